@@ -1,0 +1,88 @@
+#include "world/native_table.h"
+
+#include <algorithm>
+#include <array>
+
+#include "world/world.h"
+
+namespace sim {
+namespace {
+
+void playerPed(World& world, NativeCall& call) { call.answer(world.player()); }
+
+void entityExists(World& world, NativeCall& call) {
+  call.answer(std::int32_t{world.exists(call.entity(0))});
+}
+
+// Word counts are the game's; the editor must push exactly these.
+std::array<NativeInfo, 55> table = {{
+    {0x6471f11ff69d8a77, "player ped", 0, playerPed},
+    {0xd1f0e9882bd42914, "entity exists", 2, entityExists},
+    {0x6c660bb25792a0f9, "entity position", 3, nullptr},
+    {0x3cd34b701f635079, "entity rotation", 3, nullptr},
+    {0x91d0aaf83dcf226a, "entity heading", 2, nullptr},
+    {0x6def2c9a2589560c, "entity model", 2, nullptr},
+    {0x4f1ed7b7e7660cd7, "offset to world", 4, nullptr},
+    {0xd225b15a307e896e, "is ped", 2, nullptr},
+    {0xa03313b33c26950b, "is vehicle", 2, nullptr},
+    {0x73934974edacb3cb, "is player", 2, nullptr},
+    {0xf9f5fd94f97bc258, "set position", 9, nullptr},
+    {0x0121bbe16337ceb2, "set rotation", 6, nullptr},
+    {0x294e68ab82610485, "freeze", 3, nullptr},
+    {0xf6bac47309907df6, "set collision", 5, nullptr},
+    {0x37b27ed0e86b4b03, "set visible", 3, nullptr},
+    {0x3bd903475a3c78c9, "set invincible", 3, nullptr},
+    {0x46f179e0f2f92add, "set can be damaged", 3, nullptr},
+    {0x09931cbb0403bb8c, "wake physics", 3, nullptr},
+    {0xe2618458f20896d4, "set alpha", 4, nullptr},
+    {0xb88626548bb4610b, "reset alpha", 2, nullptr},
+    {0xf7d1a79123e63d77, "keep entity", 4, nullptr},
+    {0x066c9a3a33f10ebf, "delete ped", 1, nullptr},
+    {0x73b58f071df56f62, "delete vehicle", 1, nullptr},
+    {0x42e65b68b32c7387, "delete object", 1, nullptr},
+    {0x9268240b607556b2, "ped setting A", 3, nullptr},
+    {0xf043fd1068e2c789, "ped setting B", 3, nullptr},
+    {0xea19d1f9563aa0e3, "seat count", 2, nullptr},
+    {0x8f49ac9944bf22dd, "ped in seat", 3, nullptr},
+    {0x834cdf67555cb075, "leave vehicle", 4, nullptr},
+    {0x9db903cf05d701c5, "request model", 2, nullptr},
+    {0x622a2e49ed7c4747, "model loaded", 1, nullptr},
+    {0x2fab58182347222a, "model dimensions", 3, nullptr},
+    {0x04c3bbd9f967b74c, "hide world model", 6, nullptr},
+    {0x8909dec5c0c7567a, "unhide world model", 5, nullptr},
+    {0x9ce61954d5d63565, "ground height", 4, nullptr},
+    {0x5ce1aa79c886f927, "start ray test", 8, nullptr},
+    {0xaef704e212175383, "ray test result", 6, nullptr},
+    {0xf467a691a6acdfdf, "gameplay camera position", 0, nullptr},
+    {0xa7d6a859fdad2d4a, "gameplay camera rotation", 1, nullptr},
+    {0x13d4be90acad1fda, "rendered camera position", 0, nullptr},
+    {0x7a22d9359fd97a42, "rendered camera rotation", 1, nullptr},
+    {0xe1af7095fb508868, "rendered camera fov", 0, nullptr},
+    {0x15b993b9a8320786, "create camera", 2, nullptr},
+    {0x9ec7ff3778d6a435, "set camera active", 2, nullptr},
+    {0x2802aebab1981f49, "destroy camera", 2, nullptr},
+    {0x1b6bd1b0ccd7ee98, "render script cameras", 6, nullptr},
+    {0x611b6219061182be, "set camera position", 4, nullptr},
+    {0xf52878e69c20597e, "set camera rotation", 5, nullptr},
+    {0x77262bd6d89991a6, "set camera fov", 2, nullptr},
+    {0x3ac92c60bbea0759, "camera rendering", 1, nullptr},
+    {0x99babf1dda091077, "set focus", 4, nullptr},
+    {0x1b6c104179335083, "clear focus", 0, nullptr},
+    {0xb5d931480f975ee7, "task create object", 11, nullptr},
+    {0x84fac91ed5fe7b56, "task create ped", 14, nullptr},
+    {0xe964952958def7b3, "task create vehicle", 14, nullptr},
+}};
+
+}  // namespace
+
+const NativeInfo* findNative(std::uint64_t hash) {
+  auto it = std::find_if(table.begin(), table.end(),
+                         [hash](const NativeInfo& info) { return info.hash == hash; });
+  return it == table.end() ? nullptr : &*it;
+}
+
+int nativeTableSize() { return static_cast<int>(table.size()); }
+
+const NativeInfo& nativeAt(int index) { return table[index]; }
+
+}  // namespace sim

@@ -1,0 +1,80 @@
+#include <dlfcn.h>
+#include <link.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/os.h"
+#include "platform/posix/sim_hooks.h"
+#include "platform/posix/utf.h"
+
+namespace os {
+namespace {
+
+const QorSimHooks* hooks() {
+  static const QorSimHooks* table = [] {
+    auto get = reinterpret_cast<QorSimHooksFunction>(dlsym(RTLD_DEFAULT, "qorSimHooks"));
+    const QorSimHooks* found = get ? get() : nullptr;
+    return found && found->size >= sizeof(QorSimHooks) ? found : nullptr;
+  }();
+  return table;
+}
+
+std::int64_t monotonicNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// A Windows module name "Name.dll" is the shared object "libName.so" here.
+std::string sharedObjectName(const char16_t* moduleName) {
+  std::string name = toUtf8(moduleName);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0) {
+    name = "lib" + name.substr(0, name.size() - 4) + ".so";
+  }
+  return name;
+}
+
+}  // namespace
+
+std::int64_t performanceCounter() {
+  if (const QorSimHooks* h = hooks()) return h->performanceCounter();
+  return monotonicNanoseconds();
+}
+
+std::int64_t performanceFrequency() {
+  if (const QorSimHooks* h = hooks()) return h->performanceFrequency;
+  return 1000000000;
+}
+
+std::uint32_t tickCount() {
+  if (const QorSimHooks* h = hooks()) return h->tickCount();
+  return static_cast<std::uint32_t>(monotonicNanoseconds() / 1000000);
+}
+
+std::uint32_t foregroundWindowProcess() {
+  if (const QorSimHooks* h = hooks()) return h->foregroundWindowProcess();
+  return currentProcessId();
+}
+
+std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(getpid()); }
+
+// POSIX loaders send no thread notifications to begin with.
+void disableThreadNotifications(void*) {}
+
+std::u16string modulePath(void* module) {
+  link_map* map = nullptr;
+  if (!module || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return {};
+  return toUtf16(map->l_name);
+}
+
+void* findExport(const char16_t* moduleName, const char* name) {
+  void* module = dlopen(sharedObjectName(moduleName).c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (!module) return nullptr;
+  void* symbol = dlsym(module, name);
+  dlclose(module);  // only drops the reference RTLD_NOLOAD added
+  return symbol;
+}
+
+}  // namespace os

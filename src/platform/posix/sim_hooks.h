@@ -1,0 +1,20 @@
+#pragma once
+// The hook table through which the posix build reaches what Windows gives and POSIX lacks: the
+// simulated host fills it and exports it as qorSimHooks. Without a host that exports it, the posix
+// layer falls back to the machine's own clock and counts itself in the foreground.
+
+#include <cstdint>
+
+extern "C" {
+
+struct QorSimHooks {
+  std::uint32_t size;  // sizeof(QorSimHooks) as the host was built; fields grow at the end
+  std::int64_t (*performanceCounter)();
+  std::int64_t performanceFrequency;
+  std::uint32_t (*tickCount)();
+  std::uint32_t (*foregroundWindowProcess)();
+};
+
+using QorSimHooksFunction = const QorSimHooks* (*)();
+
+}  // extern "C"

@@ -1,0 +1,57 @@
+#include <windows.h>
+
+#include <string>
+
+#include "platform/os.h"
+
+namespace os {
+
+std::int64_t performanceCounter() {
+  LARGE_INTEGER value;
+  QueryPerformanceCounter(&value);
+  return value.QuadPart;
+}
+
+std::int64_t performanceFrequency() {
+  LARGE_INTEGER value;
+  QueryPerformanceFrequency(&value);
+  return value.QuadPart;
+}
+
+std::uint32_t tickCount() { return GetTickCount(); }
+
+std::uint32_t foregroundWindowProcess() {
+  HWND window = GetForegroundWindow();
+  DWORD process = 0;
+  if (window) GetWindowThreadProcessId(window, &process);
+  return process;
+}
+
+std::uint32_t currentProcessId() { return GetCurrentProcessId(); }
+
+void disableThreadNotifications(void* module) {
+  DisableThreadLibraryCalls(static_cast<HMODULE>(module));
+}
+
+std::u16string modulePath(void* module) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module), path.data(),
+                                      static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);  // cut off: try a larger buffer
+  }
+  return std::u16string(path.begin(), path.end());
+}
+
+void* findExport(const char16_t* moduleName, const char* name) {
+  HMODULE module = GetModuleHandleW(reinterpret_cast<const wchar_t*>(moduleName));
+  if (!module) return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(module, name));
+}
+
+}  // namespace os

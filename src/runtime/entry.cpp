@@ -1,0 +1,75 @@
+#include "runtime/entry.h"
+
+#include <algorithm>
+
+#include "input/keyboard.h"
+#include "platform/host.h"
+#include "platform/os.h"
+#include "runtime/frame_tick.h"
+#include "runtime/job_queue.h"
+#include "runtime/log.h"
+#include "runtime/version.h"
+
+namespace qor {
+namespace {
+
+// Set at process attach; identifies the plug-in to the host until detach.
+struct EntryState {
+  void* module = nullptr;
+  bool mainStarted = false;
+  FrameClock clock;
+};
+EntryState entry;
+
+void reportGameBuild() {
+  std::uint32_t build = getGameVersion();
+  log("v%s ready (game %u)", editorVersion, build);
+  if (build != knownGameBuild) {
+    // The task path refuses on its own; the host's creation calls stay available.
+    notify("made for game build 1.0.2.1: entity creation is off on this build");
+  }
+}
+
+}  // namespace
+
+bool libraryEntry(void* module, std::uint32_t reason) {
+  if (reason == processAttach) {
+    entry.module = module;
+    os::disableThreadNotifications(module);
+    scriptRegister(module, mainScript);
+    scriptRegister(module, jobScript);
+    keyboardHandlerRegister(onKeyboardMessage);
+  } else if (reason == processDetach) {
+    keyboardHandlerUnregister(onKeyboardMessage);
+    scriptUnregister(entry.module);
+  }
+  return true;
+}
+
+float frameTime(double raw) {
+  double dt = raw > 0 ? raw : 0;
+  return static_cast<float>(std::min(dt, 0.1));
+}
+
+void runFrame(FrameClock& clock) {
+  double now = clockSeconds();
+  double raw = now - clock.previous;
+  clock.previous = now;
+  clock.lastDt = frameTime(raw);
+  editorTick(now, clock.lastDt);
+}
+
+const FrameClock& mainFrameClock() { return entry.clock; }
+
+void mainScript() {
+  if (entry.mainStarted) return;
+  entry.mainStarted = true;
+  reportGameBuild();
+  entry.clock.previous = clockSeconds();
+  for (;;) {
+    runFrame(entry.clock);
+    scriptWait(0);
+  }
+}
+
+}  // namespace qor

@@ -1,0 +1,32 @@
+#pragma once
+// The plug-in's outermost layer: the library entry, the main script and its frame loop.
+
+#include <cstdint>
+
+namespace qor {
+
+inline constexpr std::uint32_t processDetach = 0;
+inline constexpr std::uint32_t processAttach = 1;
+
+// Called by the platform's library entry with the loader's reason code; always succeeds.
+bool libraryEntry(void* module, std::uint32_t reason);
+
+// The main script: start-up once, then one frame per scriptWait(0), forever. A second entry in
+// the same process returns at once.
+void mainScript();
+
+// The frame clock of the main loop. raw = now − previous; dt = raw when positive, else 0, at most
+// 0.1 s, so one stalled frame never advances anything by more than a tenth of a second.
+struct FrameClock {
+  double previous = 0;
+  float lastDt = 0;
+};
+float frameTime(double raw);
+
+// One iteration of the main loop without its wait: measure, poll, tick.
+void runFrame(FrameClock& clock);
+
+// The main loop's clock, for tests that watch the frame time.
+const FrameClock& mainFrameClock();
+
+}  // namespace qor

@@ -1,0 +1,51 @@
+#include "runtime/job_queue.h"
+
+#include <deque>
+#include <utility>
+
+#include "platform/host.h"
+#include "runtime/log.h"
+
+namespace qor {
+namespace {
+
+// Lives until the process ends; jobs still waiting then never run. Only the two script fibers touch
+// it, and neither queueJob nor the take-and-remove step waits, so it needs no lock.
+struct JobQueueState {
+  std::deque<Job> waiting;
+  std::string running;
+  bool started = false;
+};
+JobQueueState state;
+
+}  // namespace
+
+bool queueJob(const char* name, Action action) {
+  if (state.waiting.size() >= jobQueueLimit) {
+    notify("Too much queued, wait a moment");
+    return false;
+  }
+  state.waiting.push_back(Job{name ? name : "job", std::move(action)});
+  return true;
+}
+
+std::size_t jobsWaiting() { return state.waiting.size(); }
+
+const std::string& runningJobName() { return state.running; }
+
+void jobScript() {
+  if (state.started) return;
+  state.started = true;
+  for (;;) {
+    if (!state.waiting.empty()) {
+      Job job = std::move(state.waiting.front());
+      state.waiting.pop_front();
+      state.running = job.name;
+      job.action();
+      state.running.clear();
+    }
+    scriptWait(0);
+  }
+}
+
+}  // namespace qor

@@ -1,0 +1,33 @@
+#pragma once
+// Slow work (model loads, task waits, map loads) runs as jobs on the job script, one at a time, in
+// the order queued. A job may wait with scriptWait; the frames go on meanwhile, so a job re-checks
+// what it depends on after each wait.
+
+#include <cstddef>
+#include <string>
+
+#include "runtime/action.h"
+
+namespace qor {
+
+struct Job {
+  std::string name;  // "create", "preview", "autoload"; "job" when the caller gives none
+  Action action;
+};
+
+inline constexpr std::size_t jobQueueLimit = 4096;
+
+// Appends the job and returns true; with 4096 jobs waiting it shows "Too much queued, wait a
+// moment", destroys the action unrun and returns false. Never runs the job itself.
+bool queueJob(const char* name, Action action);
+
+// Jobs waiting, not counting the one being run.
+std::size_t jobsWaiting();
+
+// Name of the job being run, empty when none.
+const std::string& runningJobName();
+
+// The job script: registered with the host, never returns once started.
+void jobScript();
+
+}  // namespace qor
