@@ -18,8 +18,6 @@ namespace sim {
 namespace {
 constexpr std::size_t scriptStackBytes = 2 * 1024 * 1024;
 constexpr int maxNativeWords = 32;
-// The clock starts an hour in, so nothing can lean on a zero origin.
-constexpr std::int64_t clockOrigin = 3600 * clockFrequency;
 constexpr std::uint32_t otherProcessId = 0x7fff0001;
 }  // namespace
 
@@ -40,10 +38,8 @@ struct Host::State {
   Script* running = nullptr;
   std::vector<KeyboardHandler> keyboardHandlers;
 
-  std::int64_t normalFrames = 0;
-  std::int64_t stallTicks = 0;
+  HostClock clock;
   std::int64_t pendingStallTicks = -1;
-  std::int64_t ticks = clockOrigin;
   std::uint64_t frame = 0;
 
   std::map<std::uint32_t, HeldKey> heldKeys;
@@ -72,6 +68,7 @@ struct Host::State {
   std::map<std::uint64_t, std::uint64_t> callCounts;
   std::uint64_t callsTotal = 0;
 
+  std::function<bool(NativeCall&)> nativeObserver;
   std::function<void(const std::string&)> fatalHandler;
   std::unique_ptr<PluginLoader> plugin;
 };
@@ -126,21 +123,17 @@ void Host::stallNextFrame(double seconds) {
 
 void Host::runFrame() {
   State& s = *state_;
-  if (s.pendingStallTicks >= 0) {
-    s.stallTicks += s.pendingStallTicks;
-    s.pendingStallTicks = -1;
-  } else {
-    ++s.normalFrames;
-  }
-  s.ticks = clockOrigin + s.stallTicks + s.normalFrames * clockFrequency / 60;
+  s.clock.advance(s.pendingStallTicks);
+  s.pendingStallTicks = -1;
+  std::int64_t ticks = s.clock.now();
   s.drawingRects.clear();
   s.drawingTexts.clear();
   s.blocking = false;
 
   if (s.keyRepeat) {
     for (auto& [vk, held] : s.heldKeys) {
-      if (s.ticks >= held.nextRepeatTicks) {
-        held.nextRepeatTicks = s.ticks + s.repeatIntervalTicks;
+      if (ticks >= held.nextRepeatTicks) {
+        held.nextRepeatTicks = ticks + s.repeatIntervalTicks;
         for (KeyboardHandler handler : std::vector(s.keyboardHandlers)) {
           handler(vk, 1, 0, false, false, true, false);
         }
@@ -151,7 +144,7 @@ void Host::runFrame() {
   // Scripts registered during the frame first run in the next one.
   std::vector<Script*> due;
   for (auto& script : s.scripts) {
-    if (script->wakeTicks <= s.ticks) due.push_back(script.get());
+    if (script->wakeTicks <= ticks) due.push_back(script.get());
   }
   for (Script* script : due) {
     auto alive = std::find_if(s.scripts.begin(), s.scripts.end(),
@@ -177,19 +170,19 @@ void Host::runFrames(int count) {
   for (int i = 0; i < count; ++i) runFrame();
 }
 
-std::int64_t Host::clockTicks() const { return state_->ticks; }
+std::int64_t Host::clockTicks() const { return state_->clock.now(); }
 double Host::clockSeconds() const {
-  return static_cast<double>(state_->ticks) / static_cast<double>(clockFrequency);
+  return static_cast<double>(state_->clock.now()) / static_cast<double>(clockFrequency);
 }
 std::uint32_t Host::tickCount() const {
-  return static_cast<std::uint32_t>(state_->ticks / (clockFrequency / 1000));
+  return static_cast<std::uint32_t>(state_->clock.now() / (clockFrequency / 1000));
 }
 std::uint64_t Host::frameNumber() const { return state_->frame; }
 
 void Host::keyDown(std::uint32_t vk) {
   State& s = *state_;
   bool wasDown = s.heldKeys.count(vk) != 0;
-  s.heldKeys[vk].nextRepeatTicks = s.ticks + s.repeatDelayTicks;
+  s.heldKeys[vk].nextRepeatTicks = s.clock.now() + s.repeatDelayTicks;
   for (KeyboardHandler handler : std::vector(s.keyboardHandlers)) {
     handler(vk, 1, 0, false, false, wasDown, false);
   }
@@ -247,6 +240,10 @@ std::uint64_t Host::nativeCalls(std::uint64_t hash) const {
 }
 std::uint64_t Host::nativeCallsTotal() const { return state_->callsTotal; }
 
+void Host::onNativeCall(std::function<bool(NativeCall&)> observer) {
+  state_->nativeObserver = std::move(observer);
+}
+
 std::size_t Host::scriptCount() const { return state_->scripts.size(); }
 std::size_t Host::keyboardHandlerCount() const { return state_->keyboardHandlers.size(); }
 
@@ -297,7 +294,8 @@ void scriptWait(std::uint32_t milliseconds) {
   if (!s.running || sim::Fiber::current() == nullptr) {
     host().fatal("scriptWait called outside a script");
   }
-  s.running->wakeTicks = s.ticks + std::int64_t{milliseconds} * (sim::clockFrequency / 1000);
+  s.running->wakeTicks =
+      s.clock.now() + std::int64_t{milliseconds} * (sim::clockFrequency / 1000);
   sim::Fiber::yield();
 }
 
@@ -336,14 +334,15 @@ std::uint64_t* nativeCall() {
                  std::to_string(info->words) + " words, was given " +
                  std::to_string(s.wordCount));
   }
-  if (!info->handler) {
-    host().fatal("native " + sim::hashText(s.callHash) + " (" + info->name +
-                 ") is not simulated yet");
-  }
   ++s.callCounts[s.callHash];
   ++s.callsTotal;
   std::fill(std::begin(s.result), std::end(s.result), 0);
   sim::NativeCall call{s.callHash, s.words, s.wordCount, s.result};
+  if (s.nativeObserver && s.nativeObserver(call)) return s.result;
+  if (!info->handler) {
+    host().fatal("native " + sim::hashText(s.callHash) + " (" + info->name +
+                 ") is not simulated yet");
+  }
   info->handler(s.world, call);
   return s.result;
 }

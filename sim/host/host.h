@@ -15,6 +15,7 @@
 namespace sim {
 
 class World;
+struct NativeCall;
 
 struct DrawRect {
   float x, y, width, height;
@@ -87,6 +88,9 @@ class Host {
   // Native calls made so far, by hash.
   std::uint64_t nativeCalls(std::uint64_t hash) const;
   std::uint64_t nativeCallsTotal() const;
+  // Sees every native call once its word count has passed the check; when it returns true it has
+  // answered the call itself and the world does not (tests of what the plug-in pushes and reads).
+  void onNativeCall(std::function<bool(NativeCall& call)> observer);
 
   // --- scripts -----------------------------------------------------------------------------
   std::size_t scriptCount() const;

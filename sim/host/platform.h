@@ -6,6 +6,23 @@
 
 namespace sim {
 
+// The host's frame clock in ticks of 1/10,000,000 s. Linux: virtual and deterministic, 1/60 s a
+// frame unless a stall gives the frame's length. Windows: the real performance counter, frames
+// paced to 60 a second, a stall slept through.
+class HostClock {
+ public:
+  HostClock();
+  std::int64_t now() const { return ticks_; }
+  // Starts a new frame; stallTicks < 0 means an ordinary frame.
+  void advance(std::int64_t stallTicks);
+
+ private:
+  std::int64_t origin_ = 0;
+  std::int64_t normalFrames_ = 0;
+  std::int64_t stalled_ = 0;
+  std::int64_t ticks_ = 0;
+};
+
 std::uint32_t currentProcessId();
 // The folder of the running executable, with a trailing separator.
 std::string executableFolder();

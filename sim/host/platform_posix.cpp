@@ -11,6 +11,19 @@
 
 namespace sim {
 
+// The virtual clock starts an hour in, so nothing can lean on a zero origin.
+HostClock::HostClock() : origin_(3600 * clockFrequency), ticks_(origin_) {}
+
+void HostClock::advance(std::int64_t stallTicks) {
+  if (stallTicks >= 0) {
+    stalled_ += stallTicks;
+  } else {
+    ++normalFrames_;
+  }
+  // Exact sixtieths: no rounding error piles up over long runs.
+  ticks_ = origin_ + stalled_ + normalFrames_ * clockFrequency / 60;
+}
+
 std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(getpid()); }
 
 std::string executableFolder() {
