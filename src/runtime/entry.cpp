@@ -21,6 +21,8 @@ struct EntryState {
 };
 EntryState entry;
 
+}  // namespace
+
 void reportGameBuild() {
   std::uint32_t build = getGameVersion();
   log("v%s ready (game %u)", editorVersion, build);
@@ -29,8 +31,6 @@ void reportGameBuild() {
     notify("made for game build 1.0.2.1: entity creation is off on this build");
   }
 }
-
-}  // namespace
 
 bool libraryEntry(void* module, std::uint32_t reason) {
   if (reason == processAttach) {

@@ -15,6 +15,9 @@ bool libraryEntry(void* module, std::uint32_t reason);
 // the same process returns at once.
 void mainScript();
 
+// Logs the readiness line with the game build, and warns when the build is not the known one.
+void reportGameBuild();
+
 // The frame clock of the main loop. raw = now − previous; dt = raw when positive, else 0, at most
 // 0.1 s, so one stalled frame never advances anything by more than a tenth of a second.
 struct FrameClock {

@@ -1,0 +1,90 @@
+#include "runtime/job_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "host/host.h"
+#include "platform/host.h"
+
+namespace qor {
+namespace {
+
+int moduleToken;  // stands in for the plug-in's module handle
+
+// The job script on a host fiber, as the plug-in registers it.
+class JobQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim::resetHost();
+    scriptRegister(&moduleToken, jobScript);
+  }
+  void TearDown() override { scriptUnregister(&moduleToken); }
+};
+
+TEST_F(JobQueueTest, RefusesTheJobPastTheLimitAndDestroysItUnrun) {
+  for (std::size_t i = 0; i < jobQueueLimit; ++i) ASSERT_TRUE(queueJob("create", [] {}));
+  auto owned = std::make_shared<int>(7);
+  std::weak_ptr<int> watch = owned;
+  bool ran = false;
+  EXPECT_FALSE(queueJob("create", [owned = std::move(owned), &ran] { ran = *owned == 7; }));
+  EXPECT_TRUE(watch.expired());
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(jobsWaiting(), jobQueueLimit);
+  ASSERT_EQ(sim::host().notifications().size(), 1u);
+  EXPECT_EQ(sim::host().notifications()[0], "QOR Map Editor: Too much queued, wait a moment");
+  // The job being run no longer counts: one frame later there is room again.
+  sim::host().runFrame();
+  EXPECT_EQ(jobsWaiting(), jobQueueLimit - 1);
+  EXPECT_TRUE(queueJob("create", [] {}));
+}
+
+TEST_F(JobQueueTest, StartsOneJobPerFrameInTheOrderQueued) {
+  std::vector<std::pair<int, std::uint64_t>> started;
+  for (int i = 0; i < 3; ++i) {
+    queueJob("job", [i, &started] { started.emplace_back(i, sim::host().frameNumber()); });
+  }
+  EXPECT_TRUE(started.empty());  // nothing runs inside queueJob
+  sim::host().runFrames(5);
+  ASSERT_EQ(started.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(started[i].first, i);
+  EXPECT_EQ(started[1].second, started[0].second + 1);
+  EXPECT_EQ(started[2].second, started[1].second + 1);
+}
+
+int framesSeen = 0;
+
+// Stands in for the main script: counts the frames that run while a job waits.
+void countingScript() {
+  for (;;) {
+    ++framesSeen;
+    scriptWait(0);
+  }
+}
+
+TEST_F(JobQueueTest, AWaitingJobDelaysTheJobsBehindItWhileFramesGoOn) {
+  int otherToken;
+  scriptRegister(&otherToken, countingScript);
+  std::uint64_t firstStart = 0, secondStart = 0;
+  queueJob("create", [&firstStart] {
+    firstStart = sim::host().frameNumber();
+    for (int i = 0; i < 300; ++i) scriptWait(0);
+  });
+  queueJob("create", [&secondStart] { secondStart = sim::host().frameNumber(); });
+  sim::host().runFrames(310);
+  EXPECT_GE(secondStart, firstStart + 300);
+  EXPECT_EQ(framesSeen, 310);
+  scriptUnregister(&otherToken);
+}
+
+TEST_F(JobQueueTest, AJobWithoutANameIsCalledJob) {
+  std::string seen;
+  queueJob(nullptr, [&seen] { seen = runningJobName(); });
+  sim::host().runFrame();
+  EXPECT_EQ(seen, "job");
+  EXPECT_EQ(runningJobName(), "");
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,95 @@
+#include "host/host.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/host.h"
+
+namespace sim {
+namespace {
+
+// The simulated host must stop the run loudly on calls the game would not take, naming the hash,
+// so a wrong native in the plug-in can't pass unnoticed.
+TEST(HostStrictness, StopsTheRunOnAWrongNativeAndNamesTheHash) {
+  struct Case {
+    const char* what;
+    void (*call)();
+    const char* message;
+  } cases[] = {
+      {"unknown hash", [] {
+         nativeInit(0x0123456789abcdef);
+         nativeCall();
+       }, "unknown native 0x0123456789abcdef"},
+      {"too few words", [] {
+         nativeInit(0xd1f0e9882bd42914);
+         nativePush64(1);
+         nativeCall();
+       }, "native 0xd1f0e9882bd42914 \\(entity exists\\) takes 2 words, was given 1"},
+      {"too many words", [] {
+         nativeInit(0x6471f11ff69d8a77);
+         nativePush64(1);
+         nativeCall();
+       }, "native 0x6471f11ff69d8a77 \\(player ped\\) takes 0 words, was given 1"},
+      {"wait outside a script", [] { scriptWait(0); }, "scriptWait called outside a script"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          resetHost();
+          c.call();
+        },
+        ::testing::ExitedWithCode(fatalExitCode), c.message)
+        << c.what;
+  }
+}
+
+std::vector<std::uint64_t> wakeFrames;
+
+void waitingScript() {
+  for (;;) {
+    wakeFrames.push_back(host().frameNumber());
+    scriptWait(50);
+  }
+}
+
+int moduleToken;
+
+// 50 ms is three frames of a sixtieth; 0 is the next frame.
+TEST(HostScripts, AWaitOfFiftyMillisecondsSleepsUntilTheClockHasPassedIt) {
+  resetHost();
+  wakeFrames.clear();
+  scriptRegister(&moduleToken, waitingScript);
+  host().runFrames(10);
+  EXPECT_EQ(wakeFrames, (std::vector<std::uint64_t>{0, 3, 6, 9}));
+  scriptUnregister(&moduleToken);
+  EXPECT_EQ(host().scriptCount(), 0u);
+}
+
+TEST(HostScripts, ScriptsRunInRegistrationOrderEveryFrame) {
+  resetHost();
+  static std::vector<int> order;
+  order.clear();
+  int first, second;
+  scriptRegister(&first, [] {
+    for (;;) {
+      order.push_back(1);
+      scriptWait(0);
+    }
+  });
+  scriptRegister(&second, [] {
+    for (;;) {
+      order.push_back(2);
+      scriptWait(0);
+    }
+  });
+  host().runFrames(2);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 1, 2}));
+  scriptUnregister(&first);
+  host().runFrame();
+  EXPECT_EQ(order.back(), 2);
+  scriptUnregister(&second);
+}
+
+}  // namespace
+}  // namespace sim
