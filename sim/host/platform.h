@@ -24,6 +24,10 @@ class HostClock {
 };
 
 std::uint32_t currentProcessId();
+// Linux: sets what the posix plug-in reads as the calling thread's TLS array (the hook table).
+// Windows has the real one in the thread environment block.
+void setThreadTlsArray(void** array);
+
 // The folder of the running executable, with a trailing separator.
 std::string executableFolder();
 

@@ -57,12 +57,18 @@ std::int64_t simPerformanceCounter() { return host().clockTicks(); }
 std::uint32_t simTickCount() { return host().tickCount(); }
 std::uint32_t simForegroundWindowProcess() { return host().foregroundWindowProcess(); }
 
+// The game thread's TLS array lives in the simulated game; other threads have none.
+thread_local void** simTlsArray = nullptr;
+void** simThreadTlsArray() { return simTlsArray; }
+
 const QorSimHooks hooks = {
     sizeof(QorSimHooks), simPerformanceCounter, clockFrequency, simTickCount,
-    simForegroundWindowProcess,
+    simForegroundWindowProcess, simThreadTlsArray,
 };
 
 }  // namespace
+
+void setThreadTlsArray(void** array) { simTlsArray = array; }
 
 std::unique_ptr<PluginLoader> PluginLoader::load(const std::string& file, std::string& error) {
   void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);

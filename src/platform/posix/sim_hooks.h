@@ -13,6 +13,9 @@ struct QorSimHooks {
   std::int64_t performanceFrequency;
   std::uint32_t (*tickCount)();
   std::uint32_t (*foregroundWindowProcess)();
+  // The calling thread's TLS pointer array, as Windows keeps it at offset 0x58 of the thread
+  // environment block; null when the simulated game has none.
+  void** (*threadTlsArray)();
 };
 
 using QorSimHooksFunction = const QorSimHooks* (*)();
