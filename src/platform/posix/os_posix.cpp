@@ -10,14 +10,17 @@
 #include "platform/posix/utf.h"
 
 namespace os {
+
+const QorSimHooks* findSimHooks() {
+  auto get = reinterpret_cast<QorSimHooksFunction>(dlsym(RTLD_DEFAULT, "qorSimHooks"));
+  const QorSimHooks* found = get ? get() : nullptr;
+  return found && found->size >= sizeof(QorSimHooks) ? found : nullptr;
+}
+
 namespace {
 
 const QorSimHooks* hooks() {
-  static const QorSimHooks* table = [] {
-    auto get = reinterpret_cast<QorSimHooksFunction>(dlsym(RTLD_DEFAULT, "qorSimHooks"));
-    const QorSimHooks* found = get ? get() : nullptr;
-    return found && found->size >= sizeof(QorSimHooks) ? found : nullptr;
-  }();
+  static const QorSimHooks* table = findSimHooks();
   return table;
 }
 

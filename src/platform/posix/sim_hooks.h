@@ -21,3 +21,8 @@ struct QorSimHooks {
 using QorSimHooksFunction = const QorSimHooks* (*)();
 
 }  // extern "C"
+
+namespace os {
+// The table the simulated host exports, or null without one.
+const QorSimHooks* findSimHooks();
+}  // namespace os

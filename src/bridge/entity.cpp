@@ -1,0 +1,136 @@
+#include "bridge/entity.h"
+
+#include <bit>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/natives.h"
+#include "runtime/log.h"
+
+namespace qor {
+namespace {
+
+// Settled once by the probe, then kept for the life of the process.
+RotationUnits units = RotationUnits::unknown;
+
+struct BoundsRecord {
+  Vec4 min, max;
+};
+// Only grows; failures are kept too, with zero boxes, so a bad model is asked once. Looked up
+// every frame per item by the pick, hence the hash map.
+std::unordered_map<ModelKey, BoundsRecord> boundsCache;
+
+float toGameUnits(float degrees) {
+  return units == RotationUnits::degrees ? degrees : degrees * degreeFactor;
+}
+
+float toDegrees(float value) {
+  return units == RotationUnits::degrees ? value : value / degreeFactor;
+}
+
+// Infinity and NaN have every exponent bit set.
+bool finiteBits(float value) { return (std::bit_cast<std::uint32_t>(value) & 0x7F800000) != 0x7F800000; }
+
+bool validBox(const Vec4& min, const Vec4& max) {
+  if (!finiteBits(min.x) || !finiteBits(max.x)) return false;
+  if (!(min.x < max.x && min.y < max.y && min.z < max.z)) return false;
+  return max.x - min.x < 80 && max.y - min.y < 80 && max.z - min.z < 80;
+}
+
+}  // namespace
+
+RotationUnits rotationUnits() { return units; }
+
+void applyItem(const MapItem& item) {
+  if (!entityAlive(item.entity)) return;
+  natives::setEntityPosition(item.entity, item.position);
+  setEntityRotation(item.entity, item.rotation.x, item.rotation.y, item.rotation.z);
+  natives::freezeEntity(item.entity, item.frozen != 0);
+  if (!item.frozen && item.kind == ItemKind::prop) natives::wakePhysics(item.entity);
+  natives::setEntityCollision(item.entity, item.collision != 0, true);
+  natives::setEntityVisible(item.entity, item.visible != 0);
+  natives::setEntityInvincible(item.entity, item.invincible != 0);
+  natives::setEntityCanBeDamaged(item.entity, item.invincible == 0);
+}
+
+void setEntityRotation(EntityHandle entity, float pitch, float roll, float yaw) {
+  natives::setEntityRotation(entity,
+                             Vec4{toGameUnits(pitch), toGameUnits(roll), toGameUnits(yaw), 0});
+}
+
+Vec4 entityRotationDegrees(EntityHandle entity) {
+  Vec4 r = natives::entityRotation(entity);
+  return Vec4{toDegrees(r.x), toDegrees(r.y), toDegrees(r.z), 0};
+}
+
+bool deleteEntity(EntityHandle& entity) {
+  if (entity.isZero()) return true;
+  if (!natives::entityExists(entity)) {
+    entity = EntityHandle{};
+    return true;
+  }
+  if (entity == natives::playerPed()) return false;
+  natives::keepEntity(entity);
+  EntityHandle copy = entity;
+  if (natives::isPed(entity)) {
+    natives::deletePed(&copy);
+  } else if (natives::isVehicle(entity)) {
+    natives::deleteVehicle(&copy);
+  } else {
+    natives::deleteObject(&copy);
+  }
+  if (natives::entityExists(entity)) {
+    EntityHandle fresh = entity;
+    natives::deleteObject(&fresh);
+  }
+  if (natives::entityExists(entity)) return false;
+  entity = EntityHandle{};
+  return true;
+}
+
+bool entityAlive(EntityHandle entity) {
+  return !entity.isZero() && natives::entityExists(entity);
+}
+
+ModelKey entityModel(EntityHandle entity) {
+  return entity.isZero() ? 0 : natives::entityModel(entity);
+}
+
+bool modelBounds(ModelKey key, Vec4& min, Vec4& max) {
+  // The catalogue's own bounds come first once the catalogue exists.
+  if (auto it = boundsCache.find(key); it != boundsCache.end()) {
+    min = it->second.min;
+    max = it->second.max;
+    return min.x < max.x;
+  }
+  min = Vec4{};
+  max = Vec4{};
+  natives::modelDimensions(key, &min, &max);
+  bool valid = validBox(min, max);
+  if (valid) {
+    min.w = 0;
+    max.w = 0;
+  } else {
+    min = Vec4{};
+    max = Vec4{};
+  }
+  boundsCache.emplace(key, BoundsRecord{min, max});
+  return valid;
+}
+
+void probeRotationUnits(EntityHandle entity) {
+  if (units != RotationUnits::unknown || !entityAlive(entity)) return;
+  natives::setEntityRotation(entity, Vec4{0, 0, 1.0f, 0});
+  float heading = natives::entityHeading(entity);
+  if (std::fabs(heading - 1.0f) < 0.05f) {
+    units = RotationUnits::radians;
+  } else if (std::fabs(heading - degreeFactor) < 0.01f) {
+    units = RotationUnits::degrees;
+  }
+  const char* word = units == RotationUnits::degrees   ? "degrees"
+                     : units == RotationUnits::radians ? "radians"
+                                                       : "unknown (radians assumed)";
+  log("entity rotation units: heading %.4f after yaw 1.0 -> %s", heading, word);
+}
+
+}  // namespace qor

@@ -1,0 +1,45 @@
+#pragma once
+// Small operations on one game entity that the rest of the editor builds on.
+
+#include <cstdint>
+
+#include "editor/map_document.h"
+#include "platform/game_types.h"
+
+namespace qor {
+
+inline constexpr float degreeFactor = 0.017453292f;
+
+// Which unit the game's entity rotation calls take, found once at run time.
+enum class RotationUnits : std::int32_t { unknown = 0, degrees = 1, radians = 2 };
+RotationUnits rotationUnits();
+
+// Writes the item's position, rotation and four flags into its entity, in the game's fixed order
+// (position before rotation, freeze before collision). Does nothing for a missing entity.
+void applyItem(const MapItem& item);
+
+// Turns the entity to pitch, roll, yaw given in degrees, converted to the game's unit.
+void setEntityRotation(EntityHandle entity, float pitch, float roll, float yaw);
+
+// The entity's rotation (pitch, roll, yaw) converted to degrees; the fourth lane 0.
+Vec4 entityRotationDegrees(EntityHandle entity);
+
+// Deletes the entity; true when it is gone, and then the handle is zeroed. Never deletes the
+// player's own ped (false, nothing touched).
+bool deleteEntity(EntityHandle& entity);
+
+// The handle is not all-zero and the entity exists.
+bool entityAlive(EntityHandle entity);
+
+// The entity's model, or 0 for an all-zero handle.
+ModelKey entityModel(EntityHandle entity);
+
+// The model's box; false (and zero corners) when the game gives no valid one. Each model is
+// measured once.
+bool modelBounds(ModelKey key, Vec4& min, Vec4& max);
+
+// Settles rotationUnits on the first entity that answers: turns it to a yaw of 1.0 in whatever
+// unit the game takes and reads its heading. Leaves the entity turned.
+void probeRotationUnits(EntityHandle entity);
+
+}  // namespace qor

@@ -1,0 +1,239 @@
+#include "bridge/task_path.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/host.h"
+#include "platform/natives.h"
+#include "platform/os.h"
+#include "runtime/log.h"
+#include "runtime/version.h"
+
+namespace qor {
+namespace {
+
+using Address = std::uintptr_t;
+
+// Offsets into the game's memory, build 1.0.2.1.
+constexpr Address ntHeaderOffsetAt = 0x3c;
+constexpr Address imageSizeInNtHeader = 0x50;
+constexpr Address blockHolder = 0x1478;
+constexpr Address blockTaskPool = 0x1470;
+constexpr Address tableProgramFunction = 0x20;
+constexpr Address programRangeCount = 0x144;
+constexpr Address programRanges = 0x148;
+constexpr Address rangeBytes = 24;
+constexpr Address recordEntryBase = 0x30;
+constexpr Address entryBytes = 136;
+constexpr Address entryIdentifier = 16;
+constexpr Address poolSlots = 0x1610;
+constexpr Address poolSlotSize = 0x161c;
+constexpr Address taskStatus = 0x12;
+constexpr Address taskRefusal = 0x20;
+constexpr Address taskEntity = 0x28;
+constexpr Address pinFunction = 0x381a110;
+constexpr Address releaseFunction = 0x205d410;
+constexpr std::uint8_t taskFinished = 5;
+constexpr int tlsSlots = 128;
+
+// Kept for the life of the process; the slot is found again when it stops answering.
+struct TaskPathState {
+  int scriptSlot = -1;
+  Address imageStart = 0;
+  Address imageEnd = 0;
+  Address cachedProgram = 0;
+  std::uint64_t cachedIdentifier = 0;
+  std::uint32_t cachedIndex = 0;
+};
+TaskPathState state;
+
+template <typename T>
+bool readAt(Address address, T& out) {
+  if (!os::readable(address, sizeof(T))) return false;
+  std::memcpy(&out, reinterpret_cast<const void*>(address), sizeof(T));
+  return true;
+}
+
+bool inImage(Address address) { return address >= state.imageStart && address < state.imageEnd; }
+
+bool findGameImage() {
+  if (state.imageEnd != 0) return true;
+  Address base = getGameBase();
+  if (!os::readable(base, 1024)) return false;
+  std::uint32_t ntOffset = 0;
+  readAt(base + ntHeaderOffsetAt, ntOffset);
+  std::uint32_t size = 0;
+  if (!readAt(base + ntOffset + imageSizeInNtHeader, size) || size == 0) return false;
+  state.imageStart = base;
+  state.imageEnd = base + size;
+  return true;
+}
+
+Address threadBlock(int slot) {
+  auto tls = reinterpret_cast<Address>(os::threadTlsArray());
+  Address block = 0;
+  if (!tls || !readAt(tls + 8 * static_cast<Address>(slot), block)) return 0;
+  return block;
+}
+
+// The script program behind one TLS slot, or 0.
+Address probeSlot(int slot) {
+  Address block = threadBlock(slot), holder = 0, table = 0, function = 0;
+  if (!block || !readAt(block + blockHolder, holder) || !holder) return 0;
+  if (!readAt(holder, table) || !table || !inImage(table)) return 0;
+  if (!readAt(table + tableProgramFunction, function) || !function || !inImage(function)) return 0;
+  Address program = os::callFunction(function, holder);
+  std::uint32_t count = 0;
+  Address ranges = 0;
+  if (!program || !readAt(program + programRangeCount, count) || count < 1 || count > 64) return 0;
+  if (!readAt(program + programRanges, ranges) || !os::readable(ranges, rangeBytes)) return 0;
+  return program;
+}
+
+Address findScriptProgram() {
+  if (state.scriptSlot >= 0) {
+    if (Address program = probeSlot(state.scriptSlot)) return program;
+  }
+  for (int slot = 0; slot < tlsSlots; ++slot) {
+    Address program = probeSlot(slot);
+    if (!program) continue;
+    if (slot != state.scriptSlot) log("spawn: the game's TLS slot is %d (Trovanel assumes 16)", slot);
+    state.scriptSlot = slot;
+    return program;
+  }
+  return 0;
+}
+
+// The task type's index in the program's ranges; 0 when it is missing (index 0 itself can't be
+// told from missing).
+std::uint32_t findTaskType(Address program, std::uint64_t identifier) {
+  if (program == state.cachedProgram && identifier == state.cachedIdentifier) {
+    return state.cachedIndex;
+  }
+  std::uint32_t count = 0;
+  Address ranges = 0;
+  readAt(program + programRangeCount, count);
+  readAt(program + programRanges, ranges);
+  for (std::uint32_t i = 0; i < count && i < 64; ++i) {
+    Address range = ranges + rangeBytes * i;
+    if (!os::readable(range, rangeBytes)) return 0;
+    Address record = 0, base = 0;
+    std::uint32_t first = 0, end = 0;
+    readAt(range, record);
+    if (record) readAt(record + recordEntryBase, base);
+    readAt(range + 16, first);
+    readAt(range + 20, end);
+    if (!base || end <= first || end - first > 200000) continue;
+    for (std::uint32_t chunk = first; chunk < end; chunk += 1024) {
+      std::uint32_t n = std::min<std::uint32_t>(1024, end - chunk);
+      Address at = base + entryBytes * (chunk - first);
+      if (!os::readable(at, entryBytes * n)) break;
+      for (std::uint32_t j = 0; j < n; ++j) {
+        std::uint64_t id;
+        std::memcpy(&id, reinterpret_cast<const void*>(at + entryBytes * j + entryIdentifier), 8);
+        if (id != identifier) continue;
+        state.cachedProgram = program;
+        state.cachedIdentifier = identifier;
+        state.cachedIndex = chunk + j;
+        return state.cachedIndex;
+      }
+    }
+  }
+  return 0;
+}
+
+// The task's record through the pool of the cached slot's thread block, or 0 while a link is
+// missing.
+Address taskRecord(std::uint32_t pin) {
+  Address block = threadBlock(state.scriptSlot), pool = 0, slots = 0, slot = 0, word = 0;
+  std::uint32_t size = 0;
+  if (!block || !readAt(block + blockTaskPool, pool) || !pool) return 0;
+  if (!readAt(pool + poolSlots, slots) || !readAt(pool + poolSlotSize, size)) return 0;
+  if (!slots || !size) return 0;
+  slot = slots + static_cast<Address>(size) * ((pin >> 4) & 0xffffff);
+  if (!readAt(slot, word)) return 0;
+  Address record = word & 0x00ffffffffffffff;
+  return os::readable(record, 64) ? record : 0;
+}
+
+bool waitForTask(Address task, const char* kind, EntityHandle& out, std::string& error) {
+  if (!os::readable(task, 64)) {
+    error = "the create native returned no task";
+    return false;
+  }
+  alignas(16) std::uint8_t pinRecord[32] = {};
+  os::callFunction(state.imageStart + pinFunction, reinterpret_cast<Address>(pinRecord), task);
+  std::uint32_t pin;
+  std::memcpy(&pin, pinRecord, sizeof pin);
+  if (pin == 0) {
+    error = "couldn't hold the task (pin gave no handle)";
+    return false;
+  }
+  for (int attempt = 0; attempt < taskWaitFrames; ++attempt) {
+    Address record = taskRecord(pin);
+    std::uint8_t status = 0;
+    if (record && readAt(record + taskStatus, status) && status == taskFinished) {
+      // Read what the task left before releasing it: the game may reuse the record after.
+      std::uint64_t refusal = 0;
+      EntityHandle made;
+      readAt(record + taskRefusal, refusal);
+      readAt(record + taskEntity, made.lo);
+      readAt(record + taskEntity + 8, made.hi);
+      os::callFunction(state.imageStart + releaseFunction, reinterpret_cast<Address>(pinRecord), 0);
+      if (refusal != 0) {
+        error = "the game refused it";
+        return false;
+      }
+      if (made.isZero()) {
+        error = "the task finished with no entity";
+        return false;
+      }
+      out = made;
+      return true;
+    }
+    scriptWait(0);
+  }
+  error = formatText("not done after %d frames", taskWaitFrames);
+  log("spawn: %s still running after %d frames (left pinned)", kind, taskWaitFrames);
+  return false;
+}
+
+}  // namespace
+
+bool taskCreate(ItemKind kind, ModelKey key, Vec4 position, float headingRadians,
+                EntityHandle& out, std::string& error) {
+  out = EntityHandle{};
+  if (getGameVersion() != knownGameBuild) {
+    error = "only build 1.0.2.1 is known";
+    return false;
+  }
+  if (!findGameImage()) {
+    error = "game image not found";
+    return false;
+  }
+  Address program = findScriptProgram();
+  if (!program) {
+    error = "no script program found on any TLS slot";
+    return false;
+  }
+  struct TaskKind {
+    const char* word;
+    std::uint64_t identifier;
+  };
+  TaskKind type = kind == ItemKind::vehicle ? TaskKind{"vehicle", 0xb160382e3f59ff92}
+                  : kind == ItemKind::ped   ? TaskKind{"ped", 0x50c400f33d4a0d55}
+                                            : TaskKind{"object", 0x5a67ca801eb43ec7};
+  std::uint32_t index = findTaskType(program, type.identifier);
+  if (index == 0) {
+    error = formatText("this script program has no %s task type", type.word);
+    return false;
+  }
+  std::uint64_t task = kind == ItemKind::vehicle
+                           ? natives::taskCreateVehicle(key, position, headingRadians, index)
+                       : kind == ItemKind::ped
+                           ? natives::taskCreatePed(key, position, headingRadians, index)
+                           : natives::taskCreateObject(key, position, index);
+  return waitForTask(static_cast<Address>(task), type.word, out, error);
+}
+
+}  // namespace qor

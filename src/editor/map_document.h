@@ -1,0 +1,75 @@
+#pragma once
+// The one map being edited: its items, the world objects it hides, the selection, its name, the
+// counter that numbers items and whether anything changed since the last clear, load or save.
+// It lives as long as the plug-in is loaded and survives leaving and re-entering the editor.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/game_types.h"
+
+namespace qor {
+
+const char* kindWord(ItemKind kind);  // "prop", "vehicle", "ped"
+
+struct MapItem {
+  std::uint32_t id = 0;  // unique for the plug-in's lifetime; 0 names no item
+  ItemKind kind = ItemKind::prop;
+  std::string model;  // catalogue spelling, or "0x%016llX" of the key
+  ModelKey key = 0;
+  Vec4 position;  // metres; the fourth lane carries nothing
+  Vec4 rotation;  // pitch, roll, yaw in degrees, each within [-180, 180]
+  std::uint8_t frozen = 1;
+  std::uint8_t collision = 1;
+  std::uint8_t visible = 1;
+  std::uint8_t invincible = 0;
+  std::uint8_t adopted = 0;  // one of the game's own world objects, taken over
+  Vec4 homePosition;         // where an adopted object stood when taken over
+  EntityHandle entity;       // zero while there is none
+};
+
+struct HiddenObject {
+  std::string model;
+  ModelKey key = 0;
+  Vec4 position;
+  float radius = 1.5f;  // metres around position
+};
+
+struct MapDocument {
+  std::vector<MapItem> items;  // in the order added: the order of saving and exporting
+  std::vector<HiddenObject> hiddenObjects;
+  std::vector<std::uint32_t> selection;  // no id twice; the first is the primary item
+  std::string mapName = "untitled";
+  std::uint32_t nextId = 1;  // never reset
+  bool dirty = false;
+  // Ids whose addition was undone before their creation job ran; the job deletes what it made.
+  std::vector<std::uint32_t> cancelledIds;
+};
+
+MapDocument& mapDocument();
+
+// The first item with `id`, or null. Callers holding ids skip the ones not found.
+MapItem* findItem(std::uint32_t id);
+void addItem(const MapItem& item);
+// Deletes the item's entity (never the player's ped) and erases it; erases `id` from the selection
+// in every case. Touches neither `dirty` nor undo.
+void removeItem(std::uint32_t id);
+// Deletes every entity, shows every hidden object again and empties the map; keeps the name and
+// nextId.
+void clearMap();
+
+bool isSelected(std::uint32_t id);
+void selectOnly(std::uint32_t id);
+void toggleSelected(std::uint32_t id);
+void addSelected(std::uint32_t id);
+void clearSelection();
+void selectAll();
+void setSelection(const std::vector<std::uint32_t>& ids);
+
+void markDirty();
+
+// Takes `id` out of cancelledIds; returns whether it was there.
+bool takeCancelled(std::uint32_t id);
+
+}  // namespace qor
