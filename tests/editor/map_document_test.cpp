@@ -1,0 +1,95 @@
+#include "editor/map_document.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/host.h"
+#include "platform/native_hashes.h"
+#include "world/native_table.h"
+
+namespace qor {
+namespace {
+
+MapItem itemWithId(std::uint32_t id) {
+  MapItem item;
+  item.id = id;
+  item.model = "prop_test";
+  return item;
+}
+
+std::uint32_t addFresh() {
+  MapItem item = itemWithId(mapDocument().nextId++);
+  addItem(item);
+  return item.id;
+}
+
+TEST(MapDocument, IdsKeepCountingAcrossAClear) {
+  sim::resetHost();
+  for (int i = 0; i < 3; ++i) addFresh();
+  mapDocument().dirty = true;
+  clearMap();
+  EXPECT_TRUE(mapDocument().items.empty());
+  EXPECT_FALSE(mapDocument().dirty);
+  EXPECT_EQ(mapDocument().mapName, "untitled");
+  EXPECT_EQ(addFresh(), 4u);
+}
+
+TEST(MapDocument, RemovingAnItemTakesItOutOfTheSelectionWhetherFoundOrNot) {
+  sim::resetHost();
+  std::uint32_t a = addFresh(), b = addFresh();
+  setSelection({a, b, 99});
+  removeItem(a);
+  removeItem(99);  // waits for its creation job: only the selection is cleaned
+  EXPECT_EQ(mapDocument().selection, std::vector<std::uint32_t>{b});
+  EXPECT_EQ(findItem(a), nullptr);
+  ASSERT_NE(findItem(b), nullptr);
+  EXPECT_EQ(mapDocument().items.size(), 1u);
+}
+
+TEST(MapDocument, SelectionOperationsKeepEachIdOnce) {
+  sim::resetHost();
+  std::uint32_t a = addFresh(), b = addFresh(), c = addFresh();
+  selectOnly(b);
+  toggleSelected(a);
+  toggleSelected(a);  // twice leaves it as it was
+  EXPECT_EQ(mapDocument().selection, std::vector<std::uint32_t>{b});
+  addSelected(c);
+  addSelected(c);
+  EXPECT_EQ(mapDocument().selection, (std::vector<std::uint32_t>{b, c}));
+  EXPECT_TRUE(isSelected(c));
+  selectAll();
+  EXPECT_EQ(mapDocument().selection, (std::vector<std::uint32_t>{a, b, c}));
+  clearSelection();
+  EXPECT_TRUE(mapDocument().selection.empty());
+}
+
+// Clearing shows every hidden world object again, with the hide's own position, radius and key.
+TEST(MapDocument, ClearingUnhidesEveryHiddenObject) {
+  sim::resetHost();
+  std::vector<std::vector<std::uint64_t>> unhides;
+  sim::host().onNativeCall([&](sim::NativeCall& call) {
+    if (call.hash != static_cast<std::uint64_t>(NativeHash::unhideWorldModel)) return false;
+    unhides.emplace_back(call.words, call.words + call.count);
+    return true;
+  });
+  mapDocument().hiddenObjects.push_back(HiddenObject{"a", 0xAA, Vec4{1, 2, 3, 0}, 1.5f});
+  mapDocument().hiddenObjects.push_back(HiddenObject{"b", 0xBB, Vec4{4, 5, 6, 0}, 0.3f});
+  clearMap();
+  ASSERT_EQ(unhides.size(), 2u);
+  EXPECT_EQ(unhides[0][3], 0xAAu);
+  EXPECT_EQ(unhides[1][3], 0xBBu);
+  EXPECT_EQ(unhides[1][4], 0u);
+  EXPECT_TRUE(mapDocument().hiddenObjects.empty());
+}
+
+TEST(MapDocument, TakingACancelledIdRemovesItOnce) {
+  sim::resetHost();
+  mapDocument().cancelledIds = {5, 7};
+  EXPECT_TRUE(takeCancelled(7));
+  EXPECT_FALSE(takeCancelled(7));
+  EXPECT_EQ(mapDocument().cancelledIds, std::vector<std::uint32_t>{5});
+}
+
+}  // namespace
+}  // namespace qor
