@@ -1,12 +1,61 @@
+// qor-sim: the simulated game and host, headless. Loads the plug-in from a game folder, plays a
+// scenario script, and prints what the host is told as it is told it.
+
+#include <cstdio>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "host/host.h"
 #include "scenario/scenario.h"
 
+namespace {
+
+constexpr char usage[] = "usage: qor-sim --script FILE --game DIR [--build N]\n";
+
+int badUsage(const std::string& problem) {
+  std::cerr << "qor-sim: " << problem << '\n' << usage << std::flush;
+  return sim::scenarioBadInput;
+}
+
+// Flushed line by line, so a reader sees each line as the host gets it, even if the run stops.
+void printLine(std::string_view prefix, const std::string& line) {
+  std::cout << prefix << line << '\n' << std::flush;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: qor-sim --script FILE --game DIR [--build N]\n";
-    return 2;
+  std::optional<std::string> script, game;
+  sim::ScenarioSetup setup;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view flag = argv[i];
+    if (flag == "--help" || flag == "-h") {
+      std::cout << usage;
+      return 0;
+    }
+    if (flag != "--script" && flag != "--game" && flag != "--build") {
+      return badUsage("unknown argument " + std::string(flag));
+    }
+    if (i + 1 == argc) return badUsage(std::string(flag) + " needs a value");
+    std::string value = argv[++i];
+    if (flag == "--script") {
+      script = value;
+    } else if (flag == "--game") {
+      game = value;
+    } else {
+      std::uint32_t build = 0;
+      if (!sim::parseGameBuild(value, build)) {
+        return badUsage("--build wants a number (decimal or 0x hex), not " + value);
+      }
+      setup.build = build;
+    }
   }
-  return sim::playScenario(argv[1], ".", std::cerr).exitCode;
+  if (!script || !game) return badUsage(!script ? "--script is missing" : "--game is missing");
+  setup.gameFolder = *game;
+
+  sim::host().onLogLine([](const std::string& line) { printLine("", line); });
+  sim::host().onNotification([](const std::string& text) { printLine("notify: ", text); });
+  return sim::playScenario(*script, setup, std::cerr).exitCode;
 }

@@ -1,15 +1,94 @@
 #include "scenario/scenario.h"
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "host/host.h"
+#include "scenario/game_folder.h"
+#include "scenario/script.h"
 
 namespace sim {
+namespace {
 
-ScenarioResult playScenario(const std::string& scriptFile, const std::string&,
+bool readFile(const std::string& file, std::string& text) {
+  std::ifstream in(std::filesystem::path(std::u8string(file.begin(), file.end())),
+                   std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return !in.bad();
+}
+
+// Options before the first other command set the game up before the plug-in is loaded.
+bool isOption(const scenario::ScriptLine& line) {
+  return std::string_view(line.command->name).starts_with("option ");
+}
+
+}  // namespace
+
+bool parseGameBuild(const std::string& text, std::uint32_t& build) {
+  std::uint64_t n = 0;
+  if (!scenario::parseUnsigned(text, 0xffffffff, n)) return false;
+  build = static_cast<std::uint32_t>(n);
+  return true;
+}
+
+ScenarioResult playScenario(const std::string& scriptFile, const ScenarioSetup& setup,
                             std::ostream& errors) {
-  errors << scriptFile << ": the scenario player is not built yet\n";
-  return ScenarioResult{2};
+  std::string text;
+  if (!readFile(scriptFile, text)) {
+    errors << scriptFile << ": cannot read the script file\n" << std::flush;
+    return {scenarioBadInput};
+  }
+  std::vector<scenario::ScriptLine> lines;
+  std::string error;
+  if (!scenario::parseScript(text, scriptFile, lines, error)) {
+    errors << error << '\n' << std::flush;
+    return {scenarioBadInput};
+  }
+
+  std::string plugin = prepareGameFolder(setup.gameFolder, error);
+  if (plugin.empty()) {
+    errors << "qor-sim: " << error << '\n' << std::flush;
+    return {scenarioBadInput};
+  }
+
+  Host& h = host();
+  scenario::Player player{h, scriptFile, errors};
+  // Says where in the script the host gave up; the host prints its own reason after this.
+  h.onFatal([&player](const std::string&) {
+    if (player.line > 0) {
+      player.errors << player.file << ':' << player.line << ": the host stopped the run here\n";
+    } else {
+      player.errors << player.file << ": the host stopped the run when the plug-in was unloaded\n";
+    }
+    player.errors.flush();
+  });
+
+  if (setup.build) h.setGameVersion(*setup.build);
+  std::size_t next = 0;
+  for (; next < lines.size() && isOption(lines[next]); ++next) {
+    player.line = lines[next].number;
+    lines[next].step(player);
+  }
+  if (!h.loadPlugin(plugin, error)) {
+    h.onFatal(nullptr);
+    errors << "qor-sim: cannot load the plug-in " << plugin << ": " << error << '\n' << std::flush;
+    return {scenarioBadInput};
+  }
+  for (; next < lines.size(); ++next) {
+    player.line = lines[next].number;
+    lines[next].step(player);
+  }
+  player.line = 0;
+  h.unloadPlugin();
+  h.onFatal(nullptr);
+  return {player.failures > 0 ? scenarioFailed : scenarioPassed};
 }
 
 }  // namespace sim

@@ -1,0 +1,75 @@
+#include "scenario/game_folder.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "host/platform.h"
+
+namespace sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char dataFolderName[] = "QORMapEditor";
+
+// UTF-8 both ways, so names outside the system's narrow code page survive on Windows too.
+fs::path pathOf(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string textOf(const fs::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+// The build names the file (QOR_PLUGIN_FILE_NAME), so this never drifts from the target.
+const char* pluginFileName() { return QOR_PLUGIN_FILE_NAME; }
+
+std::string prepareGameFolder(const std::string& folder, std::string& error) {
+  fs::path build = pathOf(executableFolder());
+  fs::path game = pathOf(folder);
+  fs::path source = build / pluginFileName();
+  fs::path plugin = game / pluginFileName();
+  std::error_code fault;
+
+  if (!fs::is_regular_file(source, fault)) {
+    error = "no plug-in beside the simulator: " + textOf(source);
+    return "";
+  }
+  fs::create_directories(game, fault);
+  if (fault) {
+    error = "cannot make the game folder " + textOf(game) + ": " + fault.message();
+    return "";
+  }
+
+  auto built = fs::last_write_time(source, fault);
+  bool fresh = false;
+  if (!fault && fs::exists(plugin, fault)) {
+    auto have = fs::last_write_time(plugin, fault);
+    fresh = !fault && have >= built;
+  }
+  if (!fresh) {
+    fs::copy_file(source, plugin, fs::copy_options::overwrite_existing, fault);
+    // The copy keeps the build's time, so a later build is the newer one and a copy put in place
+    // by hand after it is left alone.
+    if (!fault) fs::last_write_time(plugin, built, fault);
+    if (fault) {
+      error = "cannot copy the plug-in to " + textOf(plugin) + ": " + fault.message();
+      return "";
+    }
+  }
+
+  fs::path data = game / dataFolderName;
+  if (!fs::exists(data, fault)) {
+    fs::copy(build / dataFolderName, data, fs::copy_options::recursive, fault);
+    if (fault) {
+      error = "cannot copy the data folder to " + textOf(data) + ": " + fault.message();
+      return "";
+    }
+  }
+  return textOf(plugin);
+}
+
+}  // namespace sim

@@ -1,0 +1,17 @@
+#pragma once
+// A game folder as players have it: the plug-in and its data folder side by side, filled from the
+// build that sits beside the running executable.
+
+#include <string>
+
+namespace sim {
+
+// The plug-in's file name on this system (QORMapEditor.so, QORMapEditor.asi).
+const char* pluginFileName();
+
+// Makes `folder` (UTF-8) a game folder and returns the plug-in's path in it, or "" and `error`.
+// The plug-in is copied when missing or when the build's copy is newer; the data folder only when
+// missing, because it holds the player's maps.
+std::string prepareGameFolder(const std::string& folder, std::string& error);
+
+}  // namespace sim

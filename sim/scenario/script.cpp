@@ -1,0 +1,265 @@
+#include "scenario/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <ostream>
+
+#include "scenario/keys.h"
+
+namespace sim::scenario {
+
+void Player::fail(const std::string& problem) {
+  errors << file << ':' << line << ": " << problem << '\n' << std::flush;
+  ++failures;
+}
+
+bool Arguments::fail(const std::string& problem) {
+  problem_ = std::string(command_) + ": " + problem;
+  return false;
+}
+
+bool Arguments::count(std::size_t i, int& out) {
+  std::uint64_t n = 0;
+  const std::string& word = words_[i];
+  bool decimal = !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+  if (!decimal || !parseUnsigned(word, std::numeric_limits<int>::max(), n)) {
+    return fail(quoted(word) + " is not a whole number from 0 to 2147483647");
+  }
+  out = static_cast<int>(n);
+  return true;
+}
+
+bool Arguments::seconds(std::size_t i, double& out) {
+  const std::string& word = words_[i];
+  const char* end = word.data() + word.size();
+  double value = 0;
+  auto [stop, fault] = std::from_chars(word.data(), end, value, std::chars_format::fixed);
+  if (word.empty() || word[0] == '-' || fault != std::errc() || stop != end ||
+      !std::isfinite(value) || value > 86400) {
+    return fail(quoted(word) + " is not a number of seconds from 0 to 86400");
+  }
+  out = value;
+  return true;
+}
+
+bool Arguments::key(std::size_t i, std::uint32_t& out) {
+  if (!keyCode(words_[i], out)) return fail("unknown key name " + quoted(words_[i]));
+  return true;
+}
+
+bool Arguments::word32(std::size_t i, std::uint32_t& out) {
+  std::uint64_t n = 0;
+  if (!parseUnsigned(words_[i], 0xffffffff, n)) {
+    return fail(quoted(words_[i]) + " is not a number from 0 to 0xffffffff");
+  }
+  out = static_cast<std::uint32_t>(n);
+  return true;
+}
+
+bool parseUnsigned(std::string_view text, std::uint64_t limit, std::uint64_t& out) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return false;
+  std::uint64_t value = 0;
+  auto [stop, fault] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (fault != std::errc() || stop != text.data() + text.size() || value > limit) return false;
+  out = value;
+  return true;
+}
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
+bool splitWords(std::string_view line, std::vector<std::string>& words, std::string& problem) {
+  words.clear();
+  std::size_t i = 0;
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (i < line.size()) {
+    if (blank(line[i])) {
+      ++i;
+      continue;
+    }
+    if (line[i] == '#') return true;
+    std::string word;
+    if (line[i] == '"') {
+      ++i;
+      for (;;) {
+        if (i == line.size()) {
+          problem = "unterminated quote";
+          return false;
+        }
+        char c = line[i++];
+        if (c == '"') break;
+        if (c == '\\') {
+          if (i == line.size() || (line[i] != '"' && line[i] != '\\')) {
+            problem = "unknown escape in quoted text (only \\\" and \\\\ are known)";
+            return false;
+          }
+          c = line[i++];
+        }
+        word += c;
+      }
+      if (i < line.size() && !blank(line[i])) {
+        problem = "no blank after the closing quote";
+        return false;
+      }
+    } else {
+      while (i < line.size() && !blank(line[i])) {
+        if (line[i] == '"') {
+          problem = "a quote inside a word (quote the whole word)";
+          return false;
+        }
+        word += line[i++];
+      }
+    }
+    words.push_back(std::move(word));
+  }
+  return true;
+}
+
+namespace {
+
+std::vector<std::string_view> usageWords(std::string_view usage) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < usage.size()) {
+    std::size_t end = usage.find(' ', i);
+    if (end == std::string_view::npos) end = usage.size();
+    if (end > i) out.push_back(usage.substr(i, end - i));
+    i = end + 1;
+  }
+  return out;
+}
+
+// "on|off" takes on or off; a word without | takes anything its parser reads.
+bool isAlternative(std::string_view choices, std::string_view word) {
+  if (choices.find('|') == std::string_view::npos) return true;
+  std::size_t i = 0;
+  while (i <= choices.size()) {
+    std::size_t end = choices.find('|', i);
+    if (end == std::string_view::npos) end = choices.size();
+    if (choices.substr(i, end - i) == word) return true;
+    i = end + 1;
+  }
+  return false;
+}
+
+std::string listChoices(std::string_view choices) {
+  std::string out;
+  for (char c : choices) out += c == '|' ? std::string(", ") : std::string(1, c);
+  return out;
+}
+
+// The group of two-word commands named by `first`, listed for a message; empty when none.
+std::string groupMembers(std::string_view first) {
+  std::string out;
+  for (const Command& command : commands()) {
+    std::string_view name = command.name;
+    if (name.size() > first.size() && name.starts_with(first) && name[first.size()] == ' ') {
+      if (!out.empty()) out += ", ";
+      out += name.substr(first.size() + 1);
+    }
+  }
+  return out;
+}
+
+const Command* findCommand(std::string_view name) {
+  for (const Command& command : commands()) {
+    if (name == command.name) return &command;
+  }
+  return nullptr;
+}
+
+bool parseLine(const std::vector<std::string>& words, ParseState& state, ScriptLine& out,
+               std::string& problem) {
+  const Command* command = nullptr;
+  std::size_t nameWords = 1;
+  if (words.size() >= 2) command = findCommand(words[0] + " " + words[1]);
+  if (command) {
+    nameWords = 2;
+  } else {
+    command = findCommand(words[0]);
+  }
+  if (!command) {
+    std::string members = groupMembers(words[0]);
+    if (members.empty()) {
+      problem = "unknown command " + quoted(words[0]);
+    } else if (words.size() < 2) {
+      problem = words[0] + ": missing what to " + words[0] + " (one of: " + members + ")";
+    } else {
+      problem = words[0] + ": unknown " + quoted(words[1]) + " (one of: " + members + ")";
+    }
+    return false;
+  }
+
+  auto usage = usageWords(command->usage);
+  std::size_t given = words.size() - nameWords;
+  if (given != usage.size()) {
+    std::string full = std::string(command->name) + (usage.empty() ? "" : " ") + command->usage;
+    problem = std::string(command->name) + ": expected " +
+              (usage.empty() ? std::string("no arguments")
+                             : std::to_string(usage.size()) +
+                                   (usage.size() == 1 ? " argument" : " arguments")) +
+              " (" + full + "), got " + std::to_string(given);
+    return false;
+  }
+  std::vector<std::string> values(words.begin() + static_cast<std::ptrdiff_t>(nameWords),
+                                  words.end());
+  for (std::size_t i = 0; i < usage.size(); ++i) {
+    if (!isAlternative(usage[i], values[i])) {
+      problem = std::string(command->name) + ": " + quoted(values[i]) + " is not one of " +
+                listChoices(usage[i]);
+      return false;
+    }
+  }
+  Arguments arguments(command->name, std::move(values), state);
+  if (!command->parse(arguments, out.step)) {
+    problem = arguments.problem();
+    return false;
+  }
+  out.command = command;
+  return true;
+}
+
+}  // namespace
+
+bool parseScript(std::string_view text, const std::string& file, std::vector<ScriptLine>& lines,
+                 std::string& error) {
+  if (text.starts_with("\xef\xbb\xbf")) text.remove_prefix(3);
+  lines.clear();
+  ParseState state;
+  std::vector<std::string> words;
+  int number = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    ++number;
+    if (line.ends_with('\r')) line.remove_suffix(1);  // scripts checked out on Windows
+
+    std::string problem;
+    ScriptLine parsed;
+    parsed.number = number;
+    if (!splitWords(line, words, problem) ||
+        (!words.empty() && !parseLine(words, state, parsed, problem))) {
+      error = file + ":" + std::to_string(number) + ": " + problem;
+      return false;
+    }
+    if (!words.empty()) lines.push_back(std::move(parsed));
+  }
+  return true;
+}
+
+}  // namespace sim::scenario
