@@ -1,0 +1,51 @@
+# qor_add_scenarios: one ctest test per scenario script, each run through qor-sim in a fresh game
+# folder of its own under the build folder (see run_scenario.cmake for the checks).
+#
+#   qor_add_scenarios(
+#     PREFIX name            test names are PREFIX.<script name without .txt>
+#     EXE file              qor-sim, e.g. $<TARGET_FILE:qor-sim>
+#     [EMULATOR cmd...]     what runs EXE, e.g. a Wine runner
+#     [PLUGIN file]         put this plug-in into each game folder instead of the build's
+#     [SKIP_LINUX_ONLY]     leave out scripts carrying a line "# linux-only"
+#     [OUT_TESTS var]       the names of the tests made, for more properties
+#     SCRIPTS file...)
+#
+# Scripts are named to qor-sim relative to the source folder, from which they run, so messages read
+# "tests/scenarios/x.txt:3: ..." on every system.
+include_guard(GLOBAL)
+
+set(QOR_SCENARIO_DRIVER ${CMAKE_CURRENT_LIST_DIR}/run_scenario.cmake)
+
+function(qor_add_scenarios)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "SKIP_LINUX_ONLY" "PREFIX;EXE;PLUGIN;OUT_TESTS"
+    "EMULATOR;SCRIPTS")
+  string(JOIN "|" emulator ${arg_EMULATOR})
+  set(made "")
+  foreach(script IN LISTS arg_SCRIPTS)
+    get_filename_component(name ${script} NAME_WE)
+    if(name STREQUAL "CMakeLists")  # a *.txt glob finds it too
+      continue()
+    endif()
+    if(arg_SKIP_LINUX_ONLY)
+      file(STRINGS ${script} linux_only REGEX "^# linux-only[ \t\r]*$")
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
+      if(linux_only)
+        continue()
+      endif()
+    endif()
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${script})
+    set(test ${arg_PREFIX}.${name})
+    set(plugin "")
+    if(arg_PLUGIN)
+      set(plugin -DPLUGIN=${arg_PLUGIN} -DPLUGIN_AS=$<TARGET_FILE_NAME:QORMapEditor>)
+    endif()
+    add_test(NAME ${test}
+      COMMAND ${CMAKE_COMMAND} -DQOR_SIM=${arg_EXE} "-DEMULATOR=${emulator}" -DSCRIPT=${relative}
+        -DGAME=${CMAKE_CURRENT_BINARY_DIR}/games/${test} ${plugin} -P ${QOR_SCENARIO_DRIVER}
+      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    list(APPEND made ${test})
+  endforeach()
+  if(arg_OUT_TESTS)
+    set(${arg_OUT_TESTS} ${made} PARENT_SCOPE)
+  endif()
+endfunction()

@@ -1,0 +1,87 @@
+# Runs qor-sim once in a fresh game folder and checks how it ended.
+#   cmake -DQOR_SIM=<qor-sim> -DGAME=<folder> [-DSCRIPT=<script>] [-DARGS=<more arguments>]
+#         [-DEMULATOR=<runner>] [-DPLUGIN=<file> -DPLUGIN_AS=<name>]
+#         [-DEXPECT_EXIT=N] [-DEXPECT_STDERR=regex] [-DEXPECT_STDOUT=regex] [-DSTDERR_LINES=N]
+#         -P run_scenario.cmake
+# Lists (EMULATOR, ARGS) come with | between their items. With SCRIPT, qor-sim gets
+# --script SCRIPT --game GAME, and the script's marker comments override the EXPECT_* values:
+#   # expect-exit: N          the exit code (default 0)
+#   # expect-stderr: REGEX    matched against all of stderr (CMake regex: . matches newlines too,
+#                             and \n in a marker stands for a newline)
+#   # expect-stdout: REGEX    matched against all of stdout; ^$ means nothing was printed
+#   # arguments: WORDS        more arguments for qor-sim, blank-separated
+# Exit codes 1 and 2 must come with exactly one line on stderr (STDERR_LINES unless given): that
+# is qor-sim's promise for a failed expectation and for bad input.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(required QOR_SIM GAME)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "run_scenario.cmake needs -D${required}=...")
+  endif()
+endforeach()
+if(NOT DEFINED EXPECT_EXIT)
+  set(EXPECT_EXIT 0)
+endif()
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+string(REPLACE "|" ";" arguments "${ARGS}")
+
+if(DEFINED SCRIPT)
+  list(PREPEND arguments --script ${SCRIPT} --game ${GAME})
+  if(EXISTS ${SCRIPT})
+    file(STRINGS ${SCRIPT} markers REGEX "^# (expect-exit|expect-stderr|expect-stdout|arguments): ")
+    foreach(marker IN LISTS markers)
+      string(REGEX REPLACE "^# ([a-z-]+): (.*)$" "\\1" name "${marker}")
+      string(REGEX REPLACE "^# ([a-z-]+): (.*)$" "\\2" value "${marker}")
+      string(REPLACE "\\n" "\n" value "${value}")
+      if(name STREQUAL "expect-exit")
+        set(EXPECT_EXIT "${value}")
+      elseif(name STREQUAL "expect-stderr")
+        set(EXPECT_STDERR "${value}")
+      elseif(name STREQUAL "expect-stdout")
+        set(EXPECT_STDOUT "${value}")
+      else()
+        separate_arguments(more UNIX_COMMAND "${value}")
+        list(APPEND arguments ${more})
+      endif()
+    endforeach()
+  endif()
+endif()
+
+# Fresh every run: nothing of an earlier run may make this one pass.
+file(REMOVE_RECURSE ${GAME})
+if(DEFINED PLUGIN)
+  # Put in place after the build, so it is newer than the build's plug-in and qor-sim keeps it.
+  file(MAKE_DIRECTORY ${GAME})
+  file(COPY_FILE ${PLUGIN} ${GAME}/${PLUGIN_AS})
+  file(TOUCH ${GAME}/${PLUGIN_AS})
+endif()
+
+execute_process(COMMAND ${emulator} ${QOR_SIM} ${arguments}
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+
+set(faults "")
+if(NOT "${status}" STREQUAL "${EXPECT_EXIT}")
+  string(APPEND faults "exit code ${status}, expected ${EXPECT_EXIT}\n")
+endif()
+if(DEFINED EXPECT_STDERR AND NOT err MATCHES "${EXPECT_STDERR}")
+  string(APPEND faults "stderr does not match: ${EXPECT_STDERR}\n")
+endif()
+if(DEFINED EXPECT_STDOUT AND NOT out MATCHES "${EXPECT_STDOUT}")
+  string(APPEND faults "stdout does not match: ${EXPECT_STDOUT}\n")
+endif()
+if(NOT DEFINED STDERR_LINES AND (EXPECT_EXIT EQUAL 1 OR EXPECT_EXIT EQUAL 2))
+  set(STDERR_LINES 1)
+endif()
+if(DEFINED STDERR_LINES)
+  string(REGEX MATCHALL "\n" newlines "${err}")
+  list(LENGTH newlines count)
+  if(NOT count EQUAL STDERR_LINES OR NOT err MATCHES "\n$")
+    string(APPEND faults "stderr is not exactly ${STDERR_LINES} lines\n")
+  endif()
+endif()
+
+string(JOIN " " command ${emulator} ${QOR_SIM} ${arguments})
+if(faults)
+  message(FATAL_ERROR "${command}\n${faults}--- stdout\n${out}--- stderr\n${err}")
+endif()
+message("${command}\n--- stdout\n${out}--- stderr\n${err}")

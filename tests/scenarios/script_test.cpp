@@ -1,0 +1,179 @@
+#include "scenario/script.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "platform/host.h"
+#include "scenario/keys.h"
+
+namespace sim::scenario {
+namespace {
+
+// A wrong code would press a different key than the script names, and the scenario would test
+// the wrong thing while passing.
+TEST(ScenarioKeys, NamesGiveTheirVirtualKeyCodes) {
+  struct Case {
+    const char* name;
+    std::uint32_t code;
+  } cases[] = {
+      {"A", 0x41},      {"z", 0x5a},         {"0", 0x30},     {"9", 0x39},      {"F1", 0x70},
+      {"f12", 0x7b},    {"F24", 0x87},       {"SHIFT", 0x10}, {"ctrl", 0x11},   {"ALT", 0x12},
+      {"SPACE", 0x20},  {"ENTER", 0x0d},     {"ESC", 0x1b},   {"TAB", 0x09},    {"BACKSPACE", 0x08},
+      {"DELETE", 0x2e}, {"LEFT", 0x25},      {"UP", 0x26},    {"RIGHT", 0x27},  {"DOWN", 0x28},
+      {"0x41", 0x41},   {"0XfF", 0xff},      {"0x100", 0x100}, {"NUMPAD5", 0x65}, {"PAGEDOWN", 0x22},
+  };
+  for (const Case& c : cases) {
+    std::uint32_t code = 0;
+    EXPECT_TRUE(keyCode(c.name, code)) << c.name;
+    EXPECT_EQ(code, c.code) << c.name;
+  }
+}
+
+TEST(ScenarioKeys, RefusesWhatNamesNoKey) {
+  for (const char* name : {"", "F0", "F25", "F01", "FF", "0x0", "0x10000", "0x", "AB", "jump", "-1"}) {
+    std::uint32_t code = 0;
+    EXPECT_FALSE(keyCode(name, code)) << '"' << name << '"';
+  }
+}
+
+// Quoting and comments decide what a command sees; a slip here changes every expectation's text.
+TEST(ScenarioWords, SplitsOnBlanksAndKeepsQuotedTextWhole) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"frames 3", {"frames", "3"}},
+      {" \t frames\t 2 \t", {"frames", "2"}},
+      {"expect log \"a  b\"", {"expect", "log", "a  b"}},
+      {R"(expect log "say \"hi\" \\ ok")", {"expect", "log", R"(say "hi" \ ok)"}},
+      {"key A # held for later", {"key", "A"}},
+      {"expect log \"# not a comment\"", {"expect", "log", "# not a comment"}},
+      {"expect log a#b", {"expect", "log", "a#b"}},
+      {"expect notify-count \"\" 0", {"expect", "notify-count", "", "0"}},
+      {"# only a comment", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words;
+    std::string problem;
+    EXPECT_TRUE(splitWords(c.line, words, problem)) << c.line << ": " << problem;
+    EXPECT_EQ(words, c.words) << c.line;
+  }
+}
+
+// Every bad line is refused with a message that says what is wrong, so nothing half-runs and the
+// author knows what to fix.
+TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"jump", "s.txt:1: unknown command \"jump\""},
+      {"# intro\n\nframes 3\r\njump 2\n", "s.txt:4: unknown command \"jump\""},
+      {"expect log \"ready", "s.txt:1: unterminated quote"},
+      {"expect log \"a\\n\"", "s.txt:1: unknown escape in quoted text (only \\\" and \\\\ are known)"},
+      {"expect log \"a\"b", "s.txt:1: no blank after the closing quote"},
+      {"expect log a\"b\"", "s.txt:1: a quote inside a word (quote the whole word)"},
+      {"frames", "s.txt:1: frames: expected 1 argument (frames N), got 0"},
+      {"hold A", "s.txt:1: hold: expected 2 arguments (hold NAME N), got 1"},
+      {"stop now", "s.txt:1: stop: expected no arguments (stop), got 1"},
+      {"frames -1", "s.txt:1: frames: \"-1\" is not a whole number from 0 to 2147483647"},
+      {"frames 0x10", "s.txt:1: frames: \"0x10\" is not a whole number from 0 to 2147483647"},
+      {"frames 2147483648", "s.txt:1: frames: \"2147483648\" is not a whole number from 0 to 2147483647"},
+      {"stall -1", "s.txt:1: stall: \"-1\" is not a number of seconds from 0 to 86400"},
+      {"stall 1e3", "s.txt:1: stall: \"1e3\" is not a number of seconds from 0 to 86400"},
+      {"key JUMP", "s.txt:1: key: unknown key name \"JUMP\""},
+      {"option build 0x100000000", "s.txt:1: option build: \"0x100000000\" is not a number from 0 to 0xffffffff"},
+      {"option focus away", "s.txt:1: option focus: \"away\" is not one of game, other, none"},
+      {"option key-repeat yes", "s.txt:1: option key-repeat: \"yes\" is not one of on, off"},
+      {"option colour red", "s.txt:1: option: unknown \"colour\" (one of: build, focus, key-repeat)"},
+      {"expect", "s.txt:1: expect: missing what to expect (one of: log, no-log, log-count, notify, "
+                 "no-notify, notify-count)"},
+      {"expect log-count ready", "s.txt:1: expect log-count: expected 2 arguments (expect log-count TEXT N), got 1"},
+      {"stop\nframes 1\nstop", "s.txt:3: stop: the plug-in is already stopped"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptLine> lines;
+    std::string error;
+    EXPECT_FALSE(parseScript(c.script, "s.txt", lines, error)) << c.script;
+    EXPECT_EQ(error, c.error) << c.script;
+  }
+}
+
+TEST(ScenarioParse, KeepsTheLineNumberOfEveryCommand) {
+  std::vector<ScriptLine> lines;
+  std::string error;
+  ASSERT_TRUE(parseScript("\xef\xbb\xbf# intro\r\nframes 3\r\n\r\n  # note\nkey a\nexpect log x",
+                          "s.txt", lines, error))
+      << error;
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].number, 2);
+  EXPECT_STREQ(lines[0].command->name, "frames");
+  EXPECT_EQ(lines[1].number, 5);
+  EXPECT_EQ(lines[2].number, 6);
+  EXPECT_STREQ(lines[2].command->name, "expect log");
+}
+
+// Each expectation reads its own stream, matches substrings case-sensitively, counts exactly, and
+// says what it found; an expectation that passes wrongly hides the very fault it was written for.
+TEST(ScenarioExpect, ChecksTheHostsLinesAndSaysWhatItFound) {
+  const std::vector<std::string> logs = {"[QOR] v1 ready", "a", "ba"};
+  const std::vector<std::string> shown = {"QOR Map Editor: hello"};
+  struct Case {
+    const char* line;
+    const char* failure;  // "" when it holds
+  } cases[] = {
+      {"expect log ready", ""},
+      {"expect log Ready", "expected a log line containing \"Ready\", found none in 3 log lines"},
+      {"expect log hello", "expected a log line containing \"hello\", found none in 3 log lines"},
+      {"expect no-log gone", ""},
+      {"expect no-log a", "expected no log line containing \"a\", found 3, the first \"[QOR] v1 ready\""},
+      {"expect log-count a 3", ""},
+      {"expect log-count ba 1", ""},
+      {"expect log-count a 2", "expected 2 log lines containing \"a\", found 3"},
+      {"expect log-count b 2", "expected 2 log lines containing \"b\", found 1"},
+      {"expect notify hello", ""},
+      {"expect notify ready", "expected a notification containing \"ready\", found none in 1 notification"},
+      {"expect no-notify ready", ""},
+      {"expect no-notify \"\"", "expected no notification containing \"\", found 1, the first \"QOR Map Editor: hello\""},
+      {"expect notify-count \"\" 1", ""},
+      {"expect notify-count hello 0", "expected 0 notifications containing \"hello\", found 1"},
+  };
+  for (const Case& c : cases) {
+    resetHost();
+    for (const std::string& line : logs) logLine(line.c_str());
+    for (const std::string& text : shown) showNotification(text.c_str());
+    std::vector<ScriptLine> lines;
+    std::string error;
+    ASSERT_TRUE(parseScript(c.line, "s.txt", lines, error)) << error;
+    std::ostringstream errors;
+    std::string file = "s.txt";
+    Player player{host(), file, errors, 1};
+    lines.at(0).step(player);
+    std::string expected = *c.failure ? "s.txt:1: " + std::string(c.failure) + "\n" : "";
+    EXPECT_EQ(errors.str(), expected) << c.line;
+    EXPECT_EQ(player.failures, *c.failure ? 1 : 0) << c.line;
+  }
+}
+
+// The README is the grammar's one description; a command missing from it is a command nobody can
+// find out about.
+TEST(ScenarioGrammar, TheReadmeShowsEveryCommandWithItsArguments) {
+  std::ifstream in(QOR_SCENARIO_README);
+  ASSERT_TRUE(in) << QOR_SCENARIO_README;
+  std::stringstream text;
+  text << in.rdbuf();
+  for (const Command& command : commands()) {
+    std::string shown = "`" + std::string(command.name) + (*command.usage ? " " : "") +
+                        command.usage + "`";
+    EXPECT_NE(text.str().find(shown), std::string::npos) << shown;
+  }
+}
+
+}  // namespace
+}  // namespace sim::scenario
