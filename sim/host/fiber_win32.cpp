@@ -27,14 +27,23 @@ void WINAPI start(void* parameter) {
   SwitchToFiber(impl->caller);  // never resumed again
 }
 
-// The host's thread must itself be a fiber before it can switch to one.
+// The host's thread must itself be a fiber before it can switch to one; it converts once, or
+// keeps the fiber it already is when its program converted it first.
+// GCC 12 takes the TEB read inside GetCurrentFiber for an access past a zero-length array.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 void* mainFiber() {
   thread_local void* self = nullptr;
   if (!self) {
     self = IsThreadAFiber() ? GetCurrentFiber() : ConvertThreadToFiber(nullptr);
+    if (!self) {
+      std::fprintf(stderr, "qor-sim: ConvertThreadToFiber failed (%lu)\n", GetLastError());
+      std::abort();
+    }
   }
   return self;
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 

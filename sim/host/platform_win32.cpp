@@ -2,10 +2,56 @@
 
 #include <string>
 
+#include "host/host.h"
 #include "host/platform.h"
 #include "host/plugin_loader.h"
 
 namespace sim {
+
+namespace {
+
+// The performance counter in the host's 10 MHz ticks. Split into whole seconds and the rest, so
+// the product cannot overflow however long the machine has been up.
+std::int64_t readTicks() {
+  static const std::int64_t frequency = [] {
+    LARGE_INTEGER value;
+    QueryPerformanceFrequency(&value);
+    return value.QuadPart;
+  }();
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  std::int64_t seconds = counter.QuadPart / frequency;
+  std::int64_t rest = counter.QuadPart % frequency;
+  return seconds * clockFrequency + rest * clockFrequency / frequency;
+}
+
+// Sleeps while more than a couple of milliseconds are left, then gives the core away between
+// looks: Sleep alone can overshoot a sixtieth, a pure spin would burn a core for the whole frame.
+void waitUntil(std::int64_t target) {
+  constexpr std::int64_t millisecond = clockFrequency / 1000;
+  for (;;) {
+    std::int64_t left = target - readTicks();
+    if (left <= 0) return;
+    if (left > 2 * millisecond) {
+      Sleep(static_cast<DWORD>(left / millisecond - 1));
+    } else {
+      SwitchToThread();
+    }
+  }
+}
+
+}  // namespace
+
+HostClock::HostClock() : origin_(readTicks()), ticks_(origin_) {}
+
+// A frame starts once its predecessor has lasted its time: 1/60 s, or the stall's length, which
+// is really slept through so that the plug-in, reading the same counter, measures it.
+void HostClock::advance(std::int64_t stallTicks) {
+  // A sixtieth rounded up, so that three frames never fall short of a 50 ms wait.
+  constexpr std::int64_t frameTicks = (clockFrequency + 59) / 60;
+  waitUntil(ticks_ + (stallTicks >= 0 ? stallTicks : frameTicks));
+  ticks_ = readTicks();
+}
 
 std::uint32_t currentProcessId() { return GetCurrentProcessId(); }
 
