@@ -19,7 +19,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 
+# Test programs run under Wine through a wrapper that picks the prefix and quiets Wine's log.
 find_program(QOR_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 if(QOR_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QOR_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${QOR_WINE})
 endif()

@@ -1,0 +1,27 @@
+# The Windows build's tests run under Wine, all in one prefix that a setup test makes first.
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  message(FATAL_ERROR "The Windows tests need Wine (wine64), which was not found")
+endif()
+list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 QOR_WINE_RUN)
+list(GET CMAKE_CROSSCOMPILING_EMULATOR 1 QOR_WINE_PROGRAM)
+set(QOR_WINE_ENVIRONMENT QOR_WINE_PREFIX=${CMAKE_BINARY_DIR}/wine-prefix)
+
+add_test(NAME wine-prefix
+  COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-prefix-setup ${QOR_WINE_PROGRAM})
+set_tests_properties(wine-prefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${QOR_WINE_ENVIRONMENT}"
+  TIMEOUT 120)
+
+# Marks a test as one that runs under Wine.
+function(qor_wine_test_properties name)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine
+    ENVIRONMENT "${QOR_WINE_ENVIRONMENT}" ${ARGN})
+endfunction()
+
+# Runs every case of the GoogleTest program `target` under Wine as the one test `name`.
+function(qor_wine_gtest name target)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -DWINE_RUN=${QOR_WINE_RUN} -DWINE=${QOR_WINE_PROGRAM}
+      -DPROGRAM=$<TARGET_FILE:${target}> -DOUTPUT_DIR=${CMAKE_CURRENT_BINARY_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/wine-gtest.cmake
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>)
+  qor_wine_test_properties(${name} TIMEOUT 1200)
+endfunction()
