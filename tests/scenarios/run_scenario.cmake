@@ -59,6 +59,10 @@ endif()
 execute_process(COMMAND ${emulator} ${QOR_SIM} ${arguments}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 
+# The sanitized build says this once per process at the first fiber switch; it is not qor-sim's.
+string(REGEX REPLACE "==[0-9]+==WARNING: ASan doesn't fully support makecontext/swapcontext[^\n]*\n"
+  "" err "${err}")
+
 set(faults "")
 if(NOT "${status}" STREQUAL "${EXPECT_EXIT}")
   string(APPEND faults "exit code ${status}, expected ${EXPECT_EXIT}\n")
