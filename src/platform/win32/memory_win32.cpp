@@ -26,7 +26,11 @@ bool readable(std::uintptr_t address, std::size_t length) {
 }
 
 // The thread environment block keeps the TLS pointer array at 0x58.
+// GCC 12 takes the gs-relative read for an access past a zero-length array.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 void** threadTlsArray() { return reinterpret_cast<void**>(__readgsqword(0x58)); }
+#pragma GCC diagnostic pop
 
 std::uintptr_t callFunction(std::uintptr_t address, std::uintptr_t first) {
   return reinterpret_cast<std::uintptr_t (*)(std::uintptr_t)>(address)(first);
