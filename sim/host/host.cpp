@@ -73,7 +73,9 @@ struct Host::State {
   std::unique_ptr<PluginLoader> plugin;
 };
 
-Host::Host() : state_(std::make_unique<State>()) {}
+Host::Host() : state_(std::make_unique<State>()) {
+  state_->world.onFault([this](const std::string& message) { fatal(message); });
+}
 Host::~Host() = default;
 Host::State& Host::state() { return *state_; }
 
@@ -253,6 +255,16 @@ std::unique_ptr<Host>& hostSlot() {
   return slot;
 }
 
+// The host's own creation: the game's rules (a loaded model of the right type), plus the
+// world's option to make the host fail. Heading in radians.
+int hostSpawn(EntityType type, ModelKey model, const Vec4* position, float heading,
+              EntityHandle* out) {
+  if (!position || !out) host().fatal("a spawn call given a null pointer");
+  World& world = host().world();
+  *out = world.hostSpawnFails(type) ? EntityHandle{} : world.spawn(type, model, *position, heading);
+  return out->isZero() ? 0 : 1;
+}
+
 std::string hashText(std::uint64_t hash) {
   char text[32];
   std::snprintf(text, sizeof text, "0x%016" PRIx64, hash);
@@ -379,18 +391,15 @@ void blockGameInput(int mode) {
 }
 
 int spawnObject(ModelKey model, const Vec4* position, EntityHandle* out) {
-  *out = host().world().spawn(sim::EntityType::object, model, *position);
-  return 1;
+  return sim::hostSpawn(sim::EntityType::object, model, position, 0, out);
 }
 
-int spawnVehicle(ModelKey model, const Vec4* position, float, EntityHandle* out) {
-  *out = host().world().spawn(sim::EntityType::vehicle, model, *position);
-  return 1;
+int spawnVehicle(ModelKey model, const Vec4* position, float heading, EntityHandle* out) {
+  return sim::hostSpawn(sim::EntityType::vehicle, model, position, heading, out);
 }
 
-int spawnPed(ModelKey model, const Vec4* position, float, EntityHandle* out) {
-  *out = host().world().spawn(sim::EntityType::ped, model, *position);
-  return 1;
+int spawnPed(ModelKey model, const Vec4* position, float heading, EntityHandle* out) {
+  return sim::hostSpawn(sim::EntityType::ped, model, position, heading, out);
 }
 
 // No controller is attached until a scenario attaches one.

@@ -1,25 +1,102 @@
 #include "world/world.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+
 namespace sim {
 
 namespace {
 // The high word marks handles as the game's, so a handle made up from small numbers never matches.
 constexpr std::uint64_t handleTag = 0x51D0000000000000;
-constexpr ModelKey playerModel = 0x0000000070C0FFEE;
+
+int typeIndex(EntityType type) { return static_cast<int>(type); }
 }  // namespace
 
-World::World() { setPlayerPresent(true); }
+double radiansPerUnit(RotationUnit unit) {
+  switch (unit) {
+    case RotationUnit::degrees:
+      return std::numbers::pi / 180.0;
+    case RotationUnit::radians:
+      return 1.0;
+    case RotationUnit::halfTurns:
+      return std::numbers::pi;
+  }
+  return 1.0;
+}
+
+World::World() {
+  for (const ModelInfo& model : sampleModels()) addModel(model);
+  setPlayerPresent(true);
+}
+
+// --- models ------------------------------------------------------------------------------------
+
+void World::addModel(const ModelInfo& model) { models_[model.key].info = model; }
+
+const ModelInfo* World::model(ModelKey key) const {
+  auto it = models_.find(key);
+  return it == models_.end() ? nullptr : &it->second.info;
+}
+
+int World::loadDelay(const ModelRecord& record) const {
+  return record.info.loadFrames >= 0 ? record.info.loadFrames : defaultLoadFrames_;
+}
+
+void World::requestModel(ModelKey key) {
+  auto it = models_.find(key);
+  if (it == models_.end()) return;
+  ModelRecord& record = it->second;
+  if (record.info.neverLoads || record.loaded || record.requested) return;
+  record.requested = true;
+  record.framesLeft = loadDelay(record);
+  record.loaded = record.framesLeft <= 0;
+}
+
+bool World::modelLoaded(ModelKey key) const {
+  auto it = models_.find(key);
+  return it != models_.end() && it->second.loaded;
+}
+
+void World::setDefaultModelLoadDelay(int frames) { defaultLoadFrames_ = frames < 0 ? 0 : frames; }
+
+void World::setModelLoadDelay(ModelKey key, int frames) {
+  auto it = models_.find(key);
+  if (it != models_.end()) it->second.info.loadFrames = frames < 0 ? 0 : frames;
+}
+
+void World::setNeverLoads(ModelKey key, bool never) {
+  auto it = models_.find(key);
+  if (it == models_.end()) return;
+  it->second.info.neverLoads = never;
+  if (never) {
+    it->second.requested = false;
+    it->second.loaded = false;
+  }
+}
+
+// --- entities ----------------------------------------------------------------------------------
 
 EntityHandle World::player() const { return player_; }
 
 void World::setPlayerPresent(bool present) {
   if (present && player_.isZero()) {
-    player_ = spawn(EntityType::ped, playerModel, Vec4{0, 0, 0, 0});
-    entities_[player_.lo].player = true;
+    Entity& ped = create(EntityType::ped, gameModelKey(sampleModel::player), Vec4{}, Vec4{});
+    ped.player = true;
+    player_ = ped.handle;
   } else if (!present && !player_.isZero()) {
+    Entity* ped = find(player_);
+    if (ped) unseat(*ped);
     entities_.erase(player_.lo);
     player_ = EntityHandle{};
   }
+}
+
+EntityHandle World::addOtherPlayer(Vec4 position) {
+  Entity& ped = create(EntityType::ped, gameModelKey(sampleModel::player), position, Vec4{});
+  ped.player = true;
+  return ped.handle;
 }
 
 EntityHandle World::nextHandle() {
@@ -27,14 +104,32 @@ EntityHandle World::nextHandle() {
   return EntityHandle{serial_, handleTag | serial_};
 }
 
-EntityHandle World::spawn(EntityType type, ModelKey model, Vec4 position) {
+Entity& World::create(EntityType type, ModelKey model, Vec4 position, Vec4 rotation) {
   EntityHandle handle = nextHandle();
   Entity& entity = entities_[handle.lo];
   entity.handle = handle;
   entity.type = type;
   entity.model = model;
-  entity.position = position;
-  return handle;
+  entity.position = Vec4{position.x, position.y, position.z, 0};
+  entity.rotation = Vec4{rotation.x, rotation.y, rotation.z, 0};
+  if (type == EntityType::vehicle) {
+    const ModelInfo* info = this->model(model);
+    entity.seats.resize(static_cast<std::size_t>((info ? info->seats : 0) + 1));
+  }
+  return entity;
+}
+
+EntityHandle World::spawn(EntityType type, ModelKey model, Vec4 position, float headingRadians) {
+  const ModelInfo* info = this->model(model);
+  if (!info || info->type != type || !modelLoaded(model)) return EntityHandle{};
+  float yaw = type == EntityType::object
+                  ? 0.0f
+                  : static_cast<float>(headingRadians / radiansPerUnit(rotationUnit_));
+  return create(type, model, position, Vec4{0, 0, yaw, 0}).handle;
+}
+
+EntityHandle World::addGameEntity(EntityType type, ModelKey model, Vec4 position, Vec4 rotation) {
+  return create(type, model, position, rotation).handle;
 }
 
 Entity* World::find(EntityHandle handle) {
@@ -43,11 +138,155 @@ Entity* World::find(EntityHandle handle) {
   return &it->second;
 }
 
-bool World::exists(EntityHandle handle) const {
+const Entity* World::find(EntityHandle handle) const {
   auto it = entities_.find(handle.lo);
-  return it != entities_.end() && it->second.handle == handle;
+  if (it == entities_.end() || !(it->second.handle == handle)) return nullptr;
+  return &it->second;
 }
 
-void World::step() {}
+bool World::exists(EntityHandle handle) const { return find(handle) != nullptr; }
+
+std::vector<const Entity*> World::entities() const {
+  std::vector<const Entity*> list;
+  list.reserve(entities_.size());
+  for (const auto& [lo, entity] : entities_) list.push_back(&entity);
+  return list;
+}
+
+void World::setPosition(Entity& entity, Vec4 position) {
+  entity.position = Vec4{position.x, position.y, position.z, 0};
+  for (EntityHandle occupant : entity.seats) {
+    if (Entity* ped = find(occupant)) ped->position = entity.position;
+  }
+}
+
+float World::heading(const Entity& entity) const {
+  double h =
+      std::remainder(entity.rotation.z * radiansPerUnit(rotationUnit_), 2 * std::numbers::pi);
+  if (h <= -std::numbers::pi) h += 2 * std::numbers::pi;
+  return static_cast<float>(h);
+}
+
+Vec4 World::offsetToWorld(const Entity& entity, Vec4 offset) const {
+  // Order 2: roll about y first, then pitch about x, then yaw about z. Yaw 0 faces +y.
+  const double unit = radiansPerUnit(rotationUnit_);
+  const double pitch = entity.rotation.x * unit;
+  const double roll = entity.rotation.y * unit;
+  const double yaw = entity.rotation.z * unit;
+  double x = offset.x, y = offset.y, z = offset.z;
+  double rx = x * std::cos(roll) + z * std::sin(roll);
+  double rz = -x * std::sin(roll) + z * std::cos(roll);
+  x = rx;
+  z = rz;
+  double py = y * std::cos(pitch) - z * std::sin(pitch);
+  double pz = y * std::sin(pitch) + z * std::cos(pitch);
+  y = py;
+  z = pz;
+  double yx = x * std::cos(yaw) - y * std::sin(yaw);
+  double yy = x * std::sin(yaw) + y * std::cos(yaw);
+  return Vec4{static_cast<float>(entity.position.x + yx),
+              static_cast<float>(entity.position.y + yy), static_cast<float>(entity.position.z + z),
+              0};
+}
+
+bool World::remove(DeleteCall call, EntityHandle handle) {
+  Entity* entity = find(handle);
+  if (!entity) return false;
+  bool fits = call == DeleteCall::object ||
+              (call == DeleteCall::ped && entity->type == EntityType::ped) ||
+              (call == DeleteCall::vehicle && entity->type == EntityType::vehicle);
+  if (!fits || !entity->kept || entity->player || entity->refusesDelete ||
+      modelsRefusingDelete_.count(entity->model)) {
+    return false;
+  }
+  unseat(*entity);
+  for (EntityHandle occupant : entity->seats) {
+    if (Entity* ped = find(occupant)) ped->vehicle = EntityHandle{};
+  }
+  deleted_.push_back(*entity);
+  entities_.erase(handle.lo);
+  return true;
+}
+
+// --- vehicles ----------------------------------------------------------------------------------
+
+int World::seatCount(const Entity& vehicle) const {
+  return vehicle.seats.empty() ? 0 : static_cast<int>(vehicle.seats.size()) - 1;
+}
+
+bool World::seatPed(EntityHandle vehicle, EntityHandle ped, int seat) {
+  Entity* car = find(vehicle);
+  Entity* person = find(ped);
+  if (!car || !person || person->type != EntityType::ped || seat < -1 || seat >= seatCount(*car)) {
+    return false;
+  }
+  EntityHandle& slot = car->seats[static_cast<std::size_t>(seat + 1)];
+  if (exists(slot)) return false;
+  unseat(*person);
+  slot = ped;
+  person->vehicle = vehicle;
+  person->seat = seat;
+  person->position = car->position;
+  return true;
+}
+
+EntityHandle World::pedInSeat(const Entity& vehicle, int seat) const {
+  if (seat < -1 || seat >= seatCount(vehicle)) return EntityHandle{};
+  EntityHandle occupant = vehicle.seats[static_cast<std::size_t>(seat + 1)];
+  return exists(occupant) ? occupant : EntityHandle{};
+}
+
+void World::unseat(Entity& ped) {
+  if (Entity* car = find(ped.vehicle)) {
+    for (EntityHandle& slot : car->seats) {
+      if (slot == ped.handle) slot = EntityHandle{};
+    }
+  }
+  ped.vehicle = EntityHandle{};
+  ped.seat = 0;
+}
+
+void World::leaveVehicle(Entity& ped) {
+  const Entity* car = find(ped.vehicle);
+  if (!car) return;
+  Vec4 outside = offsetToWorld(*car, Vec4{-2.0f, 0, 0, 0});
+  unseat(ped);
+  ped.position = outside;
+}
+
+// --- options -----------------------------------------------------------------------------------
+
+void World::setHostSpawnFails(EntityType type, bool fails) {
+  hostSpawnFails_[typeIndex(type)] = fails;
+}
+
+bool World::hostSpawnFails(EntityType type) const { return hostSpawnFails_[typeIndex(type)]; }
+
+void World::setRefusesDelete(EntityHandle handle, bool refuses) {
+  if (Entity* entity = find(handle)) entity->refusesDelete = refuses;
+}
+
+void World::setModelRefusesDelete(ModelKey key, bool refuses) {
+  if (refuses) {
+    modelsRefusingDelete_.insert(key);
+  } else {
+    modelsRefusingDelete_.erase(key);
+  }
+}
+
+// --- time --------------------------------------------------------------------------------------
+
+void World::step() {
+  ++frames_;
+  for (auto& [key, record] : models_) {
+    if (record.requested && !record.loaded && --record.framesLeft <= 0) record.loaded = true;
+  }
+}
+
+void World::fault(const std::string& message) const {
+  if (faultHandler_) faultHandler_(message);
+  std::fprintf(stderr, "simulated game: %s\n", message.c_str());
+  std::abort();
+}
 
 }  // namespace sim

@@ -1,46 +1,162 @@
 #pragma once
-// The simulated game world behind the natives. Entities have 16-byte handles that are never
-// reused; the player is a ped that exists from the start unless a scenario takes it away.
+// The simulated game world behind the natives: entities with 16-byte handles that are never
+// reused, the models the game knows and their streaming, and the options a test or a scenario sets
+// to make the game behave one way or another. The player is a ped that exists from the start unless
+// a scenario takes it away. Time passes only in step(), once a frame, so a run is deterministic.
 
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/game_types.h"
+#include "world/models.h"
 
 namespace sim {
 
-enum class EntityType { object, vehicle, ped };
+// The unit the game's entity rotation calls take and give back. The editor can't be told; it
+// probes. halfTurns is a unit that is neither degrees nor radians (1.0 is half a turn).
+enum class RotationUnit { degrees, radians, halfTurns };
+double radiansPerUnit(RotationUnit unit);
 
+// One entity as the game holds it. Every change a script makes is kept here to be read back.
 struct Entity {
   EntityHandle handle;
   EntityType type = EntityType::object;
   ModelKey model = 0;
-  Vec4 position;
-  bool player = false;
+  Vec4 position;        // metres; the fourth lane is always 0
+  Vec4 rotation;        // pitch, roll, yaw in the world's rotation unit; fourth lane 0
+  bool player = false;  // the player's ped, or another player's
+
+  bool frozen = false;
+  bool collision = true;
+  bool collisionSecond = false;  // the collision call's second switch, as last given
+  bool visible = true;
+  bool invincible = false;
+  bool canBeDamaged = true;
+  int alpha = 255;    // 255 is opaque, also after a reset
+  bool kept = false;  // owned by a script, which is what lets a script delete it
+  int wakeCount = 0;
+  int pedSettingA = 0;  // the ped settings, as last given (peds only)
+  int pedSettingB = 0;
+  bool refusesDelete = false;
+
+  // A vehicle's occupants, seat −1 (the driver) first; one slot per seat of the model.
+  std::vector<EntityHandle> seats;
+  // A ped sitting in a vehicle: the vehicle and the seat.
+  EntityHandle vehicle;
+  int seat = 0;
 };
+
+// The three delete calls of the game.
+enum class DeleteCall { ped, vehicle, object };
 
 class World {
  public:
   World();
 
+  // --- models --------------------------------------------------------------------------------
+  // Adds a model, or replaces the one with the same key (its loading state is kept).
+  void addModel(const ModelInfo& model);
+  const ModelInfo* model(ModelKey key) const;
+  // A request starts the loading of a known model; the model is loaded once its load delay has
+  // passed in frames (0: at once). Unknown and never-loading models stay unloaded.
+  void requestModel(ModelKey key);
+  bool modelLoaded(ModelKey key) const;
+  // Options. The default delay holds for every model without a delay of its own.
+  void setDefaultModelLoadDelay(int frames);
+  void setModelLoadDelay(ModelKey key, int frames);
+  void setNeverLoads(ModelKey key, bool never);
+
+  // --- entities ------------------------------------------------------------------------------
   EntityHandle player() const;  // zero while there is no player
   void setPlayerPresent(bool present);
+  // Another player's ped, standing at `position`.
+  EntityHandle addOtherPlayer(Vec4 position);
 
-  EntityHandle spawn(EntityType type, ModelKey model, Vec4 position);
+  // Creation as a script asks for it: needs a known model of that type that has loaded, else a
+  // zero handle. The heading is in radians and turned into the world's rotation unit.
+  EntityHandle spawn(EntityType type, ModelKey model, Vec4 position, float headingRadians = 0);
+  // An entity the game put there itself (parked vehicles, props of the map): no loading needed,
+  // not kept by any script. The rotation is in the world's unit.
+  EntityHandle addGameEntity(EntityType type, ModelKey model, Vec4 position, Vec4 rotation = {});
+
   Entity* find(EntityHandle handle);
+  const Entity* find(EntityHandle handle) const;
   bool exists(EntityHandle handle) const;
   std::size_t entityCount() const { return entities_.size(); }
+  // Every entity in the order of creation.
+  std::vector<const Entity*> entities() const;
+  // Entities deleted so far, as they were when they went, in order.
+  const std::vector<Entity>& deleted() const { return deleted_; }
 
+  void setPosition(Entity& entity, Vec4 position);  // carries a vehicle's occupants along
+  // Heading in radians, (−π, π], from the yaw through the rotation unit.
+  float heading(const Entity& entity) const;
+  // `offset` in the entity's own frame, turned by its yaw, pitch and roll and moved to its place.
+  Vec4 offsetToWorld(const Entity& entity, Vec4 offset) const;
+
+  // The game deletes with `call` only what that call deletes: delete ped only peds, delete
+  // vehicle only vehicles, delete object objects and anything else it is given. It also needs
+  // the entity kept by a script, never deletes a player, and not one that refuses (option).
+  // True when the entity went.
+  bool remove(DeleteCall call, EntityHandle handle);
+
+  // Vehicles. Seats run from −1 (the driver) to seatCount − 1.
+  int seatCount(const Entity& vehicle) const;
+  bool seatPed(EntityHandle vehicle, EntityHandle ped, int seat);  // false if taken or no seat
+  EntityHandle pedInSeat(const Entity& vehicle, int seat) const;
+  void leaveVehicle(Entity& ped);  // gets out on the vehicle's left; nothing if not in one
+
+  // --- options -------------------------------------------------------------------------------
+  void setRotationUnit(RotationUnit unit) { rotationUnit_ = unit; }
+  RotationUnit rotationUnit() const { return rotationUnit_; }
+  // The host's spawnObject, spawnVehicle or spawnPed fails for that type (the task path doesn't).
+  void setHostSpawnFails(EntityType type, bool fails);
+  bool hostSpawnFails(EntityType type) const;
+  // The entity, or every entity of the model, can't be deleted: the delete calls do nothing.
+  void setRefusesDelete(EntityHandle handle, bool refuses);
+  void setModelRefusesDelete(ModelKey key, bool refuses);
+
+  // --- time ----------------------------------------------------------------------------------
   // Called by the host once per frame after the scripts have run.
   void step();
+  std::uint64_t frames() const { return frames_; }
+
+  // A call the game can't take (a rotation order it doesn't know, a null address): the host
+  // stops the run. Without a handler the message goes to stderr and the process aborts.
+  void onFault(std::function<void(const std::string&)> handler) { faultHandler_ = handler; }
+  [[noreturn]] void fault(const std::string& message) const;
 
  private:
-  EntityHandle nextHandle();
+  struct ModelRecord {
+    ModelInfo info;
+    bool requested = false;
+    bool loaded = false;
+    int framesLeft = 0;
+  };
 
-  std::map<std::uint64_t, Entity> entities_;  // by the handle's low word
+  EntityHandle nextHandle();
+  Entity& create(EntityType type, ModelKey model, Vec4 position, Vec4 rotation);
+  int loadDelay(const ModelRecord& record) const;
+  void unseat(Entity& ped);
+
+  std::map<std::uint64_t, Entity> entities_;  // by the handle's low word: creation order
+  std::vector<Entity> deleted_;
   std::uint64_t serial_ = 0;
   EntityHandle player_;
+
+  std::map<ModelKey, ModelRecord> models_;
+  int defaultLoadFrames_ = 3;
+
+  RotationUnit rotationUnit_ = RotationUnit::degrees;
+  bool hostSpawnFails_[3] = {false, false, false};
+  std::set<ModelKey> modelsRefusingDelete_;
+
+  std::uint64_t frames_ = 0;
+  std::function<void(const std::string&)> faultHandler_;
 };
 
 }  // namespace sim

@@ -1,0 +1,46 @@
+#pragma once
+// The world's answers to the natives, one handler each, as the native table lists them. Words are
+// read as the game reads them; queries about an entity that doesn't exist answer zeros and changes
+// to one do nothing, as in the game.
+
+#include "world/native_table.h"
+
+namespace sim::handlers {
+
+// Entities (entity_natives.cpp)
+void playerPed(World& world, NativeCall& call);
+void entityExists(World& world, NativeCall& call);
+void entityPosition(World& world, NativeCall& call);
+void entityRotation(World& world, NativeCall& call);
+void entityHeading(World& world, NativeCall& call);
+void entityModel(World& world, NativeCall& call);
+void offsetToWorld(World& world, NativeCall& call);
+void isPed(World& world, NativeCall& call);
+void isVehicle(World& world, NativeCall& call);
+void isPlayer(World& world, NativeCall& call);
+void setPosition(World& world, NativeCall& call);
+void setRotation(World& world, NativeCall& call);
+void freeze(World& world, NativeCall& call);
+void setCollision(World& world, NativeCall& call);
+void setVisible(World& world, NativeCall& call);
+void setInvincible(World& world, NativeCall& call);
+void setCanBeDamaged(World& world, NativeCall& call);
+void wakePhysics(World& world, NativeCall& call);
+void setAlpha(World& world, NativeCall& call);
+void resetAlpha(World& world, NativeCall& call);
+void keepEntity(World& world, NativeCall& call);
+void deletePed(World& world, NativeCall& call);
+void deleteVehicle(World& world, NativeCall& call);
+void deleteObject(World& world, NativeCall& call);
+void pedSettingA(World& world, NativeCall& call);
+void pedSettingB(World& world, NativeCall& call);
+void seatCount(World& world, NativeCall& call);
+void pedInSeat(World& world, NativeCall& call);
+void leaveVehicle(World& world, NativeCall& call);
+
+// Models (model_natives.cpp)
+void requestModel(World& world, NativeCall& call);
+void modelLoaded(World& world, NativeCall& call);
+void modelDimensions(World& world, NativeCall& call);
+
+}  // namespace sim::handlers
