@@ -60,12 +60,13 @@ ScenarioResult playScenario(const std::string& scriptFile, const ScenarioSetup& 
 
   Host& h = host();
   scenario::Player player{h, scriptFile, errors};
+  const char* between = "";  // what the host does while no line runs
   // Says where in the script the host gave up; the host prints its own reason after this.
-  h.onFatal([&player](const std::string&) {
+  h.onFatal([&player, &between](const std::string&) {
     if (player.line > 0) {
       player.errors << player.file << ':' << player.line << ": the host stopped the run here\n";
     } else {
-      player.errors << player.file << ": the host stopped the run when the plug-in was unloaded\n";
+      player.errors << player.file << ": the host stopped the run " << between << '\n';
     }
     player.errors.flush();
   });
@@ -76,6 +77,8 @@ ScenarioResult playScenario(const std::string& scriptFile, const ScenarioSetup& 
     player.line = lines[next].number;
     lines[next].step(player);
   }
+  player.line = 0;
+  between = "while loading the plug-in";
   if (!h.loadPlugin(plugin, error)) {
     h.onFatal(nullptr);
     errors << "qor-sim: cannot load the plug-in " << plugin << ": " << error << '\n' << std::flush;
@@ -86,6 +89,7 @@ ScenarioResult playScenario(const std::string& scriptFile, const ScenarioSetup& 
     lines[next].step(player);
   }
   player.line = 0;
+  between = "while unloading the plug-in at the end of the script";
   h.unloadPlugin();
   h.onFatal(nullptr);
   return {player.failures > 0 ? scenarioFailed : scenarioPassed};

@@ -195,7 +195,7 @@ bool parseLine(const std::vector<std::string>& words, ParseState& state, ScriptL
     if (members.empty()) {
       problem = "unknown command " + quoted(words[0]);
     } else if (words.size() < 2) {
-      problem = words[0] + ": missing what to " + words[0] + " (one of: " + members + ")";
+      problem = words[0] + ": missing one of: " + members;
     } else {
       problem = words[0] + ": unknown " + quoted(words[1]) + " (one of: " + members + ")";
     }
