@@ -74,6 +74,7 @@ struct Host::State {
 };
 
 Host::Host() : state_(std::make_unique<State>()) {
+  showGameWindow(state_->focus);
   state_->world.onFault([this](const std::string& message) { fatal(message); });
 }
 Host::~Host() = default;
@@ -206,7 +207,10 @@ void Host::setKeyRepeat(bool on, double delay, double rate) {
   state_->repeatIntervalTicks = static_cast<std::int64_t>(clockFrequency / rate);
 }
 
-void Host::setFocus(Focus focus) { state_->focus = focus; }
+void Host::setFocus(Focus focus) {
+  state_->focus = focus;
+  showGameWindow(focus);
+}
 
 std::uint32_t Host::foregroundWindowProcess() const {
   switch (state_->focus) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/host.h"
+
 namespace sim {
 
 // The host's frame clock in ticks of 1/10,000,000 s. Linux: virtual and deterministic, 1/60 s a
@@ -24,6 +26,12 @@ class HostClock {
 };
 
 std::uint32_t currentProcessId();
+
+// The game's window as the window system sees it, for a plug-in that asks the system itself.
+// Windows: a real window of this process, in front for `game`, behind the desktop (another
+// process's window) for `otherProgram`, hidden so that nothing is in front for `none`; nothing
+// happens where the system gives no windows. Linux: nothing, the plug-in asks the host.
+void showGameWindow(Host::Focus focus);
 // Linux: sets what the posix plug-in reads as the calling thread's TLS array (the hook table).
 // Windows has the real one in the thread environment block.
 void setThreadTlsArray(void** array);

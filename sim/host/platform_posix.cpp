@@ -26,6 +26,8 @@ void HostClock::advance(std::int64_t stallTicks) {
 
 std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(getpid()); }
 
+void showGameWindow(Host::Focus) {}
+
 std::string executableFolder() {
   std::error_code error;
   auto path = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -44,9 +44,59 @@ void waitUntil(std::int64_t target) {
 
 HostClock::HostClock() : origin_(readTicks()), ticks_(origin_) {}
 
+namespace {
+
+// Made on first use by the host's thread, which owns it for the process's life; null where the
+// window system gives no windows (Wine with neither a display nor its null driver).
+HWND gameWindow() {
+  static HWND window = [] {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW type{};
+    type.lpfnWndProc = DefWindowProcW;
+    type.hInstance = instance;
+    type.lpszClassName = L"QorSimGame";
+    RegisterClassW(&type);
+    return CreateWindowExW(0, type.lpszClassName, L"QOR simulated game", WS_OVERLAPPEDWINDOW,
+                           0, 0, 1280, 720, nullptr, nullptr, instance, nullptr);
+  }();
+  return window;
+}
+
+// The game's loop empties its queue every frame; so does the host's, or the window system
+// would take the game for hung.
+void pumpMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+}  // namespace
+
+void showGameWindow(Host::Focus focus) {
+  HWND window = gameWindow();
+  if (!window) return;
+  switch (focus) {
+    case Host::Focus::game:
+      ShowWindow(window, SW_SHOW);
+      SetForegroundWindow(window);
+      break;
+    case Host::Focus::otherProgram:
+      ShowWindow(window, SW_SHOW);
+      SetForegroundWindow(GetDesktopWindow());
+      break;
+    case Host::Focus::none:
+      ShowWindow(window, SW_HIDE);
+      break;
+  }
+  pumpMessages();
+}
+
 // A frame starts once its predecessor has lasted its time: 1/60 s, or the stall's length, which
 // is really slept through so that the plug-in, reading the same counter, measures it.
 void HostClock::advance(std::int64_t stallTicks) {
+  pumpMessages();
   // A sixtieth rounded up, so that three frames never fall short of a 50 ms wait.
   constexpr std::int64_t frameTicks = (clockFrequency + 59) / 60;
   waitUntil(ticks_ + (stallTicks >= 0 ? stallTicks : frameTicks));
