@@ -1,12 +1,18 @@
 // Every scenario command, one entry each in the table at the bottom. A parser checks its arguments
 // and returns the step that runs them; nothing touches the host until the whole script has parsed.
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
 #include "scenario/script.h"
+#include "world/world.h"
 
 namespace sim::scenario {
 namespace {
@@ -98,6 +104,87 @@ bool optionKeyRepeat(Arguments& a, Step& step) {
   return true;
 }
 
+// --- options of the world ----------------------------------------------------------------------
+
+// A model by its name, hashed as the game hashes names, or by its key in 0x hex.
+bool modelKey(Arguments& a, std::size_t i, ModelKey& out) {
+  const std::string& word = a.text(i);
+  if (word.size() >= 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+    std::uint64_t n = 0;
+    if (!parseUnsigned(word, std::numeric_limits<std::uint64_t>::max(), n) || n == 0) {
+      return a.fail(quoted(word) + " is not a model key (0x and up to 16 hex digits, not 0)");
+    }
+    out = n;
+    return true;
+  }
+  if (word.empty()) return a.fail("the model name is empty");
+  out = gameModelKey(word);
+  return true;
+}
+
+// Options name models the game must know; a typo would otherwise change nothing, silently.
+bool knownModel(Player& p, ModelKey key, const std::string& word) {
+  if (p.host.world().model(key)) return true;
+  p.fail("the game knows no model " + quoted(word));
+  return false;
+}
+
+bool optionRotationUnit(Arguments& a, Step& step) {
+  RotationUnit unit = a.text(0) == "degrees"   ? RotationUnit::degrees
+                      : a.text(0) == "radians" ? RotationUnit::radians
+                                               : RotationUnit::halfTurns;
+  step = [unit](Player& p) { p.host.world().setRotationUnit(unit); };
+  return true;
+}
+
+bool optionLoadFrames(Arguments& a, Step& step) {
+  ModelKey key = 0;
+  int n = 0;
+  if (!modelKey(a, 0, key) || !a.count(1, n)) return false;
+  step = [key, n, word = a.text(0)](Player& p) {
+    if (knownModel(p, key, word)) p.host.world().setModelLoadDelay(key, n);
+  };
+  return true;
+}
+
+bool optionDefaultLoadFrames(Arguments& a, Step& step) {
+  int n = 0;
+  if (!a.count(0, n)) return false;
+  step = [n](Player& p) { p.host.world().setDefaultModelLoadDelay(n); };
+  return true;
+}
+
+bool optionNeverLoads(Arguments& a, Step& step) {
+  ModelKey key = 0;
+  if (!modelKey(a, 0, key)) return false;
+  step = [key, on = a.text(1) == "on", word = a.text(0)](Player& p) {
+    if (knownModel(p, key, word)) p.host.world().setNeverLoads(key, on);
+  };
+  return true;
+}
+
+bool optionSpawnFails(Arguments& a, Step& step) {
+  EntityType type = a.text(0) == "prop"      ? EntityType::object
+                    : a.text(0) == "vehicle" ? EntityType::vehicle
+                                             : EntityType::ped;
+  step = [type, on = a.text(1) == "on"](Player& p) { p.host.world().setHostSpawnFails(type, on); };
+  return true;
+}
+
+bool optionRefuseDelete(Arguments& a, Step& step) {
+  ModelKey key = 0;
+  if (!modelKey(a, 0, key)) return false;
+  step = [key, on = a.text(1) == "on", word = a.text(0)](Player& p) {
+    if (knownModel(p, key, word)) p.host.world().setModelRefusesDelete(key, on);
+  };
+  return true;
+}
+
+bool optionPlayer(Arguments& a, Step& step) {
+  step = [on = a.text(0) == "on"](Player& p) { p.host.world().setPlayerPresent(on); };
+  return true;
+}
+
 // --- expectations -----------------------------------------------------------------------------
 
 // Matching is by substring: the host's lines carry the editor's "[QOR] " and "QOR Map Editor: "
@@ -153,8 +240,133 @@ bool expectCount(Arguments& a, Step& step) {
   return true;
 }
 
+// --- expectations on the world's entities ------------------------------------------------------
+
+bool decimal(Arguments& a, std::size_t i, float& out) {
+  const std::string& word = a.text(i);
+  const char* end = word.data() + word.size();
+  auto [stop, fault] = std::from_chars(word.data(), end, out, std::chars_format::fixed);
+  if (word.empty() || fault != std::errc() || stop != end || !std::isfinite(out)) {
+    return a.fail(quoted(word) + " is not a decimal number");
+  }
+  return true;
+}
+
+std::vector<const Entity*> entitiesOf(Player& p, ModelKey key) {
+  std::vector<const Entity*> out;
+  for (const Entity* entity : p.host.world().entities()) {
+    if (entity->model == key) out.push_back(entity);
+  }
+  return out;
+}
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+bool expectEntities(Arguments& a, Step& step) {
+  ModelKey key = 0;
+  int n = 0;
+  if (!modelKey(a, 0, key) || !a.count(1, n)) return false;
+  step = [key, n, word = a.text(0)](Player& p) {
+    std::size_t found = entitiesOf(p, key).size();
+    if (found == static_cast<std::size_t>(n)) return;
+    p.fail("expected " + plural(static_cast<std::size_t>(n), "entity", "entities") +
+           " of model " + word + ", found " + std::to_string(found));
+  };
+  return true;
+}
+
+bool expectDeleted(Arguments& a, Step& step) {
+  ModelKey key = 0;
+  int n = 0;
+  if (!modelKey(a, 0, key) || !a.count(1, n)) return false;
+  step = [key, n, word = a.text(0)](Player& p) {
+    std::size_t found = 0;
+    for (const Entity& entity : p.host.world().deleted()) found += entity.model == key;
+    if (found == static_cast<std::size_t>(n)) return;
+    p.fail("expected " + plural(static_cast<std::size_t>(n), "deleted entity", "deleted entities") +
+           " of model " + word + ", found " + std::to_string(found));
+  };
+  return true;
+}
+
+std::string metres(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f m", value);
+  return text;
+}
+
+bool expectEntityNear(Arguments& a, Step& step) {
+  ModelKey key = 0;
+  Vec4 at;
+  float within = 0;
+  if (!modelKey(a, 0, key) || !decimal(a, 1, at.x) || !decimal(a, 2, at.y) ||
+      !decimal(a, 3, at.z) || !decimal(a, 4, within)) {
+    return false;
+  }
+  if (within < 0) return a.fail("the distance " + quoted(a.text(4)) + " is negative");
+  std::string where = "(" + a.text(1) + ", " + a.text(2) + ", " + a.text(3) + ")";
+  step = [key, at, within, word = a.text(0), where](Player& p) {
+    auto found = entitiesOf(p, key);
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const Entity* entity : found) {
+      double d = std::hypot(entity->position.x - at.x, entity->position.y - at.y,
+                            entity->position.z - at.z);
+      if (d <= within) return;
+      nearest = std::min(nearest, d);
+    }
+    p.fail("expected an entity of model " + word + " within " + metres(within) + " of " + where +
+           (found.empty() ? ", found none"
+                          : ", the nearest of " + std::to_string(found.size()) + " is " +
+                                metres(nearest) + " away"));
+  };
+  return true;
+}
+
+// A state every entity of the model must be in; the words name both sides of each switch.
+struct EntityState {
+  const char* word;
+  bool (*holds)(const Entity&);
+};
+constexpr EntityState entityStates[] = {
+    {"frozen", [](const Entity& e) { return e.frozen; }},
+    {"unfrozen", [](const Entity& e) { return !e.frozen; }},
+    {"visible", [](const Entity& e) { return e.visible; }},
+    {"invisible", [](const Entity& e) { return !e.visible; }},
+    {"collision", [](const Entity& e) { return e.collision; }},
+    {"no-collision", [](const Entity& e) { return !e.collision; }},
+    {"invincible", [](const Entity& e) { return e.invincible; }},
+    {"vulnerable", [](const Entity& e) { return !e.invincible; }},
+    {"kept", [](const Entity& e) { return e.kept; }},
+    {"translucent", [](const Entity& e) { return e.alpha < 255; }},
+    {"opaque", [](const Entity& e) { return e.alpha >= 255; }},
+};
+
+bool expectEntity(Arguments& a, Step& step) {
+  ModelKey key = 0;
+  if (!modelKey(a, 0, key)) return false;
+  const EntityState* state = nullptr;
+  for (const EntityState& s : entityStates) {
+    if (a.text(1) == s.word) state = &s;
+  }
+  step = [key, state, word = a.text(0)](Player& p) {
+    auto found = entitiesOf(p, key);
+    std::size_t off = 0;
+    for (const Entity* entity : found) off += !state->holds(*entity);
+    if (found.empty()) {
+      p.fail("expected an entity of model " + word + " " + state->word + ", found none");
+    } else if (off > 0) {
+      p.fail("expected every entity of model " + word + " " + state->word + ", " +
+             std::to_string(off) + " of " + std::to_string(found.size()) + " " +
+             (off == 1 ? "is" : "are") + " not");
+    }
+  };
+  return true;
+}
+
 // The usage words are what the README's grammar shows; a word with | lists the values it takes.
-constexpr std::array<Command, 16> table = {{
+constexpr std::array<Command, 27> table = {{
     {"frames", "N", frames},
     {"stall", "SECONDS", stall},
     {"key", "NAME", key},
@@ -165,12 +377,26 @@ constexpr std::array<Command, 16> table = {{
     {"option build", "N", optionBuild},
     {"option focus", "game|other|none", optionFocus},
     {"option key-repeat", "on|off", optionKeyRepeat},
+    {"option rotation-unit", "degrees|radians|half-turns", optionRotationUnit},
+    {"option load-frames", "MODEL N", optionLoadFrames},
+    {"option default-load-frames", "N", optionDefaultLoadFrames},
+    {"option never-loads", "MODEL on|off", optionNeverLoads},
+    {"option spawn-fails", "prop|vehicle|ped on|off", optionSpawnFails},
+    {"option refuse-delete", "MODEL on|off", optionRefuseDelete},
+    {"option player", "on|off", optionPlayer},
     {"expect log", "TEXT", expectSome<logStream>},
     {"expect no-log", "TEXT", expectNone<logStream>},
     {"expect log-count", "TEXT N", expectCount<logStream>},
     {"expect notify", "TEXT", expectSome<notifyStream>},
     {"expect no-notify", "TEXT", expectNone<notifyStream>},
     {"expect notify-count", "TEXT N", expectCount<notifyStream>},
+    {"expect entities", "MODEL N", expectEntities},
+    {"expect entity",
+     "MODEL frozen|unfrozen|visible|invisible|collision|no-collision|invincible|vulnerable|kept|"
+     "translucent|opaque",
+     expectEntity},
+    {"expect entity-near", "MODEL X Y Z METRES", expectEntityNear},
+    {"expect deleted", "MODEL N", expectDeleted},
 }};
 
 }  // namespace

@@ -91,9 +91,11 @@ TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
       {"option build 0x100000000", "s.txt:1: option build: \"0x100000000\" is not a number from 0 to 0xffffffff"},
       {"option focus away", "s.txt:1: option focus: \"away\" is not one of game, other, none"},
       {"option key-repeat yes", "s.txt:1: option key-repeat: \"yes\" is not one of on, off"},
-      {"option colour red", "s.txt:1: option: unknown \"colour\" (one of: build, focus, key-repeat)"},
+      {"option colour red", "s.txt:1: option: unknown \"colour\" (one of: build, focus, key-repeat, "
+                            "rotation-unit, load-frames, default-load-frames, never-loads, "
+                            "spawn-fails, refuse-delete, player)"},
       {"expect", "s.txt:1: expect: missing one of: log, no-log, log-count, notify, no-notify, "
-                 "notify-count"},
+                 "notify-count, entities, entity, entity-near, deleted"},
       {"expect log-count ready", "s.txt:1: expect log-count: expected 2 arguments (expect log-count TEXT N), got 1"},
       {"stop\nframes 1\nstop", "s.txt:3: stop: the plug-in is already stopped"},
   };
