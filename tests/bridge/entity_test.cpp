@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "bridge_fixture.h"
 #include "platform/natives.h"
@@ -94,7 +95,7 @@ TEST_F(EntityTest, ApplyItemWritesPlaceAndFlagsAndWakesOnlyLoosePropsUp) {
     const sim::Entity& e = *world().find(item.entity);
     EXPECT_EQ(e.position.z, 3.0f);
     EXPECT_NEAR(e.rotation.x, 10 * 0.017453292, 1e-5);  // radians until the probe says otherwise
-    EXPECT_NEAR(e.rotation.z, M_PI, 1e-5);
+    EXPECT_NEAR(e.rotation.z, std::numbers::pi, 1e-5);
     EXPECT_EQ(e.frozen, c.frozen != 0);
     EXPECT_FALSE(e.collision);
     EXPECT_FALSE(e.visible);
