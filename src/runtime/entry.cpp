@@ -46,6 +46,8 @@ bool libraryEntry(void* module, std::uint32_t reason) {
   return true;
 }
 
+void* pluginModule() { return entry.module; }
+
 float frameTime(double raw) {
   double dt = raw > 0 ? raw : 0;
   return static_cast<float>(std::min(dt, 0.1));

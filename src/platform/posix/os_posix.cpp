@@ -7,7 +7,6 @@
 
 #include "platform/os.h"
 #include "platform/posix/sim_hooks.h"
-#include "platform/posix/utf.h"
 
 namespace os {
 

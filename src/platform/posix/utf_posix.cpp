@@ -1,4 +1,4 @@
-#include "platform/posix/utf.h"
+#include "platform/os.h"
 
 #include <cstdint>
 

@@ -1,0 +1,124 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/os.h"
+
+namespace os {
+namespace {
+
+// Windows separators inside the editor, slashes at the system call.
+std::string systemPath(const std::u16string& path) {
+  std::string out = toUtf8(path);
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  return out;
+}
+
+char16_t foldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; }
+
+// Windows wildcard matching: '*' any run, '?' one unit, ASCII letters without regard to case.
+bool wildcardMatch(std::u16string_view name, std::u16string_view pattern) {
+  std::size_t n = 0, p = 0, starP = std::u16string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == u'?' || foldAscii(pattern[p]) == foldAscii(name[n]))) {
+      ++n, ++p;
+    } else if (p < pattern.size() && pattern[p] == u'*') {
+      starP = p++, starN = n;
+    } else if (starP != std::u16string_view::npos) {
+      p = starP + 1, n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*') ++p;
+  return p == pattern.size();
+}
+
+std::atomic<long long> writeFault{-1};
+
+}  // namespace
+
+bool createFolder(const std::u16string& path) { return mkdir(systemPath(path).c_str(), 0777) == 0; }
+
+PathKind pathKind(const std::u16string& path) {
+  struct stat info {};
+  if (stat(systemPath(path).c_str(), &info) != 0) return PathKind::missing;
+  return S_ISDIR(info.st_mode) ? PathKind::folder : PathKind::file;
+}
+
+std::vector<std::u16string> findFiles(const std::u16string& folder, const std::u16string& pattern) {
+  std::vector<std::u16string> names;
+  std::string base = systemPath(folder);
+  DIR* dir = opendir(base.empty() ? "." : base.c_str());
+  if (!dir) return names;
+  if (!base.empty() && base.back() != '/') base += '/';
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    std::u16string wide = toUtf16(name);
+    if (!wildcardMatch(wide, pattern)) continue;
+    struct stat info {};
+    if (stat((base + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+    names.push_back(std::move(wide));
+  }
+  closedir(dir);
+  return names;
+}
+
+bool readFile(const std::u16string& path, std::string& bytes) {
+  bytes.clear();
+  int fd = open(systemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(fd);
+    return false;
+  }
+  char block[65536];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return ok;
+}
+
+bool writeFile(const std::u16string& path, std::string_view bytes) {
+  int fd = open(systemPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  std::size_t want = bytes.size();
+  long long fault = writeFault.exchange(-1);
+  if (fault >= 0 && static_cast<std::size_t>(fault) < want) want = static_cast<std::size_t>(fault);
+  std::size_t written = 0;
+  while (written < want) {
+    ssize_t n = write(fd, bytes.data() + written, want - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  // The data must be on the disk before the caller moves the file over the old one.
+  bool synced = fsync(fd) == 0;
+  bool closed = close(fd) == 0;
+  return written == bytes.size() && synced && closed;
+}
+
+bool replaceFile(const std::u16string& from, const std::u16string& to) {
+  return std::rename(systemPath(from).c_str(), systemPath(to).c_str()) == 0;
+}
+
+bool deleteFile(const std::u16string& path) { return unlink(systemPath(path).c_str()) == 0; }
+
+void failNextWriteAfter(std::size_t bytes) { writeFault = static_cast<long long>(bytes); }
+
+}  // namespace os

@@ -1,0 +1,103 @@
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/os.h"
+
+namespace os {
+namespace {
+
+const wchar_t* wide(const std::u16string& path) {
+  return reinterpret_cast<const wchar_t*>(path.c_str());
+}
+
+std::atomic<long long> writeFault{-1};
+
+}  // namespace
+
+bool createFolder(const std::u16string& path) { return CreateDirectoryW(wide(path), nullptr) != 0; }
+
+PathKind pathKind(const std::u16string& path) {
+  DWORD attributes = GetFileAttributesW(wide(path));
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::folder : PathKind::file;
+}
+
+std::vector<std::u16string> findFiles(const std::u16string& folder, const std::u16string& pattern) {
+  std::vector<std::u16string> names;
+  std::u16string query = folder + pattern;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(wide(query), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    names.emplace_back(reinterpret_cast<const char16_t*>(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+bool readFile(const std::u16string& path, std::string& bytes) {
+  bytes.clear();
+  HANDLE file = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  char block[65536];
+  bool ok = true;
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(file, block, sizeof block, &n, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    bytes.append(block, n);
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+bool writeFile(const std::u16string& path, std::string_view bytes) {
+  HANDLE file = CreateFileW(wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::size_t want = bytes.size();
+  long long fault = writeFault.exchange(-1);
+  if (fault >= 0 && static_cast<std::size_t>(fault) < want) want = static_cast<std::size_t>(fault);
+  DWORD written = 0;
+  bool wrote = WriteFile(file, bytes.data(), static_cast<DWORD>(want), &written, nullptr) != 0;
+  // The data must be on the disk before the caller moves the file over the old one.
+  bool flushed = FlushFileBuffers(file) != 0;
+  bool closed = CloseHandle(file) != 0;
+  return wrote && written == bytes.size() && flushed && closed;
+}
+
+bool replaceFile(const std::u16string& from, const std::u16string& to) {
+  return MoveFileExW(wide(from), wide(to), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool deleteFile(const std::u16string& path) { return DeleteFileW(wide(path)) != 0; }
+
+std::string toUtf8(std::u16string_view text) {
+  if (text.empty()) return {};
+  auto source = reinterpret_cast<const wchar_t*>(text.data());
+  int length = static_cast<int>(text.size());
+  int bytes = WideCharToMultiByte(CP_UTF8, 0, source, length, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, source, length, out.data(), bytes, nullptr, nullptr);
+  return out;
+}
+
+std::u16string toUtf16(std::string_view text) {
+  if (text.empty()) return {};
+  int length = static_cast<int>(text.size());
+  int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+  std::u16string out(static_cast<std::size_t>(units), u'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, reinterpret_cast<wchar_t*>(out.data()),
+                      units);
+  return out;
+}
+
+void failNextWriteAfter(std::size_t bytes) { writeFault = static_cast<long long>(bytes); }
+
+}  // namespace os

@@ -1,0 +1,130 @@
+#include "storage/files.h"
+
+#include <algorithm>
+
+#include "platform/os.h"
+#include "runtime/entry.h"
+
+namespace qor {
+namespace {
+
+std::u16string madeFolder(std::u16string path) {
+  os::createFolder(path);  // already there, or it fails later where it is used
+  return path;
+}
+
+}  // namespace
+
+std::u16string dataFolderFor(std::u16string_view modulePath) {
+  std::size_t cut = modulePath.find_last_of(u"\\/");
+  std::u16string folder(cut == std::u16string_view::npos ? std::u16string_view() : modulePath.substr(0, cut + 1));
+  return folder + u"QORMapEditor\\";
+}
+
+const std::u16string& dataFolder() {
+  static const std::u16string folder = madeFolder(dataFolderFor(os::modulePath(pluginModule())));
+  return folder;
+}
+
+const std::u16string& mapsFolder() {
+  static const std::u16string folder = madeFolder(dataFolder() + u"Maps\\");
+  return folder;
+}
+
+const std::u16string& autoloadFolder() {
+  static const std::u16string folder = madeFolder(mapsFolder() + u"Autoload\\");
+  return folder;
+}
+
+bool fileExists(const std::u16string& path) { return os::pathKind(path) == os::PathKind::file; }
+
+std::vector<std::string> listFiles(const std::u16string& folder, const std::u16string& pattern) {
+  std::vector<std::string> names;
+  for (const std::u16string& name : os::findFiles(folder, pattern)) names.push_back(toUtf8(name));
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return lessNoCase(a, b); });
+  return names;
+}
+
+std::vector<std::string> readLines(const std::u16string& path) {
+  std::vector<std::string> lines;
+  std::string bytes;
+  if (!os::readFile(path, bytes)) return lines;
+  std::size_t at = 0;
+  if (bytes.size() > 2 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
+  std::string line;
+  auto finish = [&lines, &line] {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    line.clear();
+  };
+  for (; at < bytes.size(); ++at) {
+    if (bytes[at] == '\n') {
+      finish();
+    } else {
+      line += bytes[at];
+    }
+  }
+  if (!line.empty()) {
+    finish();
+    if (lines.back().empty()) lines.pop_back();  // a lone carriage return is no line
+  }
+  return lines;
+}
+
+bool safeWrite(const std::u16string& path, std::string_view bytes) {
+  std::u16string temporary = path + u".tmp";
+  if (!os::writeFile(temporary, bytes)) {
+    os::deleteFile(temporary);
+    return false;
+  }
+  return os::replaceFile(temporary, path);
+}
+
+std::vector<std::string> splitText(std::string_view text, char separator) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) {
+      pieces.emplace_back(text.substr(start));
+      return pieces;
+    }
+    pieces.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+std::string trimText(std::string_view text) {
+  constexpr std::string_view blanks = " \t\r\n";
+  std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  std::size_t last = text.find_last_not_of(blanks);
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string toLowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool lessNoCase(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    auto fold = [](char c) {
+      auto u = static_cast<unsigned char>(c);
+      return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+    };
+    unsigned char x = fold(a[i]), y = fold(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+std::string toUtf8(std::u16string_view text) { return os::toUtf8(text); }
+std::u16string toUtf16(std::string_view text) { return os::toUtf16(text); }
+
+}  // namespace qor

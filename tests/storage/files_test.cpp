@@ -1,0 +1,126 @@
+#include "storage/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/os.h"
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch folder of this test's own, as a UTF-16 path ending in a separator.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("qor-files-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  std::u16string path(const std::string& name) const {
+    return toUtf16((root / name).string());
+  }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(root / name, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(root / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  fs::path root;
+};
+
+TEST_F(FilesTest, ReadLinesSplitsAsTheFilesAreWritten) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF pairs and an empty line", "a\r\n\r\nb", {"a", "", "b"}},
+      {"one final line feed", "a\n", {"a"}},
+      {"no final line feed", "a\nb", {"a", "b"}},
+      {"only the byte order mark", "\xEF\xBB\xBF", {}},
+      {"byte order mark then text", "\xEF\xBB\xBFx=1\n", {"x=1"}},
+      {"two carriage returns keep one", "a\r\r\nb", {"a\r", "b"}},
+      {"two line feeds", "a\n\nb\n", {"a", "", "b"}},
+      {"a lone carriage return at the end", "a\n\r", {"a"}},
+      {"empty file", "", {}},
+  };
+  for (const Case& c : cases) {
+    write("lines.txt", c.bytes);
+    EXPECT_EQ(readLines(path("lines.txt")), c.lines) << c.what;
+  }
+  EXPECT_TRUE(readLines(path("missing.txt")).empty());
+  EXPECT_TRUE(readLines(toUtf16(root.string())).empty()) << "a folder reads as nothing";
+}
+
+TEST_F(FilesTest, ListFilesSortsWithoutCaseAndSkipsFolders) {
+  for (const char* name : {"b.xml", "A.xml", "a2.xml", "notes.txt"}) write(name, "x");
+  fs::create_directory(root / "c.xml");
+  std::u16string folder = toUtf16(root.string() + "/");
+  EXPECT_EQ(listFiles(folder, u"*.xml"), (std::vector<std::string>{"A.xml", "a2.xml", "b.xml"}));
+  EXPECT_TRUE(listFiles(toUtf16((root / "nowhere/").string()), u"*.xml").empty());
+}
+
+TEST_F(FilesTest, SafeWriteReplacesTheTargetInOneStep) {
+  write("map.xml", "old");
+  EXPECT_TRUE(safeWrite(path("map.xml"), "new contents"));
+  EXPECT_EQ(read("map.xml"), "new contents");
+  EXPECT_FALSE(fs::exists(root / "map.xml.tmp"));
+}
+
+// Faults that stop root too: a folder where the temporary file goes, a path under a regular file,
+// and a disk that fills up part-way through the write. The old map must stay whole every time.
+TEST_F(FilesTest, AFailedSafeWriteLeavesTheOldFileWhole) {
+  write("map.xml", "the old map");
+  fs::create_directory(root / "map.xml.tmp");
+  EXPECT_FALSE(safeWrite(path("map.xml"), "new"));
+  EXPECT_EQ(read("map.xml"), "the old map");
+  fs::remove(root / "map.xml.tmp");
+
+  write("plain", "a file, not a folder");
+  EXPECT_FALSE(safeWrite(path("plain/map.xml"), "new"));
+
+  os::failNextWriteAfter(3);
+  EXPECT_FALSE(safeWrite(path("map.xml"), "a much longer new map"));
+  EXPECT_EQ(read("map.xml"), "the old map");
+  EXPECT_FALSE(fs::exists(root / "map.xml.tmp")) << "the half-written file is cleaned up";
+  EXPECT_TRUE(safeWrite(path("map.xml"), "next")) << "the fault was for one write only";
+}
+
+TEST(FileHelpers, FileExistsIsFalseForFoldersAndMissingPaths) {
+  fs::path here = fs::temp_directory_path();
+  EXPECT_FALSE(fileExists(toUtf16(here.string())));
+  EXPECT_FALSE(fileExists(toUtf16((here / "qor-no-such-file").string())));
+}
+
+TEST(FileHelpers, TheDataFolderSitsBesideThePlugIn) {
+  EXPECT_EQ(dataFolderFor(u"C:\\Game\\mods\\QORMapEditor.asi"), u"C:\\Game\\mods\\QORMapEditor\\");
+  EXPECT_EQ(dataFolderFor(u"/games/kelvane/QORMapEditor.so"), u"/games/kelvane/QORMapEditor\\");
+  EXPECT_EQ(dataFolderFor(u"QORMapEditor.asi"), u"QORMapEditor\\");
+}
+
+TEST(TextHelpers, SplitTrimFoldAndCompare) {
+  EXPECT_EQ(splitText("x,,y", ','), (std::vector<std::string>{"x", "", "y"}));
+  EXPECT_EQ(splitText("", ','), std::vector<std::string>{""});
+  EXPECT_EQ(splitText("a|b|", '|'), (std::vector<std::string>{"a", "b", ""}));
+  EXPECT_EQ(trimText(" \ta b \r\n"), "a b");
+  EXPECT_EQ(trimText(" \t\r\n"), "");
+  EXPECT_EQ(toLowerAscii("Prop_ÄB"), "prop_Äb");  // the bytes of Ä stay as they are
+  EXPECT_TRUE(lessNoCase("A.xml", "a2.xml"));
+  EXPECT_FALSE(lessNoCase("a2.xml", "A.xml"));
+  EXPECT_TRUE(lessNoCase("abc", "ABCD"));
+  EXPECT_FALSE(lessNoCase("ABC", "abc"));
+  EXPECT_TRUE(lessNoCase("z", "\xC3\x84")) << "bytes compare unsigned";
+}
+
+}  // namespace
+}  // namespace qor
