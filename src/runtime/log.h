@@ -3,7 +3,9 @@
 
 #include <string>
 
-#define QOR_PRINTF(f, a) __attribute__((format(printf, f, a)))
+// gnu_printf: the mingw-w64 runtime formats as C99 does (%zu, %llX), though GCC assumes the
+// Microsoft forms there by default.
+#define QOR_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
 
 namespace qor {
 
