@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "scenario/game_folder.h"
 #include "scenario/script.h"
+#include "world/model_lists.h"
 
 namespace sim {
 namespace {
@@ -59,6 +60,8 @@ ScenarioResult playScenario(const std::string& scriptFile, const ScenarioSetup& 
   }
 
   Host& h = host();
+  // The game knows the models that the lists in its data folder describe.
+  loadModelLists(h.world(), setup.gameFolder + "/QORMapEditor");
   scenario::Player player{h, scriptFile, errors};
   const char* between = "";  // what the host does while no line runs
   // Says where in the script the host gave up; the host prints its own reason after this.
