@@ -1,0 +1,36 @@
+#pragma once
+// What every fuzz target shares: the input put into a file of this process's own, so the readers
+// run exactly as the editor runs them (through readLines), and a check that stops the run loudly.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "storage/files.h"
+
+namespace qor::fuzz {
+
+// A property of the reader that must hold for every input; a failure is reported as a crash.
+inline void require(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "fuzz property broken: %s\n", what);
+    std::abort();
+  }
+}
+
+// The input as the lines readLines gives for a file holding exactly those bytes.
+inline std::vector<std::string> linesOf(const std::uint8_t* data, std::size_t size) {
+  static const std::string path = "/tmp/qor-fuzz-" + std::to_string(getpid()) + ".txt";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  require(file != nullptr, "the input file can be written");
+  if (size > 0) std::fwrite(data, 1, size, file);
+  std::fclose(file);
+  return readLines(toUtf16(path));
+}
+
+}  // namespace qor::fuzz
