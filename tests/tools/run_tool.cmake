@@ -1,0 +1,51 @@
+# Runs a command-line tool once and checks how it ended.
+#   cmake -DTOOL=<program> [-DARGS=a|b|c] [-DEXPECT_EXIT=N] [-DEXPECT_STDOUT=regex]
+#         [-DEXPECT_STDOUT_FILE=file] [-DEXPECT_STDERR=regex] -P run_tool.cmake
+# ARGS come with | between them. A literal \n in a regex stands for a newline. EXPECT_STDOUT_FILE
+# is compared byte for byte. Exit codes 1 and 2 must come with something on stderr, and stdout
+# must then be empty unless a regex says otherwise.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT DEFINED TOOL)
+  message(FATAL_ERROR "run_tool.cmake needs -DTOOL=...")
+endif()
+if(NOT DEFINED EXPECT_EXIT)
+  set(EXPECT_EXIT 0)
+endif()
+string(REPLACE "|" ";" arguments "${ARGS}")
+foreach(name EXPECT_STDOUT EXPECT_STDERR)
+  if(DEFINED ${name})
+    string(REPLACE "\\n" "\n" ${name} "${${name}}")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${TOOL} ${arguments} RESULT_VARIABLE status OUTPUT_VARIABLE out
+  ERROR_VARIABLE err)
+
+set(faults "")
+if(NOT "${status}" STREQUAL "${EXPECT_EXIT}")
+  string(APPEND faults "exit code ${status}, expected ${EXPECT_EXIT}\n")
+endif()
+if(DEFINED EXPECT_STDOUT AND NOT out MATCHES "${EXPECT_STDOUT}")
+  string(APPEND faults "stdout does not match: ${EXPECT_STDOUT}\n")
+endif()
+if(DEFINED EXPECT_STDOUT_FILE)
+  file(READ ${EXPECT_STDOUT_FILE} want)
+  if(NOT out STREQUAL want)
+    string(APPEND faults "stdout differs from ${EXPECT_STDOUT_FILE}\n")
+  endif()
+endif()
+if(DEFINED EXPECT_STDERR AND NOT err MATCHES "${EXPECT_STDERR}")
+  string(APPEND faults "stderr does not match: ${EXPECT_STDERR}\n")
+endif()
+if(EXPECT_EXIT EQUAL 1 OR EXPECT_EXIT EQUAL 2)
+  if(err STREQUAL "")
+    string(APPEND faults "nothing on stderr\n")
+  endif()
+  if(NOT DEFINED EXPECT_STDOUT AND NOT out STREQUAL "")
+    string(APPEND faults "stdout should be empty\n")
+  endif()
+endif()
+if(faults)
+  message(FATAL_ERROR "${TOOL} ${arguments}\n${faults}--- stdout\n${out}--- stderr\n${err}")
+endif()
