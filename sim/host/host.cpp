@@ -10,6 +10,7 @@
 #include "host/fiber.h"
 #include "host/platform.h"
 #include "host/plugin_loader.h"
+#include "world/game_memory.h"
 #include "world/native_table.h"
 #include "world/world.h"
 
@@ -365,7 +366,7 @@ std::uint64_t* nativeCall() {
 
 std::uint32_t getGameVersion() { return host().state().gameVersion; }
 
-std::uintptr_t getGameBase() { return 0; }
+std::uintptr_t getGameBase() { return host().world().memory().imageBase(); }
 
 void drawRect(float x, float y, float width, float height, std::uint32_t colour) {
   host().state().drawingRects.push_back(sim::DrawRect{x, y, width, height, colour});

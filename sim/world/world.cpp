@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "world/game_memory.h"
+
 namespace sim {
 
 namespace {
@@ -29,7 +31,10 @@ double radiansPerUnit(RotationUnit unit) {
 World::World() {
   for (const ModelInfo& model : sampleModels()) addModel(model);
   setPlayerPresent(true);
+  memory_ = std::make_unique<GameMemory>(*this);
 }
+
+World::~World() = default;
 
 // --- models ------------------------------------------------------------------------------------
 
@@ -281,6 +286,7 @@ void World::step() {
   for (auto& [key, record] : models_) {
     if (record.requested && !record.loaded && --record.framesLeft <= 0) record.loaded = true;
   }
+  memory_->step();
 }
 
 void World::fault(const std::string& message) const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "world/models.h"
 
 namespace sim {
+
+class GameMemory;
 
 // The unit the game's entity rotation calls take and give back. The editor can't be told; it
 // probes. halfTurns is a unit that is neither degrees nor radians (1.0 is half a turn).
@@ -56,6 +59,7 @@ enum class DeleteCall { ped, vehicle, object };
 class World {
  public:
   World();
+  ~World();
 
   // --- models --------------------------------------------------------------------------------
   // Adds a model, or replaces the one with the same key (its loading state is kept).
@@ -125,6 +129,9 @@ class World {
   void step();
   std::uint64_t frames() const { return frames_; }
 
+  // The game's memory for build 1.0.2.1 (game_memory.h); its tasks step with the world.
+  GameMemory& memory() { return *memory_; }
+
   // A call the game can't take (a rotation order it doesn't know, a null address): the host
   // stops the run. Without a handler the message goes to stderr and the process aborts.
   void onFault(std::function<void(const std::string&)> handler) { faultHandler_ = handler; }
@@ -157,6 +164,7 @@ class World {
 
   std::uint64_t frames_ = 0;
   std::function<void(const std::string&)> faultHandler_;
+  std::unique_ptr<GameMemory> memory_;
 };
 
 }  // namespace sim
