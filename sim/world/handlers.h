@@ -43,4 +43,9 @@ void requestModel(World& world, NativeCall& call);
 void modelLoaded(World& world, NativeCall& call);
 void modelDimensions(World& world, NativeCall& call);
 
+// Tasks (task_natives.cpp)
+void taskCreateObject(World& world, NativeCall& call);
+void taskCreatePed(World& world, NativeCall& call);
+void taskCreateVehicle(World& world, NativeCall& call);
+
 }  // namespace sim::handlers

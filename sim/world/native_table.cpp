@@ -62,9 +62,9 @@ std::array<NativeInfo, 55> table = {{
     {0x3ac92c60bbea0759, "camera rendering", 1, nullptr},
     {0x99babf1dda091077, "set focus", 4, nullptr},
     {0x1b6c104179335083, "clear focus", 0, nullptr},
-    {0xb5d931480f975ee7, "task create object", 11, nullptr},
-    {0x84fac91ed5fe7b56, "task create ped", 14, nullptr},
-    {0xe964952958def7b3, "task create vehicle", 14, nullptr},
+    {0xb5d931480f975ee7, "task create object", 11, handlers::taskCreateObject},
+    {0x84fac91ed5fe7b56, "task create ped", 14, handlers::taskCreatePed},
+    {0xe964952958def7b3, "task create vehicle", 14, handlers::taskCreateVehicle},
 }};
 
 }  // namespace
