@@ -25,6 +25,11 @@ class HostClock {
   std::int64_t ticks_ = 0;
 };
 
+// How far a frame's length, as the plug-in measures it, may stray from the length the host gave
+// it: 0 on the virtual clock, which is also the only clock that can read the same twice; on the
+// real one, how late a woken thread may run on a busy machine.
+double frameJitterSeconds();
+
 std::uint32_t currentProcessId();
 
 // The game's window as the window system sees it, for a plug-in that asks the system itself.

@@ -24,6 +24,8 @@ void HostClock::advance(std::int64_t stallTicks) {
   ticks_ = origin_ + stalled_ + normalFrames_ * clockFrequency / 60;
 }
 
+double frameJitterSeconds() { return 0; }
+
 std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(getpid()); }
 
 void showGameWindow(Host::Focus) {}

@@ -40,14 +40,9 @@ void waitUntil(std::int64_t target) {
   }
 }
 
-}  // namespace
-
-HostClock::HostClock() : origin_(readTicks()), ticks_(origin_) {}
-
-namespace {
-
-// Made on first use by the host's thread, which owns it for the process's life; null where the
-// window system gives no windows (Wine with neither a display nor its null driver).
+// Made on first use by the host's thread, which owns it for the process's life, and shown in
+// front as a game starts; null where the window system gives no windows (Wine with neither a
+// display nor its null driver).
 HWND gameWindow() {
   static HWND window = [] {
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -56,8 +51,11 @@ HWND gameWindow() {
     type.hInstance = instance;
     type.lpszClassName = L"QorSimGame";
     RegisterClassW(&type);
-    return CreateWindowExW(0, type.lpszClassName, L"QOR simulated game", WS_OVERLAPPEDWINDOW,
-                           0, 0, 1280, 720, nullptr, nullptr, instance, nullptr);
+    HWND made = CreateWindowExW(0, type.lpszClassName, L"QOR simulated game",
+                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1280, 720, nullptr,
+                                nullptr, instance, nullptr);
+    if (made) SetForegroundWindow(made);
+    return made;
   }();
   return window;
 }
@@ -79,6 +77,9 @@ void showGameWindow(Host::Focus focus) {
   if (!window) return;
   switch (focus) {
     case Host::Focus::game:
+      // Already so for every new host but the first; asking again costs more than a frame
+      // while Wine's desktop process is still starting.
+      if (IsWindowVisible(window) && GetForegroundWindow() == window) break;
       ShowWindow(window, SW_SHOW);
       SetForegroundWindow(window);
       break;
@@ -93,14 +94,32 @@ void showGameWindow(Host::Focus focus) {
   pumpMessages();
 }
 
-// A frame starts once its predecessor has lasted its time: 1/60 s, or the stall's length, which
-// is really slept through so that the plug-in, reading the same counter, measures it.
+// The window is made first: showing it the first time takes longer than a frame, which would be
+// charged to the first frame.
+HostClock::HostClock() {
+  gameWindow();
+  origin_ = readTicks();
+  ticks_ = origin_;
+}
+
+// A scheduler slice or two on a machine whose cores are all taken.
+double frameJitterSeconds() { return 0.005; }
+
+// Frames keep to a schedule: each starts when its predecessor's scheduled start plus its length
+// (1/60 s, or the stall's, really slept through) has come, and now() is that scheduled start. A
+// late wake-up then shortens the next frame instead of delaying every frame after it, and a
+// script's wait ends on the same frame however late the thread woke.
 void HostClock::advance(std::int64_t stallTicks) {
   pumpMessages();
   // A sixtieth rounded up, so that three frames never fall short of a 50 ms wait.
   constexpr std::int64_t frameTicks = (clockFrequency + 59) / 60;
-  waitUntil(ticks_ + (stallTicks >= 0 ? stallTicks : frameTicks));
-  ticks_ = readTicks();
+  std::int64_t start = ticks_ + (stallTicks >= 0 ? stallTicks : frameTicks);
+  waitUntil(start);
+  std::int64_t now = readTicks();
+  // More than a frame behind (a frame that ran long, a debugger): a new schedule from now,
+  // rather than a burst of frames of no length to catch up.
+  if (now - start > frameTicks) start = now;
+  ticks_ = start;
 }
 
 std::uint32_t currentProcessId() { return GetCurrentProcessId(); }

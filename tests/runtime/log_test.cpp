@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/platform.h"
 
 namespace qor {
 namespace {
@@ -46,10 +47,10 @@ TEST(Clock, FollowsTheHostClockInSeconds) {
   sim::resetHost();
   double before = clockSeconds();
   sim::host().runFrames(60);
-  EXPECT_NEAR(clockSeconds() - before, 1.0, 1e-6);
+  EXPECT_NEAR(clockSeconds() - before, 1.0, 1e-6 + sim::frameJitterSeconds());
   sim::host().stallNextFrame(2.5);
   sim::host().runFrame();
-  EXPECT_NEAR(clockSeconds() - before, 3.5, 1e-6);
+  EXPECT_NEAR(clockSeconds() - before, 3.5, 1e-6 + sim::frameJitterSeconds());
 }
 
 TEST(Foreground, OnlyTheGamesOwnWindowCounts) {
