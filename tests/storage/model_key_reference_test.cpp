@@ -20,8 +20,11 @@
 // here; if both shared one misreading of MurmurHash3 (a wrong tail order, x86 for x64), they would
 // agree with each other and with no real game. So both are checked against a third implementation
 // from outside the project, the npm package murmurhash3js-revisited, over every name of the sample
-// lists and a table of names that reach every tail length and bytes above 0x7F.
+// lists and a table of names that reach every tail length and bytes above 0x7F. The reference runs
+// with Node.js on the build machine, so the Windows build, whose tests run under Wine, has no test
+// here.
 
+#ifndef _WIN32
 namespace qor {
 namespace {
 
@@ -56,9 +59,6 @@ std::vector<std::string> edgeNames() {
 }
 
 TEST(ModelKeyReference, AgreesWithMurmurHash3FromOutsideTheProject) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the reference runs with Node.js on the build machine, not under Wine";
-#else
   std::vector<std::string> names = edgeNames();
   std::vector<std::string> sample = sampleNames();
   ASSERT_GT(sample.size(), 15000u) << "the sample lists beside the build";
@@ -96,8 +96,8 @@ TEST(ModelKeyReference, AgreesWithMurmurHash3FromOutsideTheProject) {
                     << modelKeyOf(name) << ", gameModelKey " << sim::gameModelKey(name);
     }
   }
-#endif
 }
 
 }  // namespace
 }  // namespace qor
+#endif
