@@ -66,8 +66,15 @@ std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(getpid()); 
 void disableThreadNotifications(void*) {}
 
 std::u16string modulePath(void* module) {
+  // glibc's handles are link maps, but dlinfo reads through any pointer: look the handle up among
+  // the loaded objects first, so a handle no loader gave yields nothing, as on Windows.
   link_map* map = nullptr;
-  if (!module || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return {};
+  void* self = dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD);
+  if (!module || !self || dlinfo(self, RTLD_DI_LINKMAP, &map) != 0) map = nullptr;
+  if (self) dlclose(self);
+  while (map && map->l_prev) map = map->l_prev;
+  while (map && static_cast<void*>(map) != module) map = map->l_next;
+  if (!map || !map->l_name) return {};
   return toUtf16(map->l_name);
 }
 

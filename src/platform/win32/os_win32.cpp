@@ -34,6 +34,8 @@ void disableThreadNotifications(void* module) {
 }
 
 std::u16string modulePath(void* module) {
+  // A null module would name the game's executable, not the plug-in; the posix twin gives nothing.
+  if (!module) return {};
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module), path.data(),
