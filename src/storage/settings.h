@@ -3,6 +3,8 @@
 // full after every change made through a settings row. Every subsystem reads the fields directly.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace qor {
 
@@ -22,6 +24,8 @@ struct Settings {
   bool camera_degrees = false;
   float mouse_sensitivity = 1.0f;
   bool invert_y = false;
+
+  friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // Lives as long as the plug-in is loaded.
@@ -31,5 +35,17 @@ Settings& settings();
 void loadSettings();
 // Writes the whole record to settings.ini; a failed write is not reported.
 void saveSettings();
+
+// The name of editor key `index` as the file and the menu write it: "F1" to "F12". An index
+// outside 0..11 gives "F1", the default.
+const char* editorKeyName(std::int32_t index);
+
+// Applies the lines of a settings file to `into`, as loadSettings does: "key=value" lines with
+// blanks around either, known keys only (case counts), later lines winning; numbers clamped to
+// their ranges, bad values defaulted or ignored, never a failure.
+void readSettingsLines(const std::vector<std::string>& lines, Settings& into);
+
+// The whole file for `values`: the header, then one "key=value" line per field in file order.
+std::string settingsText(const Settings& values);
 
 }  // namespace qor

@@ -1,0 +1,138 @@
+#include "storage/settings.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "storage/files.h"
+#include "storage/numbers.h"
+
+namespace qor {
+namespace {
+
+// The plug-in's settings, from start-up until it is unloaded.
+Settings current;
+
+constexpr const char* editorKeyNames[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
+                                          "F7", "F8", "F9", "F10", "F11", "F12"};
+constexpr std::int32_t editorKeyCount = sizeof editorKeyNames / sizeof editorKeyNames[0];
+
+// How each field is read and written.
+struct EditorKey {
+  std::int32_t Settings::*field;
+};
+struct Real {
+  float Settings::*field;
+  float low, high;
+  int decimals;
+};
+struct Whole {
+  std::int32_t Settings::*field;
+  std::int32_t low, high;
+};
+struct Flag {
+  bool Settings::*field;
+};
+
+struct Field {
+  const char* key;
+  std::variant<EditorKey, Real, Whole, Flag> form;
+};
+
+// The fifteen keys in file order; the reader and the writer both walk this table.
+constexpr Field fields[] = {
+    {"editor_key", EditorKey{&Settings::editor_key}},
+    {"camera_speed", Real{&Settings::camera_speed, 0.1f, 10.0f, 2}},
+    {"fov", Real{&Settings::fov, 20.0f, 120.0f, 0}},
+    {"grid", Whole{&Settings::grid, 0, 7}},
+    {"angle", Whole{&Settings::angle, 0, 5}},
+    {"surface_snap", Flag{&Settings::surface_snap}},
+    {"align_to_surface", Flag{&Settings::align_to_surface}},
+    {"show_boxes", Flag{&Settings::show_boxes}},
+    {"show_help", Flag{&Settings::show_help}},
+    {"show_gizmo", Flag{&Settings::show_gizmo}},
+    {"live_preview", Flag{&Settings::live_preview}},
+    {"autosave_minutes", Whole{&Settings::autosave_minutes, 0, 60}},
+    {"camera_degrees", Flag{&Settings::camera_degrees}},
+    {"mouse_sensitivity", Real{&Settings::mouse_sensitivity, 0.1f, 5.0f, 2}},
+    {"invert_y", Flag{&Settings::invert_y}},
+};
+
+template <class... Forms>
+struct Overloaded : Forms... {
+  using Forms::operator()...;
+};
+
+void readValue(const Field& field, const std::string& value, Settings& into) {
+  std::visit(Overloaded{
+                 [&](const EditorKey& f) {
+                   std::string wanted = toLowerAscii(value);
+                   for (std::int32_t i = 0; i < editorKeyCount; ++i) {
+                     if (wanted == toLowerAscii(editorKeyNames[i])) into.*f.field = i;
+                   }
+                 },
+                 [&](const Real& f) {
+                   // Upper bound first, and by a test a NaN fails, so a NaN ends at the top.
+                   float v = narrowToFloat(textToDouble(value));
+                   if (!(v <= f.high)) v = f.high;
+                   if (v < f.low) v = f.low;
+                   into.*f.field = v;
+                 },
+                 [&](const Whole& f) { into.*f.field = std::clamp(textToInt(value), f.low, f.high); },
+                 [&](const Flag& f) { into.*f.field = textToInt(value) != 0; },
+             },
+             field.form);
+}
+
+std::string writtenValue(const Field& field, const Settings& values) {
+  return std::visit(Overloaded{
+                        [&](const EditorKey& f) { return std::string(editorKeyName(values.*f.field)); },
+                        [&](const Real& f) { return fixedText(values.*f.field, f.decimals); },
+                        [&](const Whole& f) { return std::to_string(values.*f.field); },
+                        [&](const Flag& f) { return std::string(values.*f.field ? "1" : "0"); },
+                    },
+                    field.form);
+}
+
+std::u16string settingsPath() { return dataFolder() + u"settings.ini"; }
+
+}  // namespace
+
+Settings& settings() { return current; }
+
+const char* editorKeyName(std::int32_t index) {
+  // The menu keeps the index in range; a stray one writes the default rather than read past the table.
+  return index >= 0 && index < editorKeyCount ? editorKeyNames[index] : editorKeyNames[0];
+}
+
+void readSettingsLines(const std::vector<std::string>& lines, Settings& into) {
+  for (const std::string& line : lines) {
+    if (line.empty() || line[0] == '#') continue;
+    std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    std::string key = trimText(std::string_view(line).substr(0, equals));
+    std::string value = trimText(std::string_view(line).substr(equals + 1));
+    for (const Field& field : fields) {
+      if (key == field.key) {
+        readValue(field, value, into);
+        break;
+      }
+    }
+  }
+}
+
+std::string settingsText(const Settings& values) {
+  std::string text = "# QOR Map Editor settings\n";
+  for (const Field& field : fields) {
+    text += field.key;
+    text += '=';
+    text += writtenValue(field, values);
+    text += '\n';
+  }
+  return text;
+}
+
+void loadSettings() { readSettingsLines(readLines(settingsPath()), current); }
+
+void saveSettings() { safeWrite(settingsPath(), settingsText(current)); }
+
+}  // namespace qor
