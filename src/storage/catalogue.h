@@ -1,0 +1,69 @@
+#pragma once
+// The models the user can place: props, vehicles and peds from the three model lists, each with
+// its name, category and key. Read once at start-up; other subsystems look keys up in it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/game_types.h"
+
+namespace qor {
+
+struct CatalogueEntry {
+  std::string model;     // as written in its list: not trimmed, case kept
+  std::string category;  // props: the category; vehicles and peds: the class
+  ModelKey key = 0;
+  ItemKind kind = ItemKind::prop;
+  Vec4 boundsMin;  // props only, metres; zero when the line gave none
+  Vec4 boundsMax;
+  bool hasBounds = false;
+};
+
+struct Catalogue {
+  std::vector<CatalogueEntry> entries;      // props, then vehicles, then peds, each in line order
+  std::vector<std::string> propCategories;  // distinct, sorted by categoryLess
+  std::vector<std::string> vehicleClasses;  // distinct, in order of first appearance
+  std::vector<std::string> pedClasses;      // distinct, in order of first appearance
+};
+
+// The catalogue loadCatalogue read; empty before.
+const std::vector<CatalogueEntry>& catalogue();
+const std::vector<std::string>& propCategories();
+const std::vector<std::string>& vehicleClasses();
+const std::vector<std::string>& pedClasses();
+
+// Start-up, after the settings: reads props.txt, vehicles.txt and peds.txt of the data folder and
+// the favourites, logs how many it found and tells the user when there are no models at all.
+void loadCatalogue();
+
+// Puts `lists` in place of the catalogue, as if loadCatalogue had read them (for tools and tests).
+void setCatalogue(Catalogue lists);
+
+// The lists of the model list files in `folder` (a path ending in a separator), categories sorted.
+// Missing files contribute nothing.
+Catalogue readCatalogue(const std::u16string& folder);
+
+// Appends the accepted lines of one model list to `into`: props.txt for a prop, vehicles.txt for
+// a vehicle, peds.txt for a ped. Empty lines, lines starting with "#" and lines of fewer than two
+// "|" fields are skipped. New categories are appended; call sortCategories once all are read.
+void readModelList(const std::vector<std::string>& lines, ItemKind kind, Catalogue& into);
+
+// A bounds field "x,y,z"; any other number of pieces gives 0, 0, 0.
+Vec4 boundsOf(std::string_view field);
+
+// The prop category order: byte-wise ascending, except that "Everything Else" comes last.
+bool categoryLess(std::string_view a, std::string_view b);
+void sortCategories(Catalogue& lists);
+
+// The index into catalogue() of the first entry with `key`, or -1. A binary search of an index
+// sorted by key, built on first use and again whenever the catalogue's size has changed.
+std::int32_t findCatalogueIndex(ModelKey key);
+
+// The model browser's search: `query` is alternatives separated by "|", each of words separated
+// by blanks; an alternative matches when it has a word and each of its words occurs, without
+// regard to ASCII case, in the entry's model or category. Only blanks and bars match nothing.
+bool entryMatches(const CatalogueEntry& entry, std::string_view query);
+
+}  // namespace qor

@@ -1,0 +1,73 @@
+#include "storage/favourites.h"
+
+#include <algorithm>
+
+#include "runtime/log.h"
+#include "storage/files.h"
+
+namespace qor {
+namespace {
+
+// favourites: read at start-up, then changed only by toggleFavourite. recents: empty at every
+// load of the plug-in, never written.
+struct NameLists {
+  std::vector<std::string> favourites;
+  std::vector<std::string> recents;
+};
+NameLists lists;
+
+std::u16string favouritesPath() { return dataFolder() + u"favourites.txt"; }
+
+}  // namespace
+
+const std::vector<std::string>& favourites() { return lists.favourites; }
+
+bool isFavourite(std::string_view name) {
+  return std::find(lists.favourites.begin(), lists.favourites.end(), name) != lists.favourites.end();
+}
+
+const std::vector<std::string>& recents() { return lists.recents; }
+
+std::vector<std::string> readFavouriteLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> names;
+  for (const std::string& line : lines) {
+    if (line.empty() || line[0] == '#') continue;
+    std::string name = trimText(line);
+    if (!name.empty()) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+std::string favouritesText(const std::vector<std::string>& names) {
+  std::string text = "# QOR Map Editor favourites: one model name a line\n";
+  for (const std::string& name : names) {
+    text += name;
+    text += '\n';
+  }
+  return text;
+}
+
+void loadFavourites() { lists.favourites = readFavouriteLines(readLines(favouritesPath())); }
+
+void saveFavourites() { safeWrite(favouritesPath(), favouritesText(lists.favourites)); }
+
+void toggleFavourite(std::string_view name) {
+  std::string shown(name);
+  auto found = std::find(lists.favourites.begin(), lists.favourites.end(), name);
+  if (found == lists.favourites.end()) {
+    lists.favourites.push_back(shown);
+    notify("%s added to favourites", shown.c_str());
+  } else {
+    lists.favourites.erase(found);
+    notify("%s removed from favourites", shown.c_str());
+  }
+  saveFavourites();
+}
+
+void noteRecent(std::string_view name) {
+  std::erase(lists.recents, name);
+  lists.recents.insert(lists.recents.begin(), std::string(name));
+  if (lists.recents.size() > recentsLimit) lists.recents.resize(recentsLimit);
+}
+
+}  // namespace qor

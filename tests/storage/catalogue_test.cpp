@@ -1,0 +1,220 @@
+#include "storage/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "data_folder_fixture.h"
+#include "storage/favourites.h"
+#include "storage/model_key.h"
+
+namespace qor {
+
+void PrintTo(const CatalogueEntry& e, std::ostream* out) {
+  *out << "{" << e.category << "|" << e.model << " key " << std::hex << e.key << std::dec << " kind "
+       << static_cast<int>(e.kind) << (e.hasBounds ? " bounds " : " no bounds ") << e.boundsMin.x << ","
+       << e.boundsMin.y << "," << e.boundsMin.z << " " << e.boundsMax.x << "," << e.boundsMax.y << ","
+       << e.boundsMax.z << "}";
+}
+
+namespace {
+
+using testing::DataFolderTest;
+
+bool sameEntry(const CatalogueEntry& a, const CatalogueEntry& b) {
+  auto same = [](const Vec4& p, const Vec4& q) { return p.x == q.x && p.y == q.y && p.z == q.z && p.w == q.w; };
+  return a.model == b.model && a.category == b.category && a.key == b.key && a.kind == b.kind &&
+         a.hasBounds == b.hasBounds && same(a.boundsMin, b.boundsMin) && same(a.boundsMax, b.boundsMax);
+}
+
+CatalogueEntry entry(std::string model, std::string category, ModelKey key, ItemKind kind) {
+  CatalogueEntry e;
+  e.model = model;
+  e.category = category;
+  e.key = key;
+  e.kind = kind;
+  return e;
+}
+
+CatalogueEntry prop(std::string category, std::string model) {
+  return entry(model, category, modelKeyOf(model), ItemKind::prop);
+}
+
+CatalogueEntry boxed(std::string category, std::string model, Vec4 min, Vec4 max) {
+  CatalogueEntry e = prop(category, model);
+  e.boundsMin = min;
+  e.boundsMax = max;
+  e.hasBounds = true;
+  return e;
+}
+
+// One line of a model list: what it becomes, or nothing when it is skipped.
+struct LineCase {
+  const char* line;
+  ItemKind kind;
+  std::vector<CatalogueEntry> entries;
+};
+
+TEST(ModelList, EachLineIsReadAsItsListSays) {
+  CatalogueEntry comet = entry("comet", "Sports", modelKeyOf("comet"), ItemKind::vehicle);
+  CatalogueEntry cometKeyed = comet;
+  cometKeyed.key = 0xDEADBEEF;
+  CatalogueEntry cop = entry("s_m_cop", "Service", 0x1234ABCD, ItemKind::ped);
+  LineCase cases[] = {
+      {"Walls|wall_01", ItemKind::prop, {prop("Walls", "wall_01")}},
+      {"Walls|wall_01|x|1,2,3", ItemKind::prop, {prop("Walls", "wall_01")}},  // four fields: no bounds
+      {"Walls|wall_01|x|-1,-2,-0.5|1,2,0.5", ItemKind::prop,
+       {boxed("Walls", "wall_01", {-1, -2, -0.5f, 0}, {1, 2, 0.5f, 0})}},
+      {"Walls|wall_01||1,2|1,2,3", ItemKind::prop,  // two numbers: a zero corner, bounds still set
+       {boxed("Walls", "wall_01", {}, {1, 2, 3, 0})}},
+      {"Walls|wall_01||1,2,3,4|", ItemKind::prop, {boxed("Walls", "wall_01", {}, {})}},
+      {"Walls|wall_01|0xDEADBEEF", ItemKind::prop, {prop("Walls", "wall_01")}},  // props take no key
+      {" Walls | Wall_01 ", ItemKind::prop, {prop(" Walls ", " Wall_01 ")}},  // fields kept untrimmed
+      {" #Walls|wall_01", ItemKind::prop, {prop(" #Walls", "wall_01")}},        // not a comment
+      {"#Walls|wall_01|x|0,0,0|1,1,1", ItemKind::prop, {}},
+      {" #", ItemKind::prop, {}},
+      {"", ItemKind::prop, {}},
+      {"wall_01", ItemKind::prop, {}},
+      {"Sports|comet|0x00000000DEADBEEF", ItemKind::vehicle, {cometKeyed}},
+      {"Sports|comet|0xdeadbeef trailing", ItemKind::vehicle, {cometKeyed}},
+      {"Sports|comet|DEADBEEF", ItemKind::vehicle, {comet}},  // no prefix: the name's key
+      {"Sports|comet|0XDEADBEEF", ItemKind::vehicle, {comet}},
+      {"Sports|comet|", ItemKind::vehicle, {comet}},
+      {"Sports|comet", ItemKind::vehicle, {comet}},
+      {"Service|s_m_cop|0x1234abcd", ItemKind::ped, {cop}},
+  };
+  for (const LineCase& c : cases) {
+    Catalogue lists;
+    readModelList({c.line}, c.kind, lists);
+    ASSERT_EQ(lists.entries.size(), c.entries.size()) << c.line;
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+      EXPECT_TRUE(sameEntry(lists.entries[i], c.entries[i]))
+          << c.line << "\n  read " << ::testing::PrintToString(lists.entries[i]) << "\n  want "
+          << ::testing::PrintToString(c.entries[i]);
+    }
+  }
+}
+
+TEST(ModelList, PropCategoriesSortWithEverythingElseLastAndClassesKeepTheirOrder) {
+  Catalogue lists;
+  readModelList({"Walls|a", "Everything Else|b", "Barriers|c", "Walls|d", "walls|e", "Barrier|f"},
+                ItemKind::prop, lists);
+  readModelList({"Sports|v1", "Compacts|v2", "Sports|v3"}, ItemKind::vehicle, lists);
+  readModelList({"Service|p1", "Ambient|p2", "Service|p3"}, ItemKind::ped, lists);
+  sortCategories(lists);
+  EXPECT_EQ(lists.propCategories,
+            (std::vector<std::string>{"Barrier", "Barriers", "Walls", "walls", "Everything Else"}));
+  EXPECT_EQ(lists.vehicleClasses, (std::vector<std::string>{"Sports", "Compacts"}));
+  EXPECT_EQ(lists.pedClasses, (std::vector<std::string>{"Service", "Ambient"}));
+  EXPECT_EQ(lists.entries.size(), 12u) << "duplicate categories still add their entries";
+  EXPECT_TRUE(categoryLess("Z", "\xC3\x84")) << "bytes compare unsigned";
+}
+
+class CatalogueLoading : public DataFolderTest {};
+
+TEST_F(CatalogueLoading, ReadsTheThreeListsInOrderAndTheFavourites) {
+  write("props.txt", "\xEF\xBB\xBF# category|model|note|min|max\r\nWalls|wall_01\r\n\r\nBarriers|cone|x|0,0,0|1,1,1\r\n");
+  write("vehicles.txt", "Sports|comet|0x10\nSports|comet\n");
+  write("peds.txt", "Service|cop");
+  write("favourites.txt", "# mine\ncone\n\n  comet  \n");
+  loadCatalogue();
+  std::vector<std::string> models, categories;
+  for (const CatalogueEntry& e : catalogue()) models.push_back(e.model);
+  EXPECT_EQ(models, (std::vector<std::string>{"wall_01", "cone", "comet", "comet", "cop"}));
+  EXPECT_EQ(catalogue()[2].key, 0x10u);
+  EXPECT_EQ(catalogue()[4].kind, ItemKind::ped);
+  EXPECT_EQ(propCategories(), (std::vector<std::string>{"Barriers", "Walls"}));
+  EXPECT_EQ(vehicleClasses(), std::vector<std::string>{"Sports"});
+  EXPECT_EQ(pedClasses(), std::vector<std::string>{"Service"});
+  EXPECT_EQ(favourites(), (std::vector<std::string>{"cone", "comet"}));
+  EXPECT_EQ(logLines(), std::vector<std::string>{"[QOR] catalogue: 5 models (2 prop categories), 2 favourites"});
+  EXPECT_TRUE(notifications().empty());
+}
+
+TEST_F(CatalogueLoading, NoListsTellsTheUserWhereTheFolderGoes) {
+  loadCatalogue();
+  EXPECT_TRUE(catalogue().empty());
+  EXPECT_EQ(logLines(), (std::vector<std::string>{
+                            "[QOR] catalogue: 0 models (0 prop categories), 0 favourites",
+                            "[QOR] no model lists found: copy the QORMapEditor folder next to QORMapEditor.asi"}));
+  EXPECT_EQ(notifications(), std::vector<std::string>{
+                                 "QOR Map Editor: no model lists found: copy the QORMapEditor folder next to QORMapEditor.asi"});
+  EXPECT_EQ(findCatalogueIndex(modelKeyOf("anything")), -1);
+}
+
+Catalogue withKeys(std::vector<ModelKey> keys) {
+  Catalogue lists;
+  for (ModelKey key : keys) lists.entries.push_back(entry("m", "c", key, ItemKind::prop));
+  return lists;
+}
+
+// The first of equal keys, and keys at both ends of the unsigned 64-bit range.
+TEST(FindCatalogueIndex, FindsTheFirstEntryOfAKeyOrNone) {
+  setCatalogue(withKeys({0x8000000000000000, 5, 0xFFFFFFFFFFFFFFFF, 5, 1, 0x8000000000000000, 5}));
+  struct Case {
+    ModelKey key;
+    std::int32_t index;
+  } cases[] = {
+      {5, 1}, {1, 4}, {0x8000000000000000, 0}, {0xFFFFFFFFFFFFFFFF, 2},
+      {0, -1}, {2, -1}, {6, -1}, {0x7FFFFFFFFFFFFFFF, -1}, {0xFFFFFFFFFFFFFFFE, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(findCatalogueIndex(c.key), c.index) << std::hex << c.key;
+}
+
+// A new catalogue of the same size must not be searched with the old one's index.
+TEST(FindCatalogueIndex, ANewCatalogueIsNotSearchedWithTheOldIndex) {
+  setCatalogue(withKeys({10, 20, 30}));
+  EXPECT_EQ(findCatalogueIndex(20), 1);
+  setCatalogue(withKeys({40, 50, 20}));
+  EXPECT_EQ(findCatalogueIndex(20), 2);
+  EXPECT_EQ(findCatalogueIndex(10), -1);
+}
+
+// Against the plain first-match scan over a large catalogue with many repeated keys.
+TEST(FindCatalogueIndex, AgreesWithAScanOfTheWholeCatalogue) {
+  std::mt19937_64 random(7);
+  std::vector<ModelKey> keys;
+  for (int i = 0; i < 20000; ++i) keys.push_back(i % 3 == 0 ? random() % 500 : random());
+  setCatalogue(withKeys(keys));
+  auto scan = [&](ModelKey key) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == key) return static_cast<std::int32_t>(i);
+    }
+    return std::int32_t{-1};
+  };
+  for (int i = 0; i < 600; ++i) {
+    ModelKey key = i < 500 ? static_cast<ModelKey>(i) : keys[random() % keys.size()];
+    ASSERT_EQ(findCatalogueIndex(key), scan(key)) << std::hex << key;
+  }
+  EXPECT_EQ(findCatalogueIndex(random()), -1);
+}
+
+TEST(EntryMatches, EveryWordOfAnyAlternative) {
+  CatalogueEntry chair = entry("Chair_01_red", "Furniture", 0, ItemKind::prop);
+  struct Case {
+    const char* query;
+    bool matches;
+  } cases[] = {
+      {"chair", true},
+      {"CHAIR", true},             // the query is folded too
+      {"furniture", true},         // the category counts
+      {"red chair", true},         // words in any order
+      {"chair blue", false},       // every word must occur
+      {"bench|chair", true},
+      {"bench | chair", true},     // blanks around the bar
+      {"bench|sofa", false},
+      {"  ", false},               // no word at all
+      {"|", false},
+      {" | |", false},
+      {"", false},
+      {"chair|", true},            // an empty alternative matches nothing, the other does
+      {"01_red furn", true},
+      {"red_furniture", false},    // name and category are joined by a blank
+      {"red furniture", true},
+      {"\tchair\t", true},         // each word is trimmed
+  };
+  for (const Case& c : cases) EXPECT_EQ(entryMatches(chair, c.query), c.matches) << '"' << c.query << '"';
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,92 @@
+#include "storage/favourites.h"
+
+#include <gtest/gtest.h>
+
+#include "data_folder_fixture.h"
+
+namespace qor {
+namespace {
+
+using testing::DataFolderTest;
+using Names = std::vector<std::string>;
+
+const std::string header = "# QOR Map Editor favourites: one model name a line\n";
+
+TEST(FavouriteLines, BlanksAndCommentsAreSkippedAndNamesTrimmed) {
+  EXPECT_EQ(readFavouriteLines({"# header", "", "   ", "\t", "chair_01", "  #not_a_comment", " two words ",
+                                "chair_01", "#chair_02"}),
+            (Names{"chair_01", "#not_a_comment", "two words", "chair_01"}));
+  EXPECT_EQ(favouritesText({}), header);
+  EXPECT_EQ(favouritesText({"a", "two words"}), header + "a\ntwo words\n");
+}
+
+class Favourites : public DataFolderTest {};
+
+// Toggling twice must give back the list and the file; the others keep their order.
+TEST_F(Favourites, ToggleAddsRemovesTellsAndRewritesTheFile) {
+  write("favourites.txt", "# hand-edited\n\na\r\nb\n");
+  loadFavourites();
+  ASSERT_EQ(favourites(), (Names{"a", "b"}));
+
+  toggleFavourite("c");
+  EXPECT_EQ(favourites(), (Names{"a", "b", "c"}));
+  EXPECT_TRUE(isFavourite("c"));
+  EXPECT_EQ(read("favourites.txt"), header + "a\nb\nc\n");
+  toggleFavourite("c");
+  EXPECT_EQ(favourites(), (Names{"a", "b"}));
+  EXPECT_FALSE(isFavourite("c"));
+  EXPECT_EQ(read("favourites.txt"), header + "a\nb\n");
+
+  toggleFavourite("a");
+  EXPECT_EQ(favourites(), Names{"b"});
+  toggleFavourite("a");
+  EXPECT_EQ(favourites(), (Names{"b", "a"}));
+  EXPECT_EQ(read("favourites.txt"), header + "b\na\n");
+
+  EXPECT_EQ(notifications(), (Names{"QOR Map Editor: c added to favourites", "QOR Map Editor: c removed from favourites",
+                                    "QOR Map Editor: a removed from favourites", "QOR Map Editor: a added to favourites"}));
+  loadFavourites();
+  EXPECT_EQ(favourites(), (Names{"b", "a"})) << "the file reads back as the list";
+}
+
+TEST_F(Favourites, NamesCompareWithCase) {
+  loadFavourites();
+  EXPECT_TRUE(favourites().empty()) << "no file, no favourites";
+  toggleFavourite("chair_01");
+  toggleFavourite("Chair_01");
+  EXPECT_EQ(favourites(), (Names{"chair_01", "Chair_01"}));
+  EXPECT_FALSE(isFavourite("CHAIR_01"));
+}
+
+// A folder where the file goes stops root too: the list keeps the change, the user is told of the
+// change itself and of nothing else.
+TEST_F(Favourites, AFailedWriteKeepsTheChangeInMemory) {
+  loadFavourites();  // none yet
+  std::filesystem::create_directory(inData("favourites.txt"));
+  toggleFavourite("a");
+  EXPECT_EQ(favourites(), Names{"a"});
+  EXPECT_TRUE(std::filesystem::is_directory(inData("favourites.txt")));
+  EXPECT_EQ(notifications(), Names{"QOR Map Editor: a added to favourites"});
+}
+
+TEST(Recents, NewestFirstWithoutRepeatsAndAtMostForty) {
+  noteRecent("a");
+  noteRecent("b");
+  noteRecent("a");
+  EXPECT_EQ(recents(), (Names{"a", "b"}));
+  noteRecent("A");
+  EXPECT_EQ(recents(), (Names{"A", "a", "b"})) << "names compare with case";
+
+  for (int i = 1; i <= 41; ++i) noteRecent("m" + std::to_string(i));
+  ASSERT_EQ(recents().size(), 40u);
+  EXPECT_EQ(recents().front(), "m41");
+  EXPECT_EQ(recents().back(), "m2");
+  noteRecent("m20");  // already there: moves up, the list doesn't grow or lose the last
+  EXPECT_EQ(recents().size(), 40u);
+  EXPECT_EQ(recents()[0], "m20");
+  EXPECT_EQ(recents()[1], "m41");
+  EXPECT_EQ(recents().back(), "m2");
+}
+
+}  // namespace
+}  // namespace qor
