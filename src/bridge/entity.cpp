@@ -6,6 +6,7 @@
 
 #include "platform/natives.h"
 #include "runtime/log.h"
+#include "storage/catalogue.h"
 
 namespace qor {
 namespace {
@@ -97,7 +98,11 @@ ModelKey entityModel(EntityHandle entity) {
 }
 
 bool modelBounds(ModelKey key, Vec4& min, Vec4& max) {
-  // The catalogue's own bounds come first once the catalogue exists.
+  if (std::int32_t index = findCatalogueIndex(key); index >= 0 && catalogue()[index].hasBounds) {
+    min = catalogue()[index].boundsMin;
+    max = catalogue()[index].boundsMax;
+    return true;
+  }
   if (auto it = boundsCache.find(key); it != boundsCache.end()) {
     min = it->second.min;
     max = it->second.max;

@@ -34,7 +34,8 @@ bool entityAlive(EntityHandle entity);
 // The entity's model, or 0 for an all-zero handle.
 ModelKey entityModel(EntityHandle entity);
 
-// The model's box; false (and zero corners) when the game gives no valid one. Each model is
+// The model's box: the catalogue entry's own bounds when it has them, without asking the game;
+// otherwise the game's, false (and zero corners) when it gives no valid one. Each model is
 // measured once.
 bool modelBounds(ModelKey key, Vec4& min, Vec4& max);
 

@@ -9,6 +9,8 @@
 #include "runtime/job_queue.h"
 #include "runtime/log.h"
 #include "runtime/version.h"
+#include "storage/catalogue.h"
+#include "storage/settings.h"
 
 namespace qor {
 namespace {
@@ -66,6 +68,8 @@ const FrameClock& mainFrameClock() { return entry.clock; }
 void mainScript() {
   if (entry.mainStarted) return;
   entry.mainStarted = true;
+  loadSettings();  // first: what follows may read them
+  loadCatalogue();
   reportGameBuild();
   entry.clock.previous = clockSeconds();
   for (;;) {

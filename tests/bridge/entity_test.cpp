@@ -7,6 +7,7 @@
 
 #include "bridge_fixture.h"
 #include "platform/natives.h"
+#include "storage/catalogue.h"
 
 namespace qor {
 namespace {
@@ -158,6 +159,24 @@ TEST_F(EntityTest, ModelBoundsRefusesBrokenBoxesAndAsksTheGameOncePerModel) {
     EXPECT_EQ(calls(NativeHash::modelDimensions), asked) << c.model << ": asked the game again";
     EXPECT_EQ(again1.x, min.x);
   }
+}
+
+// A catalogue box answers without the game, even for a model whose game box is broken; an entry
+// without one still asks the game.
+TEST_F(EntityTest, ModelBoundsTakesTheCataloguesOwnBoxFirst) {
+  Catalogue lists;
+  readModelList({"Test|" + std::string(sim::sampleModel::boxNaN) + "||-1,-2,-3|1,2,3",
+                 "Test|" + std::string(sim::sampleModel::crate)},
+                ItemKind::prop, lists);
+  setCatalogue(lists);
+  Vec4 min, max;
+  EXPECT_TRUE(modelBounds(key(sim::sampleModel::boxNaN), min, max));
+  EXPECT_EQ(min.y, -2.0f);
+  EXPECT_EQ(max.z, 3.0f);
+  EXPECT_EQ(calls(NativeHash::modelDimensions), 0u) << "asked the game for a listed box";
+  EXPECT_TRUE(modelBounds(key(sim::sampleModel::crate), min, max));
+  EXPECT_EQ(calls(NativeHash::modelDimensions), 1u);
+  setCatalogue({});
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/host.h"
 #include "host/platform.h"
 #include "runtime/log.h"
@@ -47,6 +49,12 @@ TEST(LibraryEntry, AttachRegistersTheScriptsAndTheKeyboardCallbackAndDetachRemov
   EXPECT_EQ(sim::host().keyboardHandlerCount(), 0u);
 }
 
+// Start-up also reads the data folder, whose lists may be missing here and add lines of their own.
+long linesWith(const std::vector<std::string>& lines, std::string_view text) {
+  return std::count_if(lines.begin(), lines.end(),
+                       [text](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
 // The main script started through the host, as the plug-in runs in the game.
 class MainScriptTest : public ::testing::Test {
  protected:
@@ -73,15 +81,16 @@ TEST_F(MainScriptTest, ASecondEntryReturnsAtOnceAndTheFirstLoopGoesOn) {
   start(0x6af783d4);
   mainScript();  // would loop (and wait outside a script, which stops the host) if it started again
   sim::host().runFrames(2);
-  EXPECT_EQ(sim::host().logLines(), std::vector<std::string>{"[QOR] v1.0.2 ready (game 1794606036)"});
+  EXPECT_EQ(linesWith(sim::host().logLines(), "[QOR] v1.0.2 ready (game 1794606036)"), 1);
+  EXPECT_EQ(linesWith(sim::host().logLines(), "[QOR] catalogue: "), 1) << "start-up ran again";
 }
 
 TEST_F(MainScriptTest, StartUpWarnsOnceAboutAnUnknownBuild) {
   start(12345);
   sim::host().runFrames(120);
-  EXPECT_EQ(sim::host().notifications(),
-            std::vector<std::string>{
-                "QOR Map Editor: made for game build 1.0.2.1: entity creation is off on this build"});
+  EXPECT_EQ(linesWith(sim::host().notifications(),
+                      "QOR Map Editor: made for game build 1.0.2.1: entity creation is off on this build"),
+            1);
 }
 
 TEST(GameBuildReport, CarriesTheBuildInDecimalAndWarnsOnlyOffTheKnownBuild) {
