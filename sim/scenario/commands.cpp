@@ -12,6 +12,7 @@
 
 #include "host/host.h"
 #include "scenario/script.h"
+#include "world/game_memory.h"
 #include "world/world.h"
 
 namespace sim::scenario {
@@ -182,6 +183,75 @@ bool optionRefuseDelete(Arguments& a, Step& step) {
 
 bool optionPlayer(Arguments& a, Step& step) {
   step = [on = a.text(0) == "on"](Player& p) { p.host.world().setPlayerPresent(on); };
+  return true;
+}
+
+// --- options of the game's memory (build 1.0.2.1's task path) -----------------------------------
+
+bool optionTlsSlot(Arguments& a, Step& step) {
+  int slot = 0;
+  if (!a.count(0, slot)) return false;
+  if (slot >= GameMemory::tlsSlots) return a.fail("the TLS slot is one of 0 to 127");
+  step = [slot](Player& p) {
+    if (!p.host.world().memory().setTlsSlot(slot)) {
+      p.fail("TLS slot " + std::to_string(slot) + " holds another module's data");
+    }
+  };
+  return true;
+}
+
+bool optionTaskFrames(Arguments& a, Step& step) {
+  int n = 0;
+  if (!a.count(0, n)) return false;
+  step = [n](Player& p) { p.host.world().memory().setTaskFrames(n); };
+  return true;
+}
+
+bool optionTaskOutcome(Arguments& a, Step& step) {
+  using Outcome = GameMemory::TaskOutcome;
+  Outcome outcome = a.text(0) == "entity"      ? Outcome::entity
+                    : a.text(0) == "refused"   ? Outcome::refused
+                    : a.text(0) == "no-entity" ? Outcome::noEntity
+                                               : Outcome::neverFinishes;
+  step = [outcome](Player& p) { p.host.world().memory().setTaskOutcome(outcome); };
+  return true;
+}
+
+bool optionTaskType(Arguments& a, Step& step) {
+  using Placement = GameMemory::TypePlacement;
+  EntityType kind = a.text(0) == "object"    ? EntityType::object
+                    : a.text(0) == "vehicle" ? EntityType::vehicle
+                                             : EntityType::ped;
+  Placement placement = a.text(1) == "in-range" ? Placement::inItsRange
+                        : a.text(1) == "missing" ? Placement::missing
+                                                 : Placement::atIndexZero;
+  step = [kind, placement](Player& p) {
+    p.host.world().memory().setTypePlacement(kind, placement);
+  };
+  return true;
+}
+
+// The links in the order the reader follows them, named as in the usage.
+constexpr const char* linkNames[] = {
+    "tls-slot",   "holder",     "table",      "table-function", "program",    "range-count",
+    "ranges",     "range",      "entry-base", "task",           "pin-handle", "descriptor",
+    "pool-slots", "slot-size",  "pool-slot",  "task-record"};
+static_assert(std::size(linkNames) == static_cast<std::size_t>(GameMemory::Link::taskRecord) + 1);
+
+bool optionBreakLink(Arguments& a, Step& step) {
+  using Fault = GameMemory::Fault;
+  auto name = std::find(std::begin(linkNames), std::end(linkNames), std::string_view(a.text(0)));
+  auto link = static_cast<GameMemory::Link>(name - std::begin(linkNames));
+  Fault fault = a.text(1) == "null"        ? Fault::null
+                : a.text(1) == "no-access" ? Fault::noAccess
+                : a.text(1) == "garbage"   ? Fault::garbage
+                                           : Fault::randomBytes;
+  step = [link, fault](Player& p) { p.host.world().memory().breakLink(link, fault); };
+  return true;
+}
+
+bool optionMendLinks(Arguments&, Step& step) {
+  step = [](Player& p) { p.host.world().memory().restore(); };
   return true;
 }
 
@@ -366,7 +436,7 @@ bool expectEntity(Arguments& a, Step& step) {
 }
 
 // The usage words are what the README's grammar shows; a word with | lists the values it takes.
-constexpr std::array<Command, 27> table = {{
+constexpr std::array<Command, 33> table = {{
     {"frames", "N", frames},
     {"stall", "SECONDS", stall},
     {"key", "NAME", key},
@@ -384,6 +454,16 @@ constexpr std::array<Command, 27> table = {{
     {"option spawn-fails", "prop|vehicle|ped on|off", optionSpawnFails},
     {"option refuse-delete", "MODEL on|off", optionRefuseDelete},
     {"option player", "on|off", optionPlayer},
+    {"option tls-slot", "N", optionTlsSlot},
+    {"option task-frames", "N", optionTaskFrames},
+    {"option task-outcome", "entity|refused|no-entity|never-finishes", optionTaskOutcome},
+    {"option task-type", "object|vehicle|ped in-range|missing|index-zero", optionTaskType},
+    {"option break-link",
+     "tls-slot|holder|table|table-function|program|range-count|ranges|range|entry-base|task|"
+     "pin-handle|descriptor|pool-slots|slot-size|pool-slot|task-record "
+     "null|no-access|garbage|random",
+     optionBreakLink},
+    {"option mend-links", "", optionMendLinks},
     {"expect log", "TEXT", expectSome<logStream>},
     {"expect no-log", "TEXT", expectNone<logStream>},
     {"expect log-count", "TEXT N", expectCount<logStream>},
