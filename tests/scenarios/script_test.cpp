@@ -93,7 +93,8 @@ TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
       {"option key-repeat yes", "s.txt:1: option key-repeat: \"yes\" is not one of on, off"},
       {"option colour red", "s.txt:1: option: unknown \"colour\" (one of: build, focus, key-repeat, "
                             "rotation-unit, load-frames, default-load-frames, never-loads, "
-                            "spawn-fails, refuse-delete, player)"},
+                            "spawn-fails, refuse-delete, player, tls-slot, task-frames, "
+                            "task-outcome, task-type, break-link, mend-links)"},
       {"expect", "s.txt:1: expect: missing one of: log, no-log, log-count, notify, no-notify, "
                  "notify-count, entities, entity, entity-near, deleted"},
       {"expect log-count ready", "s.txt:1: expect log-count: expected 2 arguments (expect log-count TEXT N), got 1"},
