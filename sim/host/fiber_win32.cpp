@@ -50,9 +50,10 @@ void* mainFiber() {
 Fiber::Fiber(std::function<void()> body, std::size_t stackBytes) : impl_(std::make_unique<Impl>()) {
   impl_->body = std::move(body);
   impl_->owner = this;
-  impl_->fiber = CreateFiber(stackBytes, start, impl_.get());
+  // The size is reserved, not committed: pages are taken as the stack grows, as on Linux.
+  impl_->fiber = CreateFiberEx(0, stackBytes, 0, start, impl_.get());
   if (!impl_->fiber) {
-    std::fprintf(stderr, "qor-sim: CreateFiber failed (%lu)\n", GetLastError());
+    std::fprintf(stderr, "qor-sim: CreateFiberEx failed (%lu)\n", GetLastError());
     std::abort();
   }
 }
