@@ -1,0 +1,224 @@
+#include "bridge/task_path.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "bridge/creation.h"
+#include "bridge/entity.h"
+#include "bridge_fixture.h"
+#include "runtime/log.h"
+#include "world/game_memory.h"
+
+namespace qor {
+namespace {
+
+using testing::GameTest;
+using Link = sim::GameMemory::Link;
+using Fault = sim::GameMemory::Fault;
+
+// Every text the task path may end in; anything else means a failure it doesn't describe.
+const std::set<std::string> taskPathErrors = {
+    "game image not found",
+    "no script program found on any TLS slot",
+    "this script program has no object task type",
+    "the create native returned no task",
+    "couldn't hold the task (pin gave no handle)",
+    "the game refused it",
+    "the task finished with no entity",
+    "not done after 300 frames",
+};
+
+class TaskPathTest : public GameTest {
+ protected:
+  sim::GameMemory& memory() { return world().memory(); }
+
+  // The host's own creation calls fail, so only the task path can make an entity.
+  void onlyTheTaskPath() {
+    for (auto type : {sim::EntityType::object, sim::EntityType::vehicle, sim::EntityType::ped}) {
+      world().setHostSpawnFails(type, true);
+    }
+  }
+
+  // Creates a crate on the job script; the reason of a failure as the log gives it.
+  bool createCrate(std::string& reason) {
+    bool made = false;
+    std::size_t logged = sim::host().logLines().size();
+    queueJob("job", [&made] {
+      EntityHandle out;
+      made = createEntity(ItemKind::prop, key(sim::sampleModel::crate), Vec4{1, 2, 3, 0}, 0, out);
+    });
+    runJobs();
+    reason.clear();
+    const auto& lines = sim::host().logLines();
+    for (std::size_t i = logged; i < lines.size(); ++i) {
+      std::size_t at = lines[i].find(" failed: ");
+      if (at != std::string::npos) reason = lines[i].substr(at + 9);
+    }
+    return made;
+  }
+
+  static std::size_t linesWith(const std::string& text) {
+    const auto& lines = sim::host().logLines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  }
+};
+
+TEST_F(TaskPathTest, APropAVehicleAndAPedAreMadeThroughTheGamesTasks) {
+  onlyTheTaskPath();
+  struct Case {
+    std::string_view model;
+    ItemKind kind;
+  } cases[] = {{sim::sampleModel::crate, ItemKind::prop},
+               {sim::sampleModel::hatch, ItemKind::vehicle},
+               {sim::sampleModel::worker, ItemKind::ped}};
+  std::uint32_t id = 1;
+  for (const Case& c : cases) {
+    MapItem item;
+    item.id = id++;
+    item.kind = c.kind;
+    item.model = std::string(c.model);
+    item.key = key(c.model);
+    item.position = Vec4{10, -20, 5, 0};
+    item.rotation = Vec4{0, 0, 90, 0};
+    item.collision = 0;
+    queueCreate(item);
+  }
+  runJobs();
+  ASSERT_EQ(mapDocument().items.size(), 3u) << sim::host().logLines().back();
+  for (const MapItem& item : mapDocument().items) {
+    const sim::Entity* e = world().find(item.entity);
+    ASSERT_NE(e, nullptr) << item.model;
+    EXPECT_EQ(e->model, item.key);
+    EXPECT_EQ(e->position.y, -20.0f) << item.model;
+    EXPECT_NEAR(entityRotationDegrees(item.entity).z, 90, 1e-3) << item.model;
+    EXPECT_TRUE(e->frozen);
+    EXPECT_FALSE(e->collision);
+  }
+  EXPECT_EQ(memory().tasksCreated(), 3u);
+  EXPECT_EQ(memory().releaseCalls(), 3u);
+  EXPECT_EQ(memory().strayReleases(), 0u);
+  // Logged on the first creation only: the cached slot starts unknown.
+  EXPECT_EQ(linesWith("[QOR] spawn: the game's TLS slot is 16 (Trovanel assumes 16)"), 1u);
+}
+
+TEST_F(TaskPathTest, AScriptProgramInAnotherSlotIsFoundAndNamed) {
+  onlyTheTaskPath();
+  ASSERT_TRUE(memory().setTlsSlot(20));
+  std::string reason;
+  EXPECT_TRUE(createCrate(reason)) << reason;
+  EXPECT_EQ(linesWith("[QOR] spawn: the game's TLS slot is 20 (Trovanel assumes 16)"), 1u);
+  // The game moves it: the cached slot stops answering and the new one is found and logged.
+  ASSERT_TRUE(memory().setTlsSlot(33));
+  EXPECT_TRUE(createCrate(reason)) << reason;
+  EXPECT_EQ(linesWith("[QOR] spawn: the game's TLS slot is 33 (Trovanel assumes 16)"), 1u);
+}
+
+// What the game's task system does decides the text the creation fails with.
+struct OutcomeCase {
+  const char* name;
+  void (*arrange)(sim::GameMemory&);
+  ItemKind kind;
+  std::string_view model;
+  const char* reason;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.name; }
+
+class TaskOutcome : public TaskPathTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(TaskOutcome, EndsInItsOwnText) {
+  onlyTheTaskPath();
+  GetParam().arrange(memory());
+  bool made = true;
+  queueJob("job", [&made] {
+    EntityHandle out;
+    made = createEntity(GetParam().kind, key(GetParam().model), Vec4{}, 0, out);
+  });
+  runJobs();
+  EXPECT_FALSE(made);
+  EXPECT_EQ(linesWith(formatText(" failed: %s", GetParam().reason)), 1u)
+      << sim::host().logLines().back();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Game, TaskOutcome,
+    ::testing::Values(
+        OutcomeCase{"Refused",
+                    [](sim::GameMemory& m) { m.setTaskOutcome(sim::GameMemory::TaskOutcome::refused); },
+                    ItemKind::prop, sim::sampleModel::crate, "the game refused it"},
+        OutcomeCase{"NoEntity",
+                    [](sim::GameMemory& m) { m.setTaskOutcome(sim::GameMemory::TaskOutcome::noEntity); },
+                    ItemKind::vehicle, sim::sampleModel::hatch, "the task finished with no entity"},
+        OutcomeCase{"NeverFinishes",
+                    [](sim::GameMemory& m) {
+                      m.setTaskOutcome(sim::GameMemory::TaskOutcome::neverFinishes);
+                    },
+                    ItemKind::ped, sim::sampleModel::worker, "not done after 300 frames"},
+        OutcomeCase{"NoObjectType",
+                    [](sim::GameMemory& m) {
+                      m.setTypePlacement(sim::EntityType::object,
+                                         sim::GameMemory::TypePlacement::missing);
+                    },
+                    ItemKind::prop, sim::sampleModel::crate,
+                    "this script program has no object task type"},
+        // Index 0 can't be told from missing.
+        OutcomeCase{"PedTypeAtIndexZero",
+                    [](sim::GameMemory& m) {
+                      m.setTypePlacement(sim::EntityType::ped,
+                                         sim::GameMemory::TypePlacement::atIndexZero);
+                    },
+                    ItemKind::ped, sim::sampleModel::worker,
+                    "this script program has no ped task type"}),
+    [](const ::testing::TestParamInfo<OutcomeCase>& info) { return info.param.name; });
+
+TEST_F(TaskPathTest, ATaskThatNeverFinishesIsLeftPinnedAndSaysSo) {
+  onlyTheTaskPath();
+  memory().setTaskOutcome(sim::GameMemory::TaskOutcome::neverFinishes);
+  std::string reason;
+  EXPECT_FALSE(createCrate(reason));
+  EXPECT_EQ(reason, "not done after 300 frames");
+  EXPECT_EQ(linesWith("[QOR] spawn: object still running after 300 frames (left pinned)"), 1u);
+  EXPECT_EQ(memory().releaseCalls(), 0u);
+  EXPECT_EQ(memory().tasks().size(), 1u);
+}
+
+// Every link of the chain in turn null, without access, or garbage: the task path ends in one
+// of its texts, never in a crash, and once the game is whole again creation works.
+TEST_F(TaskPathTest, EveryBrokenLinkEndsInATextAndCreationRecovers) {
+  onlyTheTaskPath();
+  // The ranges are read only until the task type is cached, so they go first.
+  const Link links[] = {Link::range,         Link::entryBase, Link::tlsSlot,    Link::holder,
+                        Link::table,         Link::tableFunction, Link::program, Link::rangeCount,
+                        Link::ranges,        Link::task,      Link::pinHandle,  Link::descriptor,
+                        Link::poolSlots,     Link::slotSize,  Link::poolSlot,   Link::taskRecord};
+  const Fault faults[] = {Fault::null, Fault::noAccess, Fault::garbage, Fault::randomBytes};
+  bool typeCached = false;
+  for (Link link : links) {
+    for (Fault fault : faults) {
+      if (typeCached && (link == Link::range || link == Link::entryBase)) continue;
+      memory().breakLink(link, fault);
+      std::string reason;
+      bool made = createCrate(reason);
+      memory().restore();
+      std::string what = "link " + std::to_string(static_cast<int>(link)) + " fault " +
+                         std::to_string(static_cast<int>(fault));
+      EXPECT_FALSE(made) << what << ": made an entity through a broken chain";
+      EXPECT_TRUE(taskPathErrors.count(reason)) << what << ": \"" << reason << "\"";
+      if (link != Link::range && link != Link::entryBase) {
+        EXPECT_TRUE(createCrate(reason)) << what << ": no recovery: " << reason;
+        typeCached = true;
+      }
+    }
+    if (link == Link::entryBase) {
+      std::string reason;
+      EXPECT_TRUE(createCrate(reason)) << "after the ranges: " << reason;
+      typeCached = true;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor
