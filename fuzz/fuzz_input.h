@@ -23,9 +23,23 @@ inline void require(bool holds, const char* what) {
   }
 }
 
-// The input as the lines readLines gives for a file holding exactly those bytes.
+// The file of this process that holds the current input: in memory where the machine has a
+// memory file system, since a file on disk for every input slows fuzzing tenfold.
+// It goes when the run ends normally; after a crash it stays, beside the input libFuzzer saved.
+inline const std::string& inputPath() {
+  struct InputFile {
+    std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                       "/qor-fuzz-" + std::to_string(getpid()) + ".txt";
+    ~InputFile() { std::remove(path.c_str()); }
+  };
+  static const InputFile file;
+  return file.path;
+}
+
+// The input as the lines readLines gives for a file holding exactly those bytes; the file stays
+// until the next input, for readers that take a path.
 inline std::vector<std::string> linesOf(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/qor-fuzz-" + std::to_string(getpid()) + ".txt";
+  const std::string& path = inputPath();
   std::FILE* file = std::fopen(path.c_str(), "wb");
   require(file != nullptr, "the input file can be written");
   if (size > 0) std::fwrite(data, 1, size, file);

@@ -1,0 +1,113 @@
+// The three model list readers on any text, the input read as props.txt, vehicles.txt and
+// peds.txt in turn. Each accepted line becomes one entry, in order, with the fields the list gives;
+// keys and bounds are checked against the C library's own conversions (strtoull in base 16,
+// strtod), which the lists' format names. Categories come out distinct and sorted with "Everything
+// Else" last, and the key index finds each entry's key at its first entry.
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string_view>
+
+#include "fuzz_input.h"
+#include "storage/catalogue.h"
+#include "storage/model_key.h"
+
+namespace {
+
+using qor::fuzz::require;
+
+float cFloat(const std::string& text) {
+  double value = std::strtod(text.c_str(), nullptr);
+  if (std::isnan(value)) return NAN;
+  if (value > FLT_MAX) return INFINITY;
+  if (value < -FLT_MAX) return -INFINITY;
+  return static_cast<float>(value);
+}
+
+bool same(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+
+// Bounds as the format describes them: exactly three comma-separated numbers, else zero. Text
+// holding a NUL is left out, since strtod stops there and the reader does not.
+bool boundsAsFormatSays(const std::string& field, const Vec4& got) {
+  if (field.find('\0') != std::string::npos) return true;
+  std::vector<std::string> pieces = qor::splitText(field, ',');
+  if (pieces.size() != 3) return got.x == 0 && got.y == 0 && got.z == 0 && got.w == 0;
+  return same(got.x, cFloat(pieces[0])) && same(got.y, cFloat(pieces[1])) &&
+         same(got.z, cFloat(pieces[2])) && got.w == 0;
+}
+
+ModelKey keyAsFormatSays(const std::vector<std::string>& fields, ItemKind kind) {
+  if (kind != ItemKind::prop && fields.size() >= 3 && fields[2].starts_with("0x")) {
+    return std::strtoull(fields[2].c_str(), nullptr, 16);
+  }
+  return qor::modelKeyOf(fields[1]);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> lines = qor::fuzz::linesOf(data, size);
+  qor::Catalogue lists;
+  std::vector<std::pair<ItemKind, std::vector<std::string>>> accepted;
+  for (ItemKind kind : {ItemKind::prop, ItemKind::vehicle, ItemKind::ped}) {
+    qor::readModelList(lines, kind, lists);
+    for (const std::string& line : lines) {
+      if (line.empty() || line[0] == '#') continue;
+      std::vector<std::string> fields = qor::splitText(line, '|');
+      if (fields.size() >= 2) accepted.emplace_back(kind, fields);
+    }
+  }
+  require(lists.entries.size() == accepted.size(), "one entry per line of two fields or more");
+
+  for (std::size_t i = 0; i < accepted.size(); ++i) {
+    const auto& [kind, fields] = accepted[i];
+    const qor::CatalogueEntry& entry = lists.entries[i];
+    require(entry.kind == kind && entry.category == fields[0] && entry.model == fields[1],
+            "an entry has its list's kind and the line's category and model");
+    require(entry.key == keyAsFormatSays(fields, kind), "an entry's key follows the key rule");
+    bool bounded = kind == ItemKind::prop && fields.size() >= 5;
+    require(entry.hasBounds == bounded, "bounds exactly for props of five fields or more");
+    if (bounded) {
+      require(boundsAsFormatSays(fields[3], entry.boundsMin) &&
+                  boundsAsFormatSays(fields[4], entry.boundsMax),
+              "bounds read as the C library reads numbers");
+    }
+  }
+
+  qor::sortCategories(lists);
+  for (const std::vector<std::string>* names :
+       {&lists.propCategories, &lists.vehicleClasses, &lists.pedClasses}) {
+    std::map<std::string, int> seen;
+    for (const std::string& name : *names) {
+      require(++seen[name] == 1, "no category or class twice");
+    }
+  }
+  for (std::size_t i = 1; i < lists.propCategories.size(); ++i) {
+    require(qor::categoryLess(lists.propCategories[i - 1], lists.propCategories[i]),
+            "prop categories sorted, Everything Else last");
+  }
+
+  std::vector<qor::CatalogueEntry> entries = lists.entries;
+  qor::setCatalogue(std::move(lists));
+  std::map<ModelKey, std::int32_t> first;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    first.emplace(entries[i].key, static_cast<std::int32_t>(i));
+  }
+  for (const auto& [key, index] : first) {
+    require(qor::findCatalogueIndex(key) == index, "the key index finds a key's first entry");
+    require(first.count(key + 1) || qor::findCatalogueIndex(key + 1) == -1,
+            "the key index finds no key that isn't there");
+  }
+
+  // Each line as a search query: only blanks and bars match nothing.
+  for (const std::string& query : lines) {
+    bool nothing = query.find_first_not_of(" |") == std::string::npos;
+    for (std::size_t i = 0; i < entries.size() && i < 8; ++i) {
+      if (nothing) require(!qor::entryMatches(entries[i], query), "an empty query matches nothing");
+      else qor::entryMatches(entries[i], query);
+    }
+  }
+  return 0;
+}
