@@ -10,6 +10,8 @@
 #include <string>
 
 #include "host/host.h"
+#include "storage/catalogue.h"
+#include "storage/files.h"
 #include "world/world.h"
 
 // The game's reading of the model lists: what it makes of a line, of a folder of lists, and of
@@ -247,6 +249,39 @@ TEST(SampleModelLists, ListTheWorldsOwnModelsWithTheirBoxes) {
     EXPECT_EQ(text(own->max), text(listed.max));
   }
   EXPECT_GE(found, 5);
+}
+
+// The editor's catalogue and the game read the same lists with readers of their own: every entry
+// the editor offers must be a model the game can create, of the entry's kind, and a prop's listed
+// box must be the one the game reports. A disagreement here is a catalogue row that fails in play.
+TEST(SampleModelLists, EveryCatalogueEntryIsAModelOfTheGame) {
+  World& world = freshWorld();
+  loadModelLists(world, buildDataFolder());
+  world.setDefaultModelLoadDelay(0);
+  qor::Catalogue lists = qor::readCatalogue(qor::toUtf16(buildDataFolder()));
+  ASSERT_GE(lists.entries.size(), 15000u);
+  EXPECT_GE(lists.propCategories.size(), 30u);
+  EXPECT_EQ(lists.propCategories.back(), "Everything Else");
+  EXPECT_GT(lists.vehicleClasses.size(), 10u);
+  EXPECT_GT(lists.pedClasses.size(), 5u);
+
+  const EntityType types[] = {EntityType::object, EntityType::vehicle, EntityType::ped};
+  std::size_t bounded = 0;
+  for (const qor::CatalogueEntry& entry : lists.entries) {
+    SCOPED_TRACE(entry.category + "|" + entry.model);
+    const ModelInfo* known = world.model(entry.key);
+    ASSERT_NE(known, nullptr);
+    EntityType type = types[static_cast<int>(entry.kind)];
+    EXPECT_EQ(known->type, type);
+    if (entry.hasBounds) {
+      ++bounded;
+      EXPECT_EQ(text(known->min), text(entry.boundsMin));
+      EXPECT_EQ(text(known->max), text(entry.boundsMax));
+    }
+    world.requestModel(entry.key);
+    EXPECT_FALSE(world.spawn(type, entry.key, Vec4{}).isZero());
+  }
+  EXPECT_GT(bounded, lists.entries.size() / 2);  // most props have bounds
 }
 
 }  // namespace
