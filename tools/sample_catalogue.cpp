@@ -184,7 +184,7 @@ std::string propsText(Random& random, std::set<std::string>& names, std::size_t&
         const std::string& word = words[w];
         int variants = random.between(1, 9);
         for (int v = 1; v <= variants; ++v) {
-          char number[8];
+          char number[16];
           std::snprintf(number, sizeof number, "%02d", v);
           std::string name = std::string("prop_") + noun.word + "_" + word + "_" + number;
           if (!names.insert(name).second) continue;
