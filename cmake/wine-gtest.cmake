@@ -2,7 +2,8 @@
 # plug-in's module state must start fresh), and fails when any case fails or none is found.
 #   cmake -DWINE_RUN=<cmake/wine-run> -DWINE=<wine> -DPROGRAM=<tests.exe> -P wine-gtest.cmake
 #     -DOUTPUT_DIR=<folder for the runs' output>
-# Optional: -DFILTER=<gtest filter> to run a part.
+# Optional: -DFILTER=<gtest filter> to run a part; -DSHARD=<i> -DSHARDS=<n> to run every n-th case
+# from the i-th on (0-based), so that ctest can run the parts side by side.
 cmake_minimum_required(VERSION 3.25)
 
 set(run ${WINE_RUN} ${WINE} ${PROGRAM})
@@ -36,6 +37,18 @@ foreach(line IN LISTS lines)
     endif()
   endif()
 endforeach()
+if(SHARDS GREATER 1)
+  set(index 0)
+  set(mine "")
+  foreach(case IN LISTS cases)
+    math(EXPR slot "${index} % ${SHARDS}")
+    if(slot EQUAL SHARD)
+      list(APPEND mine ${case})
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(cases ${mine})
+endif()
 list(LENGTH cases total)
 if(total EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} lists no test")

@@ -17,11 +17,25 @@ function(qor_wine_test_properties name)
     ENVIRONMENT "${QOR_WINE_ENVIRONMENT}" ${ARGN})
 endfunction()
 
-# Runs every case of the GoogleTest program `target` under Wine as the one test `name`.
+# Runs every case of the GoogleTest program `target` under Wine as the test `name`, or, with
+# SHARDS n, as the n tests name.1 ... name.n that share the cases out between them. The cases
+# mostly wait for real frames, so parts run side by side finish sooner even on few cores.
 function(qor_wine_gtest name target)
-  add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -DWINE_RUN=${QOR_WINE_RUN} -DWINE=${QOR_WINE_PROGRAM}
-      -DPROGRAM=$<TARGET_FILE:${target}> -DOUTPUT_DIR=${CMAKE_CURRENT_BINARY_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/wine-gtest.cmake
-    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>)
-  qor_wine_test_properties(${name} TIMEOUT 1200)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "SHARDS" "")
+  if(NOT arg_SHARDS)
+    set(arg_SHARDS 1)
+  endif()
+  foreach(shard RANGE 1 ${arg_SHARDS})
+    set(test ${name})
+    if(arg_SHARDS GREATER 1)
+      set(test ${name}.${shard})
+    endif()
+    math(EXPR index "${shard} - 1")
+    add_test(NAME ${test}
+      COMMAND ${CMAKE_COMMAND} -DWINE_RUN=${QOR_WINE_RUN} -DWINE=${QOR_WINE_PROGRAM}
+        -DPROGRAM=$<TARGET_FILE:${target}> -DOUTPUT_DIR=${CMAKE_CURRENT_BINARY_DIR}
+        -DSHARD=${index} -DSHARDS=${arg_SHARDS} -P ${CMAKE_SOURCE_DIR}/cmake/wine-gtest.cmake
+      WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>)
+    qor_wine_test_properties(${test} TIMEOUT 1200)
+  endforeach()
 endfunction()
