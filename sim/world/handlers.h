@@ -43,6 +43,10 @@ void requestModel(World& world, NativeCall& call);
 void modelLoaded(World& world, NativeCall& call);
 void modelDimensions(World& world, NativeCall& call);
 
+// World-model hides (hide_natives.cpp)
+void hideWorldModel(World& world, NativeCall& call);
+void unhideWorldModel(World& world, NativeCall& call);
+
 // Tasks (task_natives.cpp)
 void taskCreateObject(World& world, NativeCall& call);
 void taskCreatePed(World& world, NativeCall& call);

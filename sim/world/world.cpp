@@ -134,7 +134,9 @@ EntityHandle World::spawn(EntityType type, ModelKey model, Vec4 position, float 
 }
 
 EntityHandle World::addGameEntity(EntityType type, ModelKey model, Vec4 position, Vec4 rotation) {
-  return create(type, model, position, rotation).handle;
+  Entity& entity = create(type, model, position, rotation);
+  entity.placedByGame = true;
+  return entity.handle;
 }
 
 Entity* World::find(EntityHandle handle) {

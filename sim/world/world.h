@@ -45,6 +45,7 @@ struct Entity {
   int pedSettingA = 0;  // the ped settings, as last given (peds only)
   int pedSettingB = 0;
   bool refusesDelete = false;
+  bool placedByGame = false;  // put there by the game itself, not created for a script
 
   // A vehicle's occupants, seat −1 (the driver) first; one slot per seat of the model.
   std::vector<EntityHandle> seats;
@@ -114,6 +115,20 @@ class World {
   EntityHandle pedInSeat(const Entity& vehicle, int seat) const;
   void leaveVehicle(Entity& ped);  // gets out on the vehicle's left; nothing if not in one
 
+  // --- world-model hides --------------------------------------------------------------------
+  // While a hide stands, every entity of its model that the game placed itself within the radius
+  // of its position is hidden. Unhide takes away one hide with exactly that position, radius and
+  // model; false when there is none.
+  struct ModelHide {
+    Vec4 position;  // fourth lane 0
+    float radius = 0;
+    ModelKey model = 0;
+  };
+  void hideModel(Vec4 position, float radius, ModelKey model);
+  bool unhideModel(Vec4 position, float radius, ModelKey model);
+  const std::vector<ModelHide>& modelHides() const { return modelHides_; }
+  bool hiddenByModelHide(const Entity& entity) const;
+
   // --- options -------------------------------------------------------------------------------
   void setRotationUnit(RotationUnit unit) { rotationUnit_ = unit; }
   RotationUnit rotationUnit() const { return rotationUnit_; }
@@ -161,6 +176,8 @@ class World {
   RotationUnit rotationUnit_ = RotationUnit::degrees;
   bool hostSpawnFails_[3] = {false, false, false};
   std::set<ModelKey> modelsRefusingDelete_;
+
+  std::vector<ModelHide> modelHides_;
 
   std::uint64_t frames_ = 0;
   std::function<void(const std::string&)> faultHandler_;
