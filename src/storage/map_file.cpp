@@ -1,0 +1,321 @@
+#include "storage/map_file.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "platform/os.h"
+#include "runtime/log.h"
+#include "storage/model_key.h"
+#include "storage/numbers.h"
+
+namespace qor {
+namespace {
+
+// --- writing ---------------------------------------------------------------------------------
+
+// An adopted prop moved this far from where the game had it leaves a hide of this radius behind,
+// so the game's own copy doesn't stand at home beside the recreated one.
+constexpr float movedAwayDistance = 0.3f;
+
+// One attribute, a blank before it. Numbers go through fixedText, in the C locale's form whatever
+// locale the game has set; texts are written byte for byte, escaped in no way.
+void attribute(std::string& line, std::string_view name, std::string_view value) {
+  line += ' ';
+  line += name;
+  line += "=\"";
+  line += value;
+  line += '"';
+}
+void attribute(std::string& line, std::string_view name, float value, int decimals) {
+  attribute(line, name, fixedText(static_cast<double>(value), decimals));
+}
+void attribute(std::string& line, std::string_view name, std::uint8_t flag) {
+  attribute(line, name, std::to_string(flag));
+}
+std::string keyText(ModelKey key) {
+  return formatText("0x%016llX", static_cast<unsigned long long>(key));
+}
+
+// The lines are as long as their names make them: a line cut at a fixed size would lose its end
+// and swallow the line after it, and with it the next item.
+void appendHide(std::string& text, const std::string& model, ModelKey key, Vec4 position,
+                float radius) {
+  text += "  <Hide";
+  attribute(text, "model", model);
+  attribute(text, "key", keyText(key));
+  attribute(text, "x", position.x, 4);
+  attribute(text, "y", position.y, 4);
+  attribute(text, "z", position.z, 4);
+  attribute(text, "radius", radius, 2);
+  text += "/>\n";
+}
+
+void appendItem(std::string& text, const MapItem& item) {
+  text += "  <Item";
+  attribute(text, "kind", kindWord(item.kind));
+  attribute(text, "model", item.model);
+  attribute(text, "key", keyText(item.key));
+  attribute(text, "x", item.position.x, 4);
+  attribute(text, "y", item.position.y, 4);
+  attribute(text, "z", item.position.z, 4);
+  attribute(text, "pitch", item.rotation.x, 3);
+  attribute(text, "roll", item.rotation.y, 3);
+  attribute(text, "yaw", item.rotation.z, 3);
+  attribute(text, "frozen", item.frozen);
+  attribute(text, "collision", item.collision);
+  attribute(text, "visible", item.visible);
+  attribute(text, "invincible", item.invincible);
+  text += "/>\n";
+}
+
+bool movedAwayFromHome(const MapItem& item) {
+  float dx = item.position.x - item.homePosition.x;
+  float dy = item.position.y - item.homePosition.y;
+  float dz = item.position.z - item.homePosition.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz) > movedAwayDistance;
+}
+
+// --- reading ---------------------------------------------------------------------------------
+
+// The attributes an element reads, and the longest of their names.
+constexpr std::size_t longestName = 10;
+constexpr std::array<std::string_view, 13> itemNames = {
+    "kind",  "model", "key",    "x",      "y",         "z",       "pitch",
+    "roll",  "yaw",   "frozen", "collision", "visible", "invincible"};
+// Indexes into itemNames and hideNames.
+enum ItemAttribute : std::size_t {
+  itemKind, itemModel, itemKey, itemX, itemY, itemZ, itemPitch, itemRoll, itemYaw,
+  itemFrozen, itemCollision, itemVisible, itemInvincible
+};
+constexpr std::array<std::string_view, 6> hideNames = {"model", "key", "x", "y", "z", "radius"};
+enum HideAttribute : std::size_t { hideModel, hideKey, hideX, hideY, hideZ, hideRadius };
+constexpr std::array<std::string_view, 1> rootNames = {"name"};
+
+// The one-pass search below relies on this.
+template <std::size_t count>
+constexpr bool shortNamesWithoutBlanks(const std::array<std::string_view, count>& names) {
+  for (std::string_view name : names) {
+    if (name.empty() || name.size() > longestName || name.find(' ') != std::string_view::npos) return false;
+  }
+  return true;
+}
+static_assert(shortNamesWithoutBlanks(itemNames) && shortNamesWithoutBlanks(hideNames) &&
+              shortNamesWithoutBlanks(rootNames));
+
+// values[i] = the text between the double quotes after the first " names[i]=\"" of the line,
+// searched in one piece (so x is never found inside an attribute whose name merely ends in x);
+// empty when absent or when the value has no closing quote on the line. One pass over the line's
+// "=\"": the name searched for at each is the text back to the blank before it, since no name
+// holds a blank, so the first "=\"" whose name matches is that name's first occurrence.
+template <std::size_t count>
+void findAttributes(std::string_view line, const std::array<std::string_view, count>& names,
+                    std::array<std::string_view, count>& values) {
+  values = {};
+  std::array<bool, count> found{};
+  std::size_t left = count;
+  const char* data = line.data();
+  const std::size_t size = line.size();
+  for (std::size_t at = 0; left > 0 && at < size;) {
+    const void* hit = std::memchr(data + at, '=', size - at);
+    if (!hit) break;
+    std::size_t equals = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+    at = equals + 1;
+    if (at >= size || data[at] != '"') continue;
+    std::size_t start = equals;
+    while (start > 0 && data[start - 1] != ' ' && equals - start < longestName) --start;
+    if (start == 0 || data[start - 1] != ' ') continue;
+    std::string_view name(data + start, equals - start);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (found[i] || names[i] != name) continue;
+      found[i] = true;
+      --left;
+      std::size_t open = at + 1;
+      const void* close = open < size ? std::memchr(data + open, '"', size - open) : nullptr;
+      if (close) values[i] = line.substr(open, static_cast<const char*>(close) - (data + open));
+      break;
+    }
+  }
+}
+
+// A text that is only a short decimal, such as the writer's -12.3456: at most 15 digits make a
+// whole number below 2^53 and a power of ten below 1e23, both exact in a double, so their
+// quotient is rounded once, exactly as strtod rounds the text. False for anything else.
+bool shortDecimal(std::string_view text, double& value) {
+  static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+  std::uint64_t whole = 0;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (; at < text.size(); ++at) {
+    char c = text[at];
+    if (c >= '0' && c <= '9') {
+      if (++digits > 15) return false;
+      whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+      decimals += point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  value = static_cast<double>(whole) / powersOfTen[decimals];
+  if (text[0] == '-') value = -value;
+  return true;
+}
+
+// The C-locale text-to-double of the longest number the text starts with, 0 for none.
+double textNumber(std::string_view text) {
+  if (double value; shortDecimal(text, value)) return value;
+  return textToDouble(text);
+}
+
+float number(std::string_view text, float fallback) {
+  return text.empty() ? fallback : narrowToFloat(textNumber(text));
+}
+
+// Any number but 0 is true; a NaN too.
+std::uint8_t flag(std::string_view text, bool fallback) {
+  return number(text, fallback ? 1.0f : 0.0f) != 0.0f ? 1 : 0;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// strtoull in base 16: an optional 0x prefix, saturating at all ones, 0 without digits.
+ModelKey hexNumber(std::string_view text) {
+  if (text.size() < 2 || text[0] != '0' || text[1] != 'x') {
+    std::string copy(text);
+    return std::strtoull(copy.c_str(), nullptr, 16);
+  }
+  std::size_t at = 2;
+  if (at >= text.size() || hexDigit(text[at]) < 0) return 0;  // the lone "0" before the x
+  ModelKey value = 0;
+  constexpr ModelKey all = std::numeric_limits<ModelKey>::max();
+  for (; at < text.size() && hexDigit(text[at]) >= 0; ++at) {
+    auto digit = static_cast<ModelKey>(hexDigit(text[at]));
+    value = value > (all - digit) / 16 ? all : value * 16 + digit;
+  }
+  return value;
+}
+
+ItemKind kindFromText(std::string_view text) {
+  if (text == "vehicle") return ItemKind::vehicle;
+  if (text == "ped") return ItemKind::ped;
+  return ItemKind::prop;
+}
+
+void readItem(std::string_view line, MapFileContents& out) {
+  std::array<std::string_view, itemNames.size()> a;
+  findAttributes(line, itemNames, a);
+  MapItem item;
+  item.kind = kindFromText(a[itemKind]);
+  item.model = std::string(a[itemModel]);
+  // Only a lower-case 0x prefix marks a written key; anything else falls back to the name.
+  std::string_view key = a[itemKey];
+  bool written = key.size() >= 2 && key[0] == '0' && key[1] == 'x';
+  item.key = written ? hexNumber(key) : modelKeyOf(item.model);
+  if (item.key == 0) return;
+  item.position = Vec4{number(a[itemX], 0), number(a[itemY], 0), number(a[itemZ], 0), 0};
+  item.rotation = Vec4{number(a[itemPitch], 0), number(a[itemRoll], 0), number(a[itemYaw], 0), 0};
+  item.frozen = flag(a[itemFrozen], true);
+  item.collision = flag(a[itemCollision], true);
+  item.visible = flag(a[itemVisible], true);
+  item.invincible = flag(a[itemInvincible], false);
+  out.items.push_back(std::move(item));
+}
+
+void readHide(std::string_view line, MapFileContents& out) {
+  std::array<std::string_view, hideNames.size()> a;
+  findAttributes(line, hideNames, a);
+  HiddenObject hide;
+  hide.key = hexNumber(a[hideKey]);
+  if (hide.key == 0) return;
+  hide.model = std::string(a[hideModel]);
+  hide.position = Vec4{number(a[hideX], 0), number(a[hideY], 0), number(a[hideZ], 0), 0};
+  hide.radius = number(a[hideRadius], 1.5f);
+  out.hides.push_back(std::move(hide));
+}
+
+}  // namespace
+
+std::string writeMapXml(const MapDocument& document) {
+  std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QORMap version=\"1\"";
+  attribute(text, "name", document.mapName);
+  attribute(text, "game", "Kelvane 1.0.2.1");
+  attribute(text, "items", std::to_string(document.items.size()));
+  text += ">\n";
+  for (const MapItem& item : document.items) appendItem(text, item);
+  for (const MapItem& item : document.items) {
+    if (item.adopted && item.kind == ItemKind::prop && movedAwayFromHome(item)) {
+      appendHide(text, item.model, item.key, item.homePosition, movedAwayDistance);
+    }
+  }
+  for (const HiddenObject& hide : document.hiddenObjects) {
+    appendHide(text, hide.model, hide.key, hide.position, hide.radius);
+  }
+  text += "</QORMap>\n";
+  return text;
+}
+
+std::string writeMapXml() { return writeMapXml(mapDocument()); }
+
+void readMapLine(std::string_view line, MapFileContents& out) {
+  bool root = false, item = false, hide = false;
+  const char* data = line.data();
+  for (std::size_t at = 0; at < line.size();) {
+    const void* hit = std::memchr(data + at, '<', line.size() - at);
+    if (!hit) break;
+    at = static_cast<std::size_t>(static_cast<const char*>(hit) - data) + 1;
+    std::string_view rest = line.substr(at);
+    root = root || rest.starts_with("QORMap");
+    item = item || rest.starts_with("Item");
+    hide = hide || rest.starts_with("Hide");
+  }
+  if (root) {
+    std::array<std::string_view, 1> name;
+    findAttributes(line, rootNames, name);
+    out.name = std::string(name[0]);
+  }
+  if (item) readItem(line, out);
+  if (hide) readHide(line, out);
+}
+
+bool readMapText(std::string_view text, MapFileContents& out) {
+  out = MapFileContents{};
+  if (text.size() > 2 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  bool anyLine = false;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (end == std::string_view::npos) {
+      if (line.empty()) break;  // a last line without its line feed counts only with something in it
+      text = {};
+    } else {
+      text.remove_prefix(end + 1);
+    }
+    anyLine = true;
+    readMapLine(line, out);
+  }
+  return anyLine;
+}
+
+bool readMapFile(const std::u16string& path, MapFileContents& out) {
+  std::string bytes;
+  if (!os::readFile(path, bytes)) {
+    out = MapFileContents{};
+    return false;
+  }
+  return readMapText(bytes, out);
+}
+
+}  // namespace qor

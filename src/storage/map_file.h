@@ -1,0 +1,38 @@
+#pragma once
+// The map file: one element a line, written from the map document in a fixed layout with fixed
+// number formats, and read back without parsing XML: each line is scanned for the three element
+// names and its attributes are pulled out by text search. Files the writer made are the reference
+// input; other text never makes the reader fail, it only yields defaults or nothing.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/map_document.h"
+
+namespace qor {
+
+struct MapFileContents {
+  std::vector<MapItem> items;  // in file order; id 0, not adopted, no home, no entity
+  std::vector<HiddenObject> hides;
+  std::string name;  // the name attribute of the last root line; empty when none
+};
+
+// The file text of the current map: declaration, root, an Item line per item, a Hide line per
+// adopted prop moved more than 0.3 m from home, a Hide line per hidden object, closing line.
+// Nothing is escaped. Changes nothing.
+std::string writeMapXml();
+std::string writeMapXml(const MapDocument& document);
+
+// Reads the file's lines (as readLines splits them) into `out`, emptied first. False when the
+// file can't be opened or yields no line; true otherwise, whatever the lines hold.
+bool readMapFile(const std::u16string& path, MapFileContents& out);
+
+// The same for the bytes of a file already in memory.
+bool readMapText(std::string_view text, MapFileContents& out);
+
+// Adds what one line holds to `out`: the map's name, an item and a hide are looked for on every
+// line. Items and hides whose key comes out 0 are dropped.
+void readMapLine(std::string_view line, MapFileContents& out);
+
+}  // namespace qor
