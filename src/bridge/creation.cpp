@@ -1,6 +1,8 @@
 #include "bridge/creation.h"
 
+#include <deque>
 #include <string>
+#include <utility>
 
 #include "bridge/entity.h"
 #include "bridge/task_path.h"
@@ -14,6 +16,23 @@ namespace {
 
 // Rises when a creation job is queued, falls when it has run, whatever the outcome.
 std::int32_t pending = 0;
+
+// Creation jobs that found the job queue full, in order; they live until they have run. While the
+// list is not empty some creation job is in the queue or running, and each one that starts feeds
+// the list into the place it left.
+struct CreationBacklog {
+  std::deque<Job> overflow;
+  std::size_t inQueueOrRunning = 0;
+};
+CreationBacklog backlog;
+
+void feedJobQueue() {
+  while (!backlog.overflow.empty() && jobsWaiting() < jobQueueLimit) {
+    Job job = std::move(backlog.overflow.front());
+    backlog.overflow.pop_front();
+    queueJob(job.name.c_str(), std::move(job.action));
+  }
+}
 
 constexpr std::uint32_t modelWaitStep = 50;
 constexpr std::uint32_t modelWaitLimit = 4000;
@@ -32,10 +51,21 @@ void loadModel(ModelKey key) {
   }
 }
 
-void runCreateJob(MapItem& item) {
+void runCreateJob(MapItem& item, std::uint32_t generation) {
+  auto stale = [generation] { return mapDocument().generation != generation; };
+  if (stale()) {  // its map was cleared while it waited in the queue
+    --pending;
+    takeCancelled(item.id);
+    return;
+  }
   EntityHandle made;
   bool created = createEntity(item.kind, item.key, item.position, item.rotation.z, made);
   --pending;
+  if (stale()) {  // cleared while the entity was being made
+    takeCancelled(item.id);
+    if (created) deleteEntity(made);
+    return;
+  }
   if (!created) {
     notify("couldn't create %s", item.model.c_str());
     return;
@@ -91,9 +121,28 @@ bool createEntity(ItemKind kind, ModelKey key, Vec4 position, float headingDegre
   return true;
 }
 
+bool queueCreationJob(const char* name, Action action) {
+  bool roomNow = backlog.overflow.empty() && jobsWaiting() < jobQueueLimit;
+  // A queue full of other work has no creation job to feed the overflow: refused as any job is.
+  if (!roomNow && backlog.inQueueOrRunning == 0) return queueJob(name, std::move(action));
+  ++backlog.inQueueOrRunning;
+  Action run = [action = std::move(action)]() mutable {
+    feedJobQueue();  // the place this job left in the queue
+    action();
+    --backlog.inQueueOrRunning;
+  };
+  backlog.overflow.push_back(Job{name ? name : "job", std::move(run)});
+  feedJobQueue();
+  return true;
+}
+
 bool queueCreate(const MapItem& item) {
   ++pending;
-  if (queueJob("create", [copy = item]() mutable { runCreateJob(copy); })) return true;
+  std::uint32_t generation = mapDocument().generation;
+  if (queueCreationJob("create",
+                       [copy = item, generation]() mutable { runCreateJob(copy, generation); })) {
+    return true;
+  }
   --pending;  // refused: nothing will run for it
   return false;
 }

@@ -7,6 +7,7 @@
 
 #include "editor/map_document.h"
 #include "platform/game_types.h"
+#include "runtime/action.h"
 
 namespace qor {
 
@@ -16,8 +17,15 @@ bool createEntity(ItemKind kind, ModelKey key, Vec4 position, float headingDegre
                   EntityHandle& out);
 
 // Queues a "create" job that makes the item's entity and puts the item into the map (replacing a
-// record with the same id). False when the job queue refused it.
+// record with the same id). A job still waiting when the map is cleared (New Map, loading) makes
+// nothing, and one that was making its entity then deletes it. False when the job queue refused
+// it (see queueCreationJob).
 bool queueCreate(const MapItem& item);
+
+// Queues a job that creates entities. When the job queue is full it waits in an overflow list and
+// enters the queue, in the order given, as earlier creation jobs start, so a map of any size loses
+// no item. Refused like any other job (false) only when the queue is full of other work.
+bool queueCreationJob(const char* name, Action action);
 
 // Creation jobs queued and not yet finished.
 std::int32_t pendingCreates();

@@ -54,6 +54,7 @@ void clearMap() {
   document.hiddenObjects.clear();
   document.selection.clear();
   document.dirty = false;
+  ++document.generation;
 }
 
 bool isSelected(std::uint32_t id) {

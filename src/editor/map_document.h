@@ -45,6 +45,9 @@ struct MapDocument {
   bool dirty = false;
   // Ids whose addition was undone before their creation job ran; the job deletes what it made.
   std::vector<std::uint32_t> cancelledIds;
+  // Advanced by every clearMap: a creation job queued for an earlier map sees it changed and
+  // leaves nothing of that map behind.
+  std::uint32_t generation = 0;
 };
 
 MapDocument& mapDocument();
@@ -55,8 +58,8 @@ void addItem(const MapItem& item);
 // Deletes the item's entity (never the player's ped) and erases it; erases `id` from the selection
 // in every case. Touches neither `dirty` nor undo.
 void removeItem(std::uint32_t id);
-// Deletes every entity, shows every hidden object again and empties the map; keeps the name and
-// nextId.
+// Deletes every entity, shows every hidden object again, empties the map and starts a new
+// generation; keeps the name and nextId.
 void clearMap();
 
 bool isSelected(std::uint32_t id);

@@ -1,0 +1,109 @@
+#include "storage/map_io.h"
+
+#include "bridge/creation.h"
+#include "editor/map_document.h"
+#include "platform/natives.h"
+#include "runtime/log.h"
+#include "storage/files.h"
+#include "storage/map_file.h"
+
+namespace qor {
+namespace {
+
+// The New Map confirmation: armed by a first press, lives as long as the plug-in. A press more
+// than this long after the arming one arms it again instead of clearing.
+struct NewMapConfirmation {
+  bool armed = false;
+  double armedAt = 0;
+};
+NewMapConfirmation confirmation;
+constexpr double confirmSeconds = 3.0;
+
+std::u16string mapFilePath(const std::u16string& folder, const std::string& name) {
+  return folder + toUtf16(name) + u".xml";
+}
+
+// The file name part of a path: what follows its last backslash.
+std::string fileNameOf(const std::u16string& path) {
+  std::size_t cut = path.find_last_of(u'\\');
+  return toUtf8(cut == std::u16string::npos ? path : path.substr(cut + 1));
+}
+
+bool writeMapText(const std::u16string& path, const std::string& text, bool quiet) {
+  bool ok = safeWrite(path, text);
+  if (quiet) return ok;
+  if (ok) {
+    notify("saved %s (%zu items)", fileNameOf(path).c_str(), mapDocument().items.size());
+  } else {
+    notify("couldn't save %s", toUtf8(path).c_str());
+  }
+  return ok;
+}
+
+}  // namespace
+
+std::string sanitizeMapName(std::string_view name) {
+  std::string kept;
+  for (char c : name) {
+    bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == ' ' || c == '-' || c == '.' || c == '_';
+    if (allowed) kept += c;
+  }
+  kept = trimText(kept);
+  return kept.empty() ? "untitled" : kept;
+}
+
+bool saveMapTo(const std::u16string& path, bool quiet) {
+  return writeMapText(path, writeMapXml(), quiet);
+}
+
+void saveMap() {
+  MapDocument& document = mapDocument();
+  std::string text = writeMapXml();
+  if (!writeMapText(mapFilePath(mapsFolder(), document.mapName), text, false)) return;
+  document.dirty = false;
+  // A map marked to load on start stays identical to its saved version; a failure here is silent.
+  std::u16string copy = mapFilePath(autoloadFolder(), document.mapName);
+  if (fileExists(copy)) safeWrite(copy, text);
+}
+
+void loadMap(const std::string& fileName) {
+  MapFileContents contents;
+  if (!readMapFile(mapsFolder() + toUtf16(fileName), contents)) {
+    notify("couldn't read %s", fileName.c_str());
+    return;
+  }
+  clearMap();
+  MapDocument& document = mapDocument();
+  std::string name = contents.name;
+  if (name.empty()) name = fileName.substr(0, fileName.rfind('.'));  // npos keeps it whole
+  document.mapName = sanitizeMapName(name);
+  // Ids are given now, in file order; the entities follow over the coming frames.
+  for (MapItem& item : contents.items) {
+    item.id = document.nextId++;
+    queueCreate(item);
+  }
+  for (const HiddenObject& hide : contents.hides) {
+    natives::hideWorldModel(hide.position, hide.radius, hide.key);
+    document.hiddenObjects.push_back(hide);
+  }
+  document.dirty = false;
+  notify("loading %s: %zu items, %zu hidden world objects", document.mapName.c_str(),
+         contents.items.size(), contents.hides.size());
+  // The open editor's fly camera goes to the first item here, once the camera exists.
+}
+
+void newMap() {
+  double now = clockSeconds();
+  if (!confirmation.armed || now - confirmation.armedAt > confirmSeconds) {
+    confirmation = NewMapConfirmation{true, now};
+    notify("press New Map again to clear %zu items", mapDocument().items.size());
+    return;
+  }
+  confirmation.armed = false;
+  clearMap();
+  mapDocument().mapName = "untitled";
+  notify("new map");
+}
+
+}  // namespace qor

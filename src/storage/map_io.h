@@ -1,0 +1,31 @@
+#pragma once
+// Saving the map document to Maps\<name>.xml, replacing it with a map read from the Maps folder,
+// and starting a new empty map. The map's name is at once its title and its file name.
+
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+// Keeps ASCII letters, digits, the blank, "-", "." and "_" (every other byte goes, those of
+// multi-byte characters too), trims blanks at both ends; "untitled" when nothing is left. So a
+// map name never holds a path separator, a double quote or a character Windows refuses.
+std::string sanitizeMapName(std::string_view name);
+
+// Writes the map's file text to `path` through the safe write. Unless `quiet`, tells the user
+// "saved NAME (N items)" or "couldn't save PATH". Returns whether the file was written.
+bool saveMapTo(const std::u16string& path, bool quiet);
+
+// Save: Maps\<mapName>.xml, then the autoload copy when there is one. A success clears `dirty`.
+void saveMap();
+
+// Load: `fileName` is a name inside the Maps folder with its extension ("Autosave.xml" too). An
+// unreadable file leaves the document untouched. Otherwise the map is cleared, the file's items
+// are queued for creation with fresh ids in file order and its hides are applied at once.
+void loadMap(const std::string& fileName);
+
+// New Map: the first press asks for a second one within 3 seconds, the second clears the map and
+// names it "untitled". Autoloaded maps stay.
+void newMap();
+
+}  // namespace qor

@@ -1,0 +1,334 @@
+#include "storage/map_io.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bridge/creation.h"
+#include "map_fixture.h"
+#include "platform/os.h"
+#include "runtime/job_queue.h"
+#include "storage/map_file.h"
+#include "xml_check.h"
+
+namespace qor {
+namespace {
+
+using testing::MapFolderTest;
+namespace model = sim::sampleModel;
+
+using MapIoTest = MapFolderTest;
+
+constexpr std::string_view jogger = "ped_jogger";
+constexpr std::string_view van = "veh_van";
+
+std::size_t itemLines(const std::string& text) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find("<Item"); at != std::string::npos; at = text.find("<Item", at + 1)) ++n;
+  return n;
+}
+
+TEST(SanitizeMapName, KeepsOnlyWhatAFileNameMayHold) {
+  struct Case {
+    const char* typed;
+    const char* name;
+  } cases[] = {
+      {"my map!/2", "my map2"},
+      {"???", "untitled"},
+      {"  harbour  front  ", "harbour  front"},
+      {"", "untitled"},
+      {"a\\b:c*d?e\"f<g>h|i", "abcdefghi"},
+      {"v1.2-final_B", "v1.2-final_B"},
+      {"\xC3\xA9t\xC3\xA9 2", "t 2"},  // the bytes of é go
+      {"\t tab \r\n", "tab"},
+      {"a<b>&c'd=e", "abcde"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sanitizeMapName(c.typed), c.name) << c.typed;
+    // The map file writes the name unescaped: what is left must keep the file well-formed.
+    MapDocument document;
+    document.mapName = sanitizeMapName(c.typed);
+    EXPECT_EQ(testing::XmlCheck::fault(writeMapXml(document)), "") << c.typed;
+  }
+}
+
+TEST_F(MapIoTest, SavingWritesTheMapsFileAndSaysSo) {
+  place(item(model::crate, ItemKind::prop, {1, 2, 3}));
+  place(item(model::hatch, ItemKind::vehicle, {4, 5, 6}));
+  markDirty();
+  saveMap();
+  EXPECT_EQ(read("Maps/untitled.xml"), writeMapXml());
+  EXPECT_EQ(notifications(), std::vector<std::string>{"QOR Map Editor: saved untitled.xml (2 items)"});
+  EXPECT_FALSE(mapDocument().dirty);
+  EXPECT_FALSE(exists("Maps/Autoload/untitled.xml")) << "a map without a copy gets none";
+  EXPECT_FALSE(exists("Maps/untitled.xml.tmp"));
+}
+
+// A map marked to load on start must stay the same as its saved version.
+TEST_F(MapIoTest, SavingRewritesTheAutoloadCopy) {
+  write("Maps/Autoload/untitled.xml", "an older copy");
+  place(item(model::crate));
+  saveMap();
+  EXPECT_EQ(read("Maps/Autoload/untitled.xml"), read("Maps/untitled.xml"));
+  EXPECT_EQ(itemLines(read("Maps/Autoload/untitled.xml")), 1u);
+}
+
+// Faults that stop root too. The old file stays whole, the user is told, the map stays dirty and
+// the autoload copy is left alone.
+TEST_F(MapIoTest, AFailedSaveSaysSoAndKeepsTheOldFile) {
+  write("Maps/untitled.xml", "the old map");
+  write("Maps/Autoload/untitled.xml", "the old copy");
+  place(item(model::crate));
+  markDirty();
+
+  os::failNextWriteAfter(10);  // the disk fills part-way through
+  saveMap();
+  EXPECT_EQ(read("Maps/untitled.xml"), "the old map");
+  EXPECT_FALSE(exists("Maps/untitled.xml.tmp"));
+  EXPECT_TRUE(mapDocument().dirty);
+  EXPECT_EQ(read("Maps/Autoload/untitled.xml"), "the old copy");
+
+  std::filesystem::remove(inData("Maps/untitled.xml"));
+  std::filesystem::create_directory(inData("Maps/untitled.xml"));  // a folder where the file goes
+  saveMap();
+  EXPECT_TRUE(mapDocument().dirty);
+  EXPECT_EQ(read("Maps/Autoload/untitled.xml"), "the old copy");
+
+  EXPECT_EQ(notifications(),
+            std::vector<std::string>(2, "QOR Map Editor: couldn't save QORMapEditor\\Maps\\untitled.xml"));
+}
+
+TEST_F(MapIoTest, SavingUnderAFileThatShouldBeTheMapsFolderFails) {
+  std::filesystem::remove_all(inData("Maps"));
+  write("Maps", "a file, not a folder");
+  place(item(model::crate));
+  markDirty();
+  EXPECT_FALSE(saveMapTo(mapsFolder() + u"x.xml", false));
+  saveMap();
+  EXPECT_TRUE(mapDocument().dirty);
+  EXPECT_EQ(notifications(), (std::vector<std::string>{
+                                 "QOR Map Editor: couldn't save QORMapEditor\\Maps\\x.xml",
+                                 "QOR Map Editor: couldn't save QORMapEditor\\Maps\\untitled.xml"}));
+}
+
+TEST_F(MapIoTest, AQuietSaveTellsNobody) {
+  EXPECT_TRUE(saveMapTo(mapsFolder() + u"Autosave.xml", true));
+  EXPECT_TRUE(exists("Maps/Autosave.xml"));
+  os::failNextWriteAfter(0);
+  EXPECT_FALSE(saveMapTo(mapsFolder() + u"Autosave.xml", true));
+  EXPECT_TRUE(notifications().empty());
+}
+
+// Loading replaces the map: the old entities go and its hides come off; the file's items get
+// fresh ids in file order and appear over the next frames; its hides apply at once.
+TEST_F(MapIoTest, LoadingReplacesTheMap) {
+  write("Maps/old.xml", mapText("old", {item(model::worker, ItemKind::ped, {9, 9, 0})},
+                                {HiddenObject{"lamp", 0x77, {1, 1, 1, 0}, 1.5f}}));
+  write("Maps/harbour.xml",
+        mapText("harbour",
+                {item(model::crate, ItemKind::prop, {1, 2, 3}, {0, 0, 10}),
+                 item(model::hatch, ItemKind::vehicle, {4, 5, 6}, {0, 0, 20}),
+                 item(jogger, ItemKind::ped, {7, 8, 9}, {0, 0, 30})},
+                {HiddenObject{"bin", 0x99, {3, 2, 1, 0}, 0.3f}}));
+  loadMap("old.xml");
+  runJobsAtOnce();
+  ASSERT_EQ(mapDocument().items.size(), 1u);
+  EntityHandle oldWorker = mapDocument().items[0].entity;
+  markDirty();
+
+  loadMap("harbour.xml");
+  EXPECT_EQ(notifications().back(),
+            "QOR Map Editor: loading harbour: 3 items, 1 hidden world objects");
+  EXPECT_EQ(mapDocument().mapName, "harbour");
+  EXPECT_FALSE(mapDocument().dirty);
+  EXPECT_FALSE(world().exists(oldWorker));
+  ASSERT_EQ(world().modelHides().size(), 1u) << "the old map's hide is off, the new one on";
+  EXPECT_EQ(world().modelHides()[0].model, 0x99u);
+  EXPECT_EQ(world().modelHides()[0].radius, 0.3f);
+  ASSERT_EQ(mapDocument().hiddenObjects.size(), 1u);
+  EXPECT_EQ(mapDocument().hiddenObjects[0].model, "bin");
+  EXPECT_TRUE(mapDocument().items.empty()) << "items come with their creation jobs";
+  EXPECT_EQ(pendingCreates(), 3);
+
+  runJobsAtOnce();
+  const auto& items = mapDocument().items;
+  ASSERT_EQ(items.size(), 3u);
+  const char* models[] = {"prop_crate_01", "veh_hatch", "ped_jogger"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(items[i].id, 2 + i) << "fresh ids after the old map's 1, in file order";
+    EXPECT_EQ(items[i].model, models[i]);
+    const sim::Entity* e = world().find(items[i].entity);
+    ASSERT_NE(e, nullptr) << models[i];
+    EXPECT_EQ(e->position.x, items[i].position.x);
+    EXPECT_EQ(e->model, items[i].key);
+  }
+  EXPECT_EQ(items[2].kind, ItemKind::ped);
+  EXPECT_FALSE(mapDocument().dirty);
+}
+
+TEST_F(MapIoTest, TheLoadedMapIsNamedByTheFileOrItsName) {
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* name;
+  } cases[] = {
+      {"Bridge.old.xml", "<QORMap version=\"1\">\n", "Bridge.old"},
+      {"Autosave.xml", mapText("harbour", {}), "harbour"},
+      {"odd.xml", "<QORMap name=\"my map!/2\">\n", "my map2"},
+      {"noext", "<QORMap>\n", "noext"},
+      {"word.xml", "hello\n", "word"},
+      {"quotes.xml", "<QORMap name=\"???\">\n", "untitled"},
+  };
+  for (const Case& c : cases) {
+    write(std::string("Maps/") + c.file, c.text);
+    loadMap(c.file);
+    EXPECT_EQ(mapDocument().mapName, c.name) << c.file;
+  }
+  // A later Save goes back to the file it came from.
+  loadMap("Bridge.old.xml");
+  saveMap();
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: saved Bridge.old.xml (0 items)");
+}
+
+TEST_F(MapIoTest, AFileThatCantBeReadChangesNothing) {
+  write("Maps/empty.xml", "");
+  place(item(model::crate));
+  mapDocument().mapName = "mine";
+  markDirty();
+  loadMap("missing.xml");
+  loadMap("empty.xml");
+  EXPECT_EQ(notifications(), (std::vector<std::string>{"QOR Map Editor: couldn't read missing.xml",
+                                                       "QOR Map Editor: couldn't read empty.xml"}));
+  EXPECT_EQ(mapDocument().items.size(), 1u);
+  EXPECT_EQ(mapDocument().mapName, "mine");
+  EXPECT_TRUE(mapDocument().dirty);
+}
+
+TEST_F(MapIoTest, NewMapWantsASecondPressWithinThreeSeconds) {
+  for (int i = 0; i < 5; ++i) place(item(model::crate));
+  mapDocument().mapName = "harbour";
+  markDirty();
+  newMap();
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: press New Map again to clear 5 items");
+  EXPECT_EQ(mapDocument().items.size(), 5u);
+
+  sim::host().stallNextFrame(4);
+  sim::host().runFrame();
+  newMap();  // too late: asks again
+  EXPECT_EQ(notifications().size(), 2u);
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: press New Map again to clear 5 items");
+  EXPECT_EQ(mapDocument().items.size(), 5u);
+
+  sim::host().stallNextFrame(2.5);
+  sim::host().runFrame();
+  newMap();
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: new map");
+  EXPECT_TRUE(mapDocument().items.empty());
+  EXPECT_EQ(mapDocument().mapName, "untitled");
+  EXPECT_FALSE(mapDocument().dirty);
+  EXPECT_EQ(mapDocument().nextId, 6u);
+
+  newMap();  // the confirmation was used up
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: press New Map again to clear 0 items");
+}
+
+// The previous map's creation jobs, still waiting or halfway through making their entity when
+// another map is loaded or a new one started, must leave nothing of that map in the world or the
+// document.
+TEST_F(MapIoTest, CreationsOfTheMapBeforeLeaveNothingBehind) {
+  world().setModelLoadDelay(key(model::slowCrate), 30);
+  write("Maps/a.xml", mapText("a", {item(model::slowCrate), item(model::crate), item(model::worker, ItemKind::ped)}));
+  write("Maps/b.xml", mapText("b", {item(model::hatch, ItemKind::vehicle, {1, 1, 1})}));
+  loadMap("a.xml");
+  for (int i = 0; i < 5; ++i) sim::host().runFrame();
+  ASSERT_EQ(runningJobName(), "create") << "the slow crate is being made";
+  loadMap("b.xml");
+  runJobs();
+  ASSERT_EQ(mapDocument().items.size(), 1u);
+  EXPECT_EQ(mapDocument().items[0].model, "veh_hatch");
+  EXPECT_EQ(entitiesOf(model::slowCrate), 0u);
+  EXPECT_EQ(entitiesOf(model::crate), 0u);
+  EXPECT_EQ(entitiesOf(model::worker), 0u);
+  EXPECT_EQ(entitiesOf(model::hatch), 1u);
+  ASSERT_FALSE(world().deleted().empty());
+  EXPECT_EQ(world().deleted().back().model, key(model::slowCrate)) << "made after the switch, then deleted";
+  EXPECT_EQ(pendingCreates(), 0);
+  EXPECT_FALSE(world().modelLoaded(key(model::worker))) << "a job of the old map never started";
+
+  // New Map too, with its two presses, while the first item's model is still loading.
+  world().setModelLoadDelay(key(van), 30);
+  write("Maps/c.xml", mapText("c", {item(van, ItemKind::vehicle), item(model::crate)}));
+  loadMap("c.xml");
+  for (int i = 0; i < 5; ++i) sim::host().runFrame();
+  ASSERT_EQ(runningJobName(), "create") << "the van is being made";
+  newMap();
+  newMap();
+  runJobs();
+  EXPECT_TRUE(mapDocument().items.empty());
+  EXPECT_EQ(entitiesOf(van), 0u);
+  EXPECT_EQ(entitiesOf(model::crate), 0u);
+  ASSERT_FALSE(world().deleted().empty());
+  EXPECT_EQ(world().deleted().back().model, key(van)) << "made after the switch, then deleted";
+
+  // Within one map a creation still puts its item in, as undo will.
+  MapItem back = item(model::crate);
+  back.id = mapDocument().nextId++;
+  queueCreate(back);
+  runJobs();
+  ASSERT_EQ(mapDocument().items.size(), 1u);
+  EXPECT_TRUE(world().exists(mapDocument().items[0].entity));
+}
+
+// More items than the job queue takes (4096 waiting) must all load, in file order, without a
+// "Too much queued" refusal, and a save afterwards must write every one of them.
+TEST_F(MapIoTest, ALoadOfTenThousandItemsCreatesThemAll) {
+  constexpr std::size_t count = 10000;
+  std::vector<MapItem> items;
+  const std::string_view models[] = {model::crate, model::hatch, model::worker};
+  const ItemKind kinds[] = {ItemKind::prop, ItemKind::vehicle, ItemKind::ped};
+  for (std::size_t i = 0; i < count; ++i) {
+    items.push_back(item(models[i % 3], kinds[i % 3], {static_cast<float>(i), 0, 0}));
+  }
+  write("Maps/big.xml", mapText("big", items));
+  loadMap("big.xml");
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: loading big: 10000 items, 0 hidden world objects");
+  EXPECT_EQ(pendingCreates(), static_cast<std::int32_t>(count));
+  runJobsAtOnce();
+  EXPECT_EQ(pendingCreates(), 0);
+  const auto& loaded = mapDocument().items;
+  ASSERT_EQ(loaded.size(), count);
+  for (std::size_t i = 0; i < count; ++i) {
+    ASSERT_EQ(loaded[i].id, 1 + i) << "ids and file order kept";
+    ASSERT_EQ(loaded[i].position.x, static_cast<float>(i));
+  }
+  EXPECT_EQ(entitiesOf(model::crate) + entitiesOf(model::hatch) + entitiesOf(model::worker), count);
+  EXPECT_EQ(notified("Too much queued"), 0u);
+
+  saveMap();
+  EXPECT_EQ(itemLines(read("Maps/big.xml")), count);
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: saved big.xml (10000 items)");
+}
+
+// The overflow is for creations only: other jobs keep the queue's refusal, and a queue full of
+// other work refuses a creation the same way, since no creation job would ever feed it in.
+TEST_F(MapIoTest, TheQueueStillRefusesWhatIsNotACreation) {
+  for (std::size_t i = 0; i < jobQueueLimit + 10; ++i) ASSERT_TRUE(queueCreate(item(model::crate)));
+  EXPECT_EQ(jobsWaiting(), jobQueueLimit);
+  EXPECT_FALSE(queueJob("preview", [] {}));
+  EXPECT_EQ(notified("Too much queued, wait a moment"), 1u);
+  runJobsAtOnce();
+  EXPECT_EQ(pendingCreates(), 0);
+
+  int ran = 0;
+  for (std::size_t i = 0; i < jobQueueLimit; ++i) ASSERT_TRUE(queueJob("job", [&ran] { ++ran; }));
+  EXPECT_FALSE(queueCreate(item(model::crate)));
+  EXPECT_EQ(pendingCreates(), 0);
+  EXPECT_EQ(notified("Too much queued, wait a moment"), 2u);
+  runJobsAtOnce();
+  EXPECT_EQ(ran, static_cast<int>(jobQueueLimit));
+}
+
+}  // namespace
+}  // namespace qor
