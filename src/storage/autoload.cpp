@@ -1,0 +1,104 @@
+#include "storage/autoload.h"
+
+#include "bridge/creation.h"
+#include "bridge/entity.h"
+#include "platform/natives.h"
+#include "platform/os.h"
+#include "runtime/log.h"
+#include "storage/files.h"
+#include "storage/map_file.h"
+#include "storage/map_io.h"
+#include "storage/settings.h"
+
+namespace qor {
+namespace {
+
+// Lives as long as the plug-in; only the Autoload folder records what loads on start.
+AutoloadState state;
+
+std::u16string autoloadCopyPath() {
+  return autoloadFolder() + toUtf16(mapDocument().mapName) + u".xml";
+}
+
+void runAutoloadJob(MapItem& item, std::uint32_t generation) {
+  auto unloaded = [generation] { return state.generation != generation; };
+  if (unloaded()) return;
+  EntityHandle made;
+  // A failure reaches the log only, through the creation itself.
+  if (!createEntity(item.kind, item.key, item.position, item.rotation.z, made)) return;
+  if (unloaded()) {  // unloaded while the entity was being made
+    deleteEntity(made);
+    return;
+  }
+  item.entity = made;
+  applyItem(item);
+  state.entities.push_back(made);
+}
+
+}  // namespace
+
+const AutoloadState& autoloadState() { return state; }
+
+void autoloadMaps() {
+  for (const std::string& name : listFiles(autoloadFolder(), u"*.xml")) {
+    MapFileContents contents;
+    if (!readMapFile(autoloadFolder() + toUtf16(name), contents)) continue;
+    state.names.push_back(name);
+    for (const MapItem& item : contents.items) {
+      queueCreationJob("autoload", [copy = item, generation = state.generation]() mutable {
+        runAutoloadJob(copy, generation);
+      });
+    }
+    for (const HiddenObject& hide : contents.hides) {
+      natives::hideWorldModel(hide.position, hide.radius, hide.key);
+      state.hides.push_back(hide);
+    }
+    log("autoload: %s (%zu items, %zu hides)", name.c_str(), contents.items.size(),
+        contents.hides.size());
+  }
+  if (!state.names.empty()) notify("loaded %zu map(s) from Maps\\Autoload", state.names.size());
+}
+
+void unloadAutoloadedMaps() {
+  for (EntityHandle& entity : state.entities) deleteEntity(entity);
+  for (const HiddenObject& hide : state.hides) {
+    natives::unhideWorldModel(hide.position, hide.radius, hide.key);
+  }
+  std::size_t maps = state.names.size();
+  state.entities.clear();
+  state.hides.clear();
+  state.names.clear();
+  ++state.generation;
+  notify("unloaded %zu autoloaded map(s)", maps);
+}
+
+bool isLoadOnStart() { return fileExists(autoloadCopyPath()); }
+
+void toggleLoadOnStart() {
+  const std::string& name = mapDocument().mapName;
+  std::u16string copy = autoloadCopyPath();
+  if (fileExists(copy)) {
+    os::deleteFile(copy);
+    notify("%s won't load on start", name.c_str());
+  } else if (safeWrite(copy, writeMapXml())) {
+    notify("%s will load on start", name.c_str());
+  }
+}
+
+void autosaveTick(double now) {
+  double& deadline = autosaveDeadline();
+  std::int32_t minutes = settings().autosave_minutes;
+  if (minutes <= 0 || !mapDocument().dirty || deadline <= 0 || deadline > now) return;
+  // Moved before the write, so a failing disk is tried again one interval later, not every frame.
+  deadline = now + minutes * 60.0;
+  if (saveMapTo(mapsFolder() + u"Autosave.xml", true)) {
+    log("autosaved %zu items", mapDocument().items.size());
+  }
+}
+
+double& autosaveDeadline() {
+  static double deadline = 0;
+  return deadline;
+}
+
+}  // namespace qor

@@ -1,0 +1,48 @@
+#pragma once
+// Maps in Maps\Autoload become part of the world every time the game starts: their items are
+// created and their hides applied, but they never enter the map document. The "Load This Map On
+// Start" copy of the current map lives there too. And the autosave: while the document has
+// unsaved changes it is written every few minutes to Maps\Autosave.xml.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editor/map_document.h"
+#include "platform/game_types.h"
+
+namespace qor {
+
+// What the autoloaded maps put into the world. Empty at plug-in load; never saved.
+struct AutoloadState {
+  std::vector<std::string> names;  // the Autoload files read, in load order
+  std::vector<EntityHandle> entities;  // appended as each creation job finishes
+  std::vector<HiddenObject> hides;
+  // Advanced by every unload: creation jobs of the maps unloaded then leave nothing behind.
+  std::uint32_t generation = 0;
+};
+const AutoloadState& autoloadState();
+
+// Loads every *.xml of the Autoload folder, in lessNoCase order, into the world: items through
+// "autoload" creation jobs, hides at once. Unreadable files are skipped silently.
+void autoloadMaps();
+
+// Deletes every autoloaded entity and shows every autoloaded hide again; the files stay. Autoload
+// jobs still waiting then create nothing.
+void unloadAutoloadedMaps();
+
+// Whether the autoload copy of the current map (Autoload\<mapName>.xml) exists.
+bool isLoadOnStart();
+
+// Deletes the autoload copy, or writes the map as it is now to it. The world is not touched.
+void toggleLoadOnStart();
+
+// The autosave rule, every frame with the frame's clock time: when `autosave_minutes` is above 0,
+// the map is dirty and the deadline (set once the start-up maps are loaded) has come, moves the
+// deadline one interval on and writes Maps\Autosave.xml quietly. `dirty` stays set.
+void autosaveTick(double now);
+
+// When the next autosave is due, in clockSeconds time; 0 until the frame tick sets the first one.
+double& autosaveDeadline();
+
+}  // namespace qor

@@ -1,0 +1,250 @@
+#include "storage/autoload.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "map_fixture.h"
+#include "platform/os.h"
+#include "runtime/job_queue.h"
+#include "runtime/log.h"
+#include "storage/map_file.h"
+#include "storage/map_io.h"
+#include "storage/settings.h"
+
+namespace qor {
+namespace {
+
+using testing::MapFolderTest;
+namespace model = sim::sampleModel;
+
+using AutoloadTest = MapFolderTest;
+
+std::size_t logIndex(const std::string& line) {
+  const auto& lines = sim::host().logLines();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == line) return i;
+  }
+  return lines.size();
+}
+
+TEST_F(AutoloadTest, LoadsTheXmlFilesInNameOrderIntoTheWorldOnly) {
+  write("Maps/Autoload/B.xml", mapText("B", {item(model::hatch, ItemKind::vehicle, {5, 0, 0})},
+                                       {HiddenObject{"bin", 0x42, {1, 2, 3, 0}, 1.5f}}));
+  write("Maps/Autoload/a.xml", mapText("a", {item(model::crate, ItemKind::prop, {1, 0, 0}),
+                                             item(model::worker, ItemKind::ped, {2, 0, 0})}));
+  write("Maps/Autoload/c.txt", mapText("c", {item(model::crate)}));
+  write("Maps/Autoload/empty.xml", "");
+  autoloadMaps();
+  EXPECT_EQ(autoloadState().names, (std::vector<std::string>{"a.xml", "B.xml"}));
+  std::size_t a = logIndex("[QOR] autoload: a.xml (2 items, 0 hides)");
+  std::size_t b = logIndex("[QOR] autoload: B.xml (1 items, 1 hides)");
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, sim::host().logLines().size());
+  EXPECT_EQ(notifications(), std::vector<std::string>{"QOR Map Editor: loaded 2 map(s) from Maps\\Autoload"});
+  ASSERT_EQ(world().modelHides().size(), 1u) << "hides at once";
+  EXPECT_EQ(world().modelHides()[0].model, 0x42u);
+
+  runJobsAtOnce();
+  ASSERT_EQ(autoloadState().entities.size(), 3u);
+  const sim::Entity* crate = world().find(autoloadState().entities[0]);
+  ASSERT_NE(crate, nullptr);
+  EXPECT_EQ(crate->model, key(model::crate));
+  EXPECT_EQ(crate->position.x, 1.0f);
+  EXPECT_TRUE(crate->frozen);
+  EXPECT_EQ(entitiesOf(model::hatch), 1u);
+  EXPECT_TRUE(mapDocument().items.empty()) << "autoloaded maps stay out of the document";
+  EXPECT_TRUE(mapDocument().hiddenObjects.empty());
+  EXPECT_FALSE(mapDocument().dirty);
+  EXPECT_EQ(notifications().size(), 1u);
+}
+
+TEST_F(AutoloadTest, AnEmptyFolderShowsNothing) {
+  autoloadMaps();
+  EXPECT_TRUE(notifications().empty());
+  EXPECT_TRUE(autoloadState().names.empty());
+}
+
+TEST_F(AutoloadTest, AFailedCreationReachesOnlyTheLog) {
+  world().setHostSpawnFails(sim::EntityType::object, true);
+  write("Maps/Autoload/a.xml", mapText("a", {item(model::crate), item(model::hatch, ItemKind::vehicle)}));
+  autoloadMaps();
+  runJobsAtOnce();
+  EXPECT_EQ(autoloadState().entities.size(), 1u);
+  EXPECT_TRUE(loggedLine("[QOR] create prop 0x" + formatText("%016llX", static_cast<unsigned long long>(key(model::crate))) +
+                     " failed: only build 1.0.2.1 is known"));
+  EXPECT_EQ(notifications().size(), 1u) << "only the loaded-maps message";
+}
+
+TEST_F(AutoloadTest, UnloadTakesEverythingOutAndReloadPutsItBack) {
+  write("Maps/Autoload/a.xml", mapText("a", {item(model::crate), item(model::worker, ItemKind::ped)},
+                                       {HiddenObject{"bin", 0x42, {1, 2, 3, 0}, 1.5f}}));
+  unloadAutoloadedMaps();  // Reload with nothing loaded yet
+  autoloadMaps();
+  EXPECT_EQ(notifications(), (std::vector<std::string>{"QOR Map Editor: unloaded 0 autoloaded map(s)",
+                                                       "QOR Map Editor: loaded 1 map(s) from Maps\\Autoload"}));
+  runJobsAtOnce();
+  ASSERT_EQ(autoloadState().entities.size(), 2u);
+  std::vector<EntityHandle> first = autoloadState().entities;
+
+  unloadAutoloadedMaps();
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: unloaded 1 autoloaded map(s)");
+  for (EntityHandle e : first) EXPECT_FALSE(world().exists(e));
+  EXPECT_TRUE(world().modelHides().empty());
+  EXPECT_TRUE(autoloadState().names.empty());
+  EXPECT_TRUE(autoloadState().entities.empty());
+  EXPECT_TRUE(autoloadState().hides.empty());
+  EXPECT_TRUE(exists("Maps/Autoload/a.xml")) << "the file stays";
+
+  autoloadMaps();
+  runJobsAtOnce();
+  EXPECT_EQ(autoloadState().entities.size(), 2u);
+  EXPECT_EQ(entitiesOf(model::crate), 1u);
+  EXPECT_EQ(world().modelHides().size(), 1u);
+}
+
+// Unload and Reload while the autoload jobs are still waiting: the waiting ones must not put
+// their entities into the world afterwards, or a Reload stands every item there twice.
+TEST_F(AutoloadTest, AReloadWhileLoadingLeavesEachItemOnce) {
+  world().setModelLoadDelay(key(model::slowCrate), 30);
+  write("Maps/Autoload/a.xml", mapText("a", {item(model::slowCrate), item(model::crate), item(model::hatch, ItemKind::vehicle)}));
+  autoloadMaps();
+  for (int i = 0; i < 5; ++i) sim::host().runFrame();
+  ASSERT_EQ(runningJobName(), "autoload");
+  unloadAutoloadedMaps();
+  autoloadMaps();
+  runJobs();
+  EXPECT_EQ(entitiesOf(model::slowCrate), 1u);
+  EXPECT_EQ(entitiesOf(model::crate), 1u);
+  EXPECT_EQ(entitiesOf(model::hatch), 1u);
+  EXPECT_EQ(autoloadState().entities.size(), 3u);
+
+  // A plain Unload while loading leaves nothing at all.
+  unloadAutoloadedMaps();
+  autoloadMaps();
+  sim::host().runFrame();
+  unloadAutoloadedMaps();
+  runJobs();
+  EXPECT_EQ(entitiesOf(model::slowCrate) + entitiesOf(model::crate) + entitiesOf(model::hatch), 0u);
+  EXPECT_TRUE(autoloadState().entities.empty());
+}
+
+TEST_F(AutoloadTest, ALargeAutoloadMapLoadsEveryItem) {
+  constexpr std::size_t count = 5000;
+  std::vector<MapItem> items(count, item(model::crate));
+  write("Maps/Autoload/big.xml", mapText("big", items));
+  autoloadMaps();
+  runJobsAtOnce();
+  EXPECT_EQ(autoloadState().entities.size(), count);
+  EXPECT_EQ(entitiesOf(model::crate), count);
+  EXPECT_EQ(notified("Too much queued"), 0u);
+}
+
+// "Load This Map On Start" writes the map as it is now and takes it away again; the running world
+// is not touched either time.
+TEST_F(AutoloadTest, LoadOnStartTogglesTheCopyOnly) {
+  mapDocument().mapName = "harbour";
+  place(item(model::crate, ItemKind::prop, {1, 2, 3}));
+  EXPECT_FALSE(isLoadOnStart());
+  std::size_t entities = world().entityCount();
+  toggleLoadOnStart();
+  EXPECT_TRUE(isLoadOnStart());
+  EXPECT_EQ(read("Maps/Autoload/harbour.xml"), writeMapXml());
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: harbour will load on start");
+  toggleLoadOnStart();
+  EXPECT_FALSE(isLoadOnStart());
+  EXPECT_FALSE(exists("Maps/Autoload/harbour.xml"));
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: harbour won't load on start");
+  EXPECT_EQ(world().entityCount(), entities);
+  EXPECT_TRUE(world().modelHides().empty());
+  EXPECT_TRUE(autoloadState().names.empty());
+}
+
+TEST_F(AutoloadTest, ACopyThatCantBeWrittenShowsNothing) {
+  std::filesystem::remove_all(inData("Maps/Autoload"));
+  write("Maps/Autoload", "a file, not a folder");
+  toggleLoadOnStart();
+  EXPECT_FALSE(isLoadOnStart());
+  EXPECT_TRUE(notifications().empty());
+}
+
+class AutosaveTest : public MapFolderTest {
+ protected:
+  // The frame tick sets the first deadline once the start-up maps are loaded.
+  void startAt(double now) { autosaveDeadline() = now + 60.0 * settings().autosave_minutes; }
+  std::size_t autosaves() const {
+    std::size_t n = 0;
+    for (const std::string& l : sim::host().logLines()) n += l.rfind("[QOR] autosaved ", 0) == 0;
+    return n;
+  }
+  void tickEverySecond(double from, double to) {
+    for (double t = from; t <= to; t += 1) autosaveTick(t);
+  }
+};
+
+// With 5 minutes: a change at minute 2 is autosaved at minute 5, then every 5 minutes while the
+// map stays unsaved; a Save stops them until the next change, which is saved on the next frame.
+TEST_F(AutosaveTest, SavesADirtyMapEveryIntervalUntilItIsSaved) {
+  settings().autosave_minutes = 5;
+  startAt(0);
+  tickEverySecond(0, 119);
+  place(item(model::crate));
+  markDirty();
+  tickEverySecond(120, 299);
+  EXPECT_EQ(autosaves(), 0u);
+  autosaveTick(300);
+  EXPECT_EQ(autosaves(), 1u);
+  EXPECT_TRUE(loggedLine("[QOR] autosaved 1 items"));
+  EXPECT_EQ(read("Maps/Autosave.xml"), writeMapXml());
+  EXPECT_TRUE(mapDocument().dirty) << "the map's own file is still unsaved";
+  EXPECT_FALSE(exists("Maps/untitled.xml"));
+  tickEverySecond(301, 900);
+  EXPECT_EQ(autosaves(), 3u) << "at 300, 600 and 900";
+
+  saveMap();
+  tickEverySecond(901, 1400);
+  EXPECT_EQ(autosaves(), 3u);
+  markDirty();  // the deadline of 1200 passed while nothing was dirty
+  autosaveTick(1401);
+  EXPECT_EQ(autosaves(), 4u);
+  EXPECT_EQ(autosaveDeadline(), 1401 + 300);
+  EXPECT_EQ(notifications().size(), 1u) << "only the Save spoke";
+}
+
+TEST_F(AutosaveTest, OffAtZeroAndBeforeTheFirstDeadline) {
+  settings().autosave_minutes = 5;
+  markDirty();
+  tickEverySecond(0, 1000);
+  EXPECT_EQ(autosaves(), 0u) << "no deadline until the start-up maps are loaded";
+
+  settings().autosave_minutes = 0;
+  autosaveDeadline() = 60;
+  tickEverySecond(0, 600);
+  EXPECT_EQ(autosaves(), 0u);
+  settings().autosave_minutes = 3;
+  autosaveTick(601);
+  EXPECT_EQ(autosaves(), 1u) << "raised later: saved at once, the first deadline long passed";
+  EXPECT_EQ(autosaveDeadline(), 601 + 180);
+}
+
+TEST_F(AutosaveTest, AFailedAutosaveIsSilentAndWaitsAnInterval) {
+  settings().autosave_minutes = 1;
+  startAt(0);
+  markDirty();
+  std::filesystem::create_directories(inData("Maps/Autosave.xml"));  // a folder where it goes
+  autosaveTick(60);
+  EXPECT_EQ(autosaves(), 0u);
+  EXPECT_TRUE(notifications().empty());
+  EXPECT_EQ(autosaveDeadline(), 120);
+  std::filesystem::remove_all(inData("Maps/Autosave.xml"));
+  std::filesystem::remove(inData("Maps/Autosave.xml.tmp"));
+  tickEverySecond(61, 119);
+  EXPECT_EQ(autosaves(), 0u) << "not tried every frame";
+  autosaveTick(120);
+  EXPECT_EQ(autosaves(), 1u);
+}
+
+}  // namespace
+}  // namespace qor
