@@ -1,0 +1,177 @@
+// Reading a map file of 10,000 items: the editor's line reader against an XML parser (pugixml)
+// that parses the same file into a document and reads the same attributes into the same records.
+// The editor's reader is meant to take at most half the parser's time.
+//
+//   build/linux/bin/qor_map_reader_bench
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <pugixml.hpp>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "storage/files.h"
+#include "storage/map_file.h"
+#include "storage/model_key.h"
+
+namespace {
+
+constexpr int itemCount = 10000;
+std::filesystem::path mapPath;
+
+// A map as the editor saves one: props, vehicles and peds of catalogue-like names spread over a
+// few square kilometres, a few of them adopted and moved, and some hidden world objects.
+std::string sampleMap() {
+  qor::MapDocument document;
+  document.mapName = "benchmark harbour";
+  std::mt19937 random(20261220);
+  std::uniform_real_distribution<float> place(-2000.0f, 2000.0f);
+  std::uniform_real_distribution<float> turn(-180.0f, 180.0f);
+  const char* models[] = {"prop_crate_01", "prop_fence_wood_02a", "veh_hatch",
+                          "prop_streetlight_double", "ped_worker", "prop_barrier_work_05"};
+  for (int i = 0; i < itemCount; ++i) {
+    qor::MapItem item;
+    item.kind = i % 6 == 2 ? ItemKind::vehicle : i % 6 == 4 ? ItemKind::ped : ItemKind::prop;
+    item.model = models[i % 6];
+    item.key = qor::modelKeyOf(item.model);
+    item.position = Vec4{place(random), place(random), place(random) / 20, 0};
+    item.rotation = Vec4{turn(random) / 10, turn(random) / 10, turn(random), 0};
+    item.invincible = item.kind != ItemKind::prop;
+    item.frozen = i % 7 != 0;
+    if (i % 50 == 0) {
+      item.adopted = 1;
+      item.homePosition = Vec4{item.position.x + 3, item.position.y, item.position.z, 0};
+    }
+    document.items.push_back(item);
+  }
+  for (int i = 0; i < 100; ++i) {
+    document.hiddenObjects.push_back(
+        qor::HiddenObject{"prop_bin_05a", qor::modelKeyOf("prop_bin_05a"),
+                          Vec4{place(random), place(random), 0, 0}, 1.5f});
+  }
+  return qor::writeMapXml(document);
+}
+
+float number(const pugi::xml_node& node, const char* name, float fallback) {
+  pugi::xml_attribute attribute = node.attribute(name);
+  return attribute && *attribute.value() ? attribute.as_float() : fallback;
+}
+
+std::uint8_t flag(const pugi::xml_node& node, const char* name, bool fallback) {
+  return number(node, name, fallback ? 1.0f : 0.0f) != 0.0f ? 1 : 0;
+}
+
+// The same records from a parsed document, with the reader's defaults.
+bool readWithParser(const char* path, qor::MapFileContents& out) {
+  out = qor::MapFileContents{};
+  pugi::xml_document document;
+  if (!document.load_file(path)) return false;
+  pugi::xml_node root = document.child("QORMap");
+  out.name = root.attribute("name").value();
+  for (pugi::xml_node node : root.children()) {
+    std::string_view element = node.name();
+    if (element == "Item") {
+      qor::MapItem item;
+      std::string_view kind = node.attribute("kind").value();
+      item.kind = kind == "vehicle" ? ItemKind::vehicle : kind == "ped" ? ItemKind::ped : ItemKind::prop;
+      item.model = node.attribute("model").value();
+      std::string_view key = node.attribute("key").value();
+      item.key = key.size() >= 2 && key[0] == '0' && key[1] == 'x' ? node.attribute("key").as_ullong()
+                                                                   : qor::modelKeyOf(item.model);
+      if (item.key == 0) continue;
+      item.position = Vec4{number(node, "x", 0), number(node, "y", 0), number(node, "z", 0), 0};
+      item.rotation = Vec4{number(node, "pitch", 0), number(node, "roll", 0), number(node, "yaw", 0), 0};
+      item.frozen = flag(node, "frozen", true);
+      item.collision = flag(node, "collision", true);
+      item.visible = flag(node, "visible", true);
+      item.invincible = flag(node, "invincible", false);
+      out.items.push_back(std::move(item));
+    } else if (element == "Hide") {
+      qor::HiddenObject hide;
+      hide.key = node.attribute("key").as_ullong();
+      if (hide.key == 0) continue;
+      hide.model = node.attribute("model").value();
+      hide.position = Vec4{number(node, "x", 0), number(node, "y", 0), number(node, "z", 0), 0};
+      hide.radius = number(node, "radius", 1.5f);
+      out.hides.push_back(std::move(hide));
+    }
+  }
+  return true;
+}
+
+void EditorReader(benchmark::State& state) {
+  std::u16string path = qor::toUtf16(mapPath.string());
+  qor::MapFileContents contents;
+  for (auto _ : state) {
+    qor::readMapFile(path, contents);
+    benchmark::DoNotOptimize(contents.items.data());
+  }
+  state.SetItemsProcessed(state.iterations() * itemCount);
+}
+BENCHMARK(EditorReader)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void XmlParser(benchmark::State& state) {
+  std::string path = mapPath.string();
+  qor::MapFileContents contents;
+  for (auto _ : state) {
+    readWithParser(path.c_str(), contents);
+    benchmark::DoNotOptimize(contents.items.data());
+  }
+  state.SetItemsProcessed(state.iterations() * itemCount);
+}
+BENCHMARK(XmlParser)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+bool same(const qor::MapFileContents& a, const qor::MapFileContents& b) {
+  if (a.name != b.name || a.items.size() != b.items.size() || a.hides.size() != b.hides.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.items.size(); ++i) {
+    const qor::MapItem& x = a.items[i];
+    const qor::MapItem& y = b.items[i];
+    if (x.kind != y.kind || x.model != y.model || x.key != y.key || x.position.x != y.position.x ||
+        x.position.y != y.position.y || x.position.z != y.position.z ||
+        x.rotation.z != y.rotation.z || x.frozen != y.frozen || x.invincible != y.invincible) {
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < a.hides.size(); ++i) {
+    if (a.hides[i].key != b.hides[i].key || a.hides[i].position.x != b.hides[i].position.x ||
+        a.hides[i].radius != b.hides[i].radius) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  auto folder = std::filesystem::temp_directory_path() /
+                ("qor_map_reader_bench_" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(folder);
+  mapPath = folder / "harbour.xml";
+  std::string text = sampleMap();
+  if (!qor::safeWrite(qor::toUtf16(mapPath.string()), text)) {
+    std::fprintf(stderr, "qor_map_reader_bench: can't write %s\n", mapPath.string().c_str());
+    return 1;
+  }
+  // Both sides must do the same work, or the comparison says nothing.
+  qor::MapFileContents editor, parser;
+  if (!qor::readMapFile(qor::toUtf16(mapPath.string()), editor) ||
+      !readWithParser(mapPath.string().c_str(), parser) || !same(editor, parser) ||
+      editor.items.size() != itemCount) {
+    std::fprintf(stderr, "qor_map_reader_bench: the two readers disagree on the map\n");
+    return 1;
+  }
+  std::printf("map file: %zu bytes, %zu items, %zu hides\n", text.size(), editor.items.size(),
+              editor.hides.size());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(folder);
+  return 0;
+}
