@@ -1,0 +1,73 @@
+// The map reader and writer together, on any text: readMapFile never fails on content, keeps no
+// item or hide whose key is 0, gives kinds the writer can write and items with no id or entity.
+// What the writer makes of what was read is a fixed point: a map file written from a read map
+// reads back into the same file, unless a name or model read from the input holds what the reader
+// looks for on a line (an element name, or "=" of an attribute), which it then finds again on
+// purpose, or is so long that its line is cut. (map_attributes checks each attribute read.)
+
+#include <string_view>
+
+#include "editor/map_document.h"
+#include "fuzz_input.h"
+#include "storage/map_file.h"
+
+namespace {
+
+using qor::fuzz::require;
+
+bool holdsElementName(std::string_view text) {
+  for (std::string_view element : {"<QORMap", "<Item", "<Hide", "="}) {
+    if (text.find(element) != std::string_view::npos) return true;
+  }
+  return text.size() > 1000;
+}
+
+bool plain(const qor::MapFileContents& map) {
+  if (holdsElementName(map.name)) return false;
+  for (const qor::MapItem& item : map.items) {
+    if (holdsElementName(item.model)) return false;
+  }
+  for (const qor::HiddenObject& hide : map.hides) {
+    if (holdsElementName(hide.model)) return false;
+  }
+  return true;
+}
+
+qor::MapDocument documentOf(const qor::MapFileContents& map) {
+  qor::MapDocument document;
+  document.items = map.items;
+  document.hiddenObjects = map.hides;
+  document.mapName = map.name;
+  return document;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> lines = qor::fuzz::linesOf(data, size);
+  qor::MapFileContents map;
+  bool read = qor::readMapFile(qor::toUtf16(qor::fuzz::inputPath()), map);
+  require(read == !lines.empty(), "readMapFile succeeds exactly when the file has a line");
+
+  for (const qor::MapItem& item : map.items) {
+    require(item.key != 0, "no item with key 0");
+    require(item.kind == ItemKind::prop || item.kind == ItemKind::vehicle ||
+                item.kind == ItemKind::ped,
+            "an item's kind is prop, vehicle or ped");
+    require(item.id == 0 && item.adopted == 0 && item.entity.isZero(),
+            "read items have no id, no entity and are not adopted");
+    require(item.model.find('"') == std::string::npos, "a model read holds no double quote");
+  }
+  for (const qor::HiddenObject& hide : map.hides) require(hide.key != 0, "no hide with key 0");
+
+  if (plain(map)) {
+    std::string written = qor::writeMapXml(documentOf(map));
+    qor::MapFileContents again;
+    require(qor::readMapText(written, again), "a written map reads");
+    require(again.items.size() == map.items.size() && again.hides.size() == map.hides.size(),
+            "a written map reads back with as many items and hides");
+    require(qor::writeMapXml(documentOf(again)) == written,
+            "writing what was read back gives the same file");
+  }
+  return 0;
+}
