@@ -1,29 +1,83 @@
 // qor-tool: the editor's map and catalogue helpers on the command line, for players and script
-// authors. It runs the editor's own code (qor_core) outside any game: keys come from modelKeyOf,
-// exactly as the editor computes them.
+// authors. It runs the editor's own code (qor_core) outside any game: keys come from modelKeyOf
+// and maps are read by readMapFile, exactly as the editor computes and reads them.
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "editor/map_document.h"
+#include "storage/export.h"
+#include "storage/files.h"
+#include "storage/map_file.h"
 #include "storage/model_key.h"
+#include "storage/numbers.h"
 
 namespace {
 
 constexpr char usage[] =
-    "usage: qor-tool key NAME...    the model key of each name\n";
+    "usage: qor-tool key NAME...    the model key of each name\n"
+    "       qor-tool check FILE     what the editor reads of a map file\n"
+    "       qor-tool export FILE    the coordinate export of a map file\n";
 
 int badUsage() {
   std::fputs(usage, stderr);
   return 2;
 }
 
+std::string keyText(ModelKey key) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(key));
+  return text;
+}
+
+std::string numbers(std::initializer_list<float> values, int decimals) {
+  std::string text;
+  for (float value : values) text += " " + qor::fixedText(value, decimals);
+  return text;
+}
+
 // One line per name: the key as map files write it, a blank, the name as given.
 int printKeys(int count, char** names) {
   for (int i = 0; i < count; ++i) {
-    std::printf("0x%016llX %s\n", static_cast<unsigned long long>(qor::modelKeyOf(names[i])),
-                names[i]);
+    std::printf("%s %s\n", keyText(qor::modelKeyOf(names[i])).c_str(), names[i]);
   }
+  return 0;
+}
+
+bool readMap(const char* file, qor::MapFileContents& map) {
+  if (qor::readMapFile(qor::toUtf16(file), map)) return true;
+  std::fprintf(stderr, "qor-tool: couldn't read %s\n", file);
+  return false;
+}
+
+// The map's name and counts, then every item and hide the editor would load, one a line, with
+// the numbers in the map file's own formats.
+int printCheck(const char* file) {
+  qor::MapFileContents map;
+  if (!readMap(file, map)) return 1;
+  std::printf("name %s\nitems %zu\nhides %zu\n", map.name.c_str(), map.items.size(),
+              map.hides.size());
+  for (const qor::MapItem& item : map.items) {
+    const Vec4& p = item.position;
+    const Vec4& r = item.rotation;
+    std::printf("item %s %s %s%s%s frozen=%d collision=%d visible=%d invincible=%d\n",
+                qor::kindWord(item.kind), item.model.c_str(), keyText(item.key).c_str(),
+                numbers({p.x, p.y, p.z}, 4).c_str(), numbers({r.x, r.y, r.z}, 3).c_str(),
+                item.frozen, item.collision, item.visible, item.invincible);
+  }
+  for (const qor::HiddenObject& hide : map.hides) {
+    const Vec4& p = hide.position;
+    std::printf("hide %s %s%s%s\n", hide.model.c_str(), keyText(hide.key).c_str(),
+                numbers({p.x, p.y, p.z}, 4).c_str(), numbers({hide.radius}, 2).c_str());
+  }
+  return 0;
+}
+
+int printExport(const char* file) {
+  qor::MapFileContents map;
+  if (!readMap(file, map)) return 1;
+  std::fputs(qor::exportText(map.items).c_str(), stdout);
   return 0;
 }
 
@@ -36,5 +90,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "key" && argc > 2) return printKeys(argc - 2, argv + 2);
+  if (command == "check" && argc == 3) return printCheck(argv[2]);
+  if (command == "export" && argc == 3) return printExport(argv[2]);
   return badUsage();
 }
