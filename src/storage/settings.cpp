@@ -61,6 +61,9 @@ template <class... Forms>
 struct Overloaded : Forms... {
   using Forms::operator()...;
 };
+// Spelled out for clang 14, which doesn't yet deduce an aggregate's template arguments.
+template <class... Forms>
+Overloaded(Forms...) -> Overloaded<Forms...>;
 
 void readValue(const Field& field, const std::string& value, Settings& into) {
   std::visit(Overloaded{
