@@ -1,0 +1,35 @@
+#pragma once
+// The editor's own camera pose, flown by mouse, keys and stick, shown through a script camera of
+// the game, with no-clip (the invisible player carried along) when no script camera renders.
+
+#include "platform/game_types.h"
+
+namespace qor {
+
+enum class CameraMode : int { off = 0, fly = 1, noClip = 2 };
+
+CameraMode cameraMode();
+Vec4 cameraPosition();  // metres, fourth lane 0
+float cameraYaw();      // degrees, [-180, 180]; 0 looks along +y, positive turns left
+float cameraPitch();    // degrees, [-89, 89]; positive looks up
+void setCameraPose(Vec4 position, float yaw, float pitch);
+Vec4 returnPosition();  // where the player goes back to when the editor closes in no-clip
+void setReturnPosition(Vec4 position);
+bool padFast();
+void setPadFast(bool on);
+
+// Saves the return position, takes the pose from the game camera and starts the fly camera, or
+// falls back to no-clip. True when a script camera was created.
+bool startFlyCamera();
+// Look and flight for one frame.
+void updateFlyCamera(float dt, bool menuShown);
+// The fly camera's per-frame update and render check, or the no-clip step.
+void cameraFrame(double now);
+// Removes the script camera (leaving the editor) and sets the mode to off.
+void stopCamera();
+// The forward unit vector of the view (fourth lane 0).
+Vec4 viewDirection();
+// The camera point other subsystems measure from: the pose, or in no-clip the game's camera.
+Vec4 viewPosition();
+
+}  // namespace qor

@@ -1,0 +1,55 @@
+#pragma once
+// The per-frame answers every subsystem asks of the keyboard, the mouse and the controller. All of
+// them read only what the keyboard callback, the raw mouse thread and this frame's poll stored;
+// none asks the operating system itself.
+
+#include <cstdint>
+
+namespace qor {
+
+// Once per frame, before the frame tick: turns what arrived since the last frame into this
+// frame's answers, updates the focus, the window size and the controller.
+void pollInput();
+
+// Keyboard (virtual-key codes 1 to 255; false outside). While the value entry box is open every
+// test but the raw ones answers false.
+bool keyHeld(int vk);
+bool keyPressed(int vk);  // a key-down message since the last poll, auto-repeats included
+void consumeKey(int vk);  // this frame's press is used up
+bool keyHeldRaw(int vk);
+bool keyPressedRaw(int vk);
+
+// Mouse: button 0 left, 1 right.
+bool mouseHeld(int button);
+bool mousePressed(int button);
+// This frame's raw movement in mouse counts; false (and zeros) unless raw mouse look is live.
+bool mouseLook(float& dx, float& dy);
+int wheelSteps();  // positive turned away from the user
+
+// The game's window.
+bool gameWindowFocused();
+float screenWidth();
+float screenHeight();
+
+// The controller, buttons by index 0 to 13 (D-pad up, down, left, right, Start, Back, L3, R3,
+// LB, RB, A, B, X, Y). False or 0 while the value entry box is open.
+bool padHeld(int button);
+bool padPressed(int button);
+bool padRepeat(int button);  // the first press, then every 0.08 s after 0.35 s held
+void consumePad(int button);
+float padLeftX();
+float padLeftY();
+float padRightX();
+float padRightY();
+float padLeftTrigger();
+float padRightTrigger();
+bool lastInputWasPad();
+
+// The editor key's virtual-key code for an editor_key index (F1 to F12).
+int editorKeyCode(std::int32_t index);
+
+// The raw mouse thread: on while the editor is open; stopped at unload.
+void setRawMouse(bool on);
+void stopRawMouse();
+
+}  // namespace qor

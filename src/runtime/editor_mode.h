@@ -1,0 +1,10 @@
+#pragma once
+// Entering and leaving the editor.
+
+namespace qor {
+
+bool editorOpen();
+// Opens (only with a player ped) or closes the editor; nothing when already in that state.
+void setEditorOpen(bool open);
+
+}  // namespace qor
