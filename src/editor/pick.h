@@ -1,0 +1,27 @@
+#pragma once
+// What the screen-centre crosshair points at, found once a frame while the editor is open: the
+// game's ray for the surface, the editor's own box test for placed items, and the game's entity
+// when no placed item is there.
+
+#include <cstdint>
+
+#include "platform/game_types.h"
+
+namespace qor {
+
+// Rewritten every frame by pickAtCrosshair.
+struct PickResult {
+  bool rayHit = false;
+  Vec4 hitPosition;  // without a hit: 15 m ahead of the camera
+  Vec4 hitNormal{0, 0, 1, 0};
+  EntityHandle hitEntity;  // meaningful only while rayHit
+  std::uint32_t hoverItemId = 0;
+  EntityHandle hoverWorldEntity;
+};
+
+const PickResult& pick();
+
+// `ignore` is the entity the ray passes through; zero means the player's own ped.
+void pickAtCrosshair(EntityHandle ignore);
+
+}  // namespace qor
