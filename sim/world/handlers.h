@@ -47,6 +47,23 @@ void modelDimensions(World& world, NativeCall& call);
 void hideWorldModel(World& world, NativeCall& call);
 void unhideWorldModel(World& world, NativeCall& call);
 
+// Cameras (camera_natives.cpp)
+void gameplayCameraPosition(World& world, NativeCall& call);
+void gameplayCameraRotation(World& world, NativeCall& call);
+void renderedCameraPosition(World& world, NativeCall& call);
+void renderedCameraRotation(World& world, NativeCall& call);
+void renderedCameraFov(World& world, NativeCall& call);
+void createCamera(World& world, NativeCall& call);
+void setCameraActive(World& world, NativeCall& call);
+void destroyCamera(World& world, NativeCall& call);
+void renderScriptCameras(World& world, NativeCall& call);
+void setCameraPosition(World& world, NativeCall& call);
+void setCameraRotation(World& world, NativeCall& call);
+void setCameraFov(World& world, NativeCall& call);
+void cameraRendering(World& world, NativeCall& call);
+void setFocus(World& world, NativeCall& call);
+void clearFocus(World& world, NativeCall& call);
+
 // Tasks (task_natives.cpp)
 void taskCreateObject(World& world, NativeCall& call);
 void taskCreatePed(World& world, NativeCall& call);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "world/cameras.h"
 #include "world/game_memory.h"
 
 namespace sim {
@@ -32,6 +33,7 @@ World::World() {
   for (const ModelInfo& model : sampleModels()) addModel(model);
   setPlayerPresent(true);
   memory_ = std::make_unique<GameMemory>(*this);
+  cameras_ = std::make_unique<Cameras>(*this);
 }
 
 World::~World() = default;

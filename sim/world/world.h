@@ -17,6 +17,7 @@
 
 namespace sim {
 
+class Cameras;
 class GameMemory;
 
 // The unit the game's entity rotation calls take and give back. The editor can't be told; it
@@ -147,6 +148,10 @@ class World {
   // The game's memory for build 1.0.2.1 (game_memory.h); its tasks step with the world.
   GameMemory& memory() { return *memory_; }
 
+  // The gameplay camera, the script cameras and what the screen shows (cameras.h).
+  Cameras& cameras() { return *cameras_; }
+  const Cameras& cameras() const { return *cameras_; }
+
   // A call the game can't take (a rotation order it doesn't know, a null address): the host
   // stops the run. Without a handler the message goes to stderr and the process aborts.
   void onFault(std::function<void(const std::string&)> handler) { faultHandler_ = handler; }
@@ -182,6 +187,7 @@ class World {
   std::uint64_t frames_ = 0;
   std::function<void(const std::string&)> faultHandler_;
   std::unique_ptr<GameMemory> memory_;
+  std::unique_ptr<Cameras> cameras_;
 };
 
 }  // namespace sim
