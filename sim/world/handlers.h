@@ -64,6 +64,11 @@ void cameraRendering(World& world, NativeCall& call);
 void setFocus(World& world, NativeCall& call);
 void clearFocus(World& world, NativeCall& call);
 
+// The ground and ray tests (ray_natives.cpp)
+void groundHeight(World& world, NativeCall& call);
+void startRayTest(World& world, NativeCall& call);
+void rayTestResult(World& world, NativeCall& call);
+
 // Tasks (task_natives.cpp)
 void taskCreateObject(World& world, NativeCall& call);
 void taskCreatePed(World& world, NativeCall& call);

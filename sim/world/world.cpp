@@ -7,6 +7,7 @@
 
 #include "world/cameras.h"
 #include "world/game_memory.h"
+#include "world/geometry.h"
 
 namespace sim {
 
@@ -33,6 +34,7 @@ World::World() {
   for (const ModelInfo& model : sampleModels()) addModel(model);
   setPlayerPresent(true);
   memory_ = std::make_unique<GameMemory>(*this);
+  geometry_ = std::make_unique<Geometry>();
   cameras_ = std::make_unique<Cameras>(*this);
 }
 

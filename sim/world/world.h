@@ -19,6 +19,7 @@ namespace sim {
 
 class Cameras;
 class GameMemory;
+class Geometry;
 
 // The unit the game's entity rotation calls take and give back. The editor can't be told; it
 // probes. halfTurns is a unit that is neither degrees nor radians (1.0 is half a turn).
@@ -148,6 +149,10 @@ class World {
   // The game's memory for build 1.0.2.1 (game_memory.h); its tasks step with the world.
   GameMemory& memory() { return *memory_; }
 
+  // The ground, the buildings and the ray tests (geometry.h).
+  Geometry& geometry() { return *geometry_; }
+  const Geometry& geometry() const { return *geometry_; }
+
   // The gameplay camera, the script cameras and what the screen shows (cameras.h).
   Cameras& cameras() { return *cameras_; }
   const Cameras& cameras() const { return *cameras_; }
@@ -187,6 +192,7 @@ class World {
   std::uint64_t frames_ = 0;
   std::function<void(const std::string&)> faultHandler_;
   std::unique_ptr<GameMemory> memory_;
+  std::unique_ptr<Geometry> geometry_;
   std::unique_ptr<Cameras> cameras_;
 };
 

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+#include "platform/natives.h"
+#include "world/geometry.h"
+#include "world/world.h"
+
+// The game's ray tests and ground query, driven through the natives as the plug-in calls them.
+
+namespace sim {
+namespace {
+
+namespace n = qor::natives;
+
+ModelKey key(std::string_view name) { return gameModelKey(name); }
+
+struct Result {
+  int status = -1;
+  int hit = -1;
+  Vec4 point, normal;
+  EntityHandle entity{7, 7};
+};
+
+Result cast(Vec4 from, Vec4 to, EntityHandle ignore = {}, int flags = -1) {
+  Result r;
+  int test = n::startRayTest(from, to, flags, ignore);
+  r.status = n::rayTestResult(test, &r.hit, &r.point, &r.normal, &r.entity);
+  return r;
+}
+
+class RayTest : public ::testing::Test {
+ protected:
+  void SetUp() override { resetHost(); }
+  World& world() { return host().world(); }
+};
+
+// Ready in the frame it was started, as the editor reads it at once; the hit flag, point, normal
+// and entity all written (a stale entity word would make the ground look like an object).
+TEST_F(RayTest, GroundAnswersAtOnceWithAnUpNormalAndNoEntity) {
+  Result r = cast(Vec4{0, 0, 10, 0}, Vec4{0, 10, -10, 0});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.hit, 1);
+  EXPECT_NEAR(r.point.y, 5, 1e-4);
+  EXPECT_NEAR(r.point.z, 0, 1e-4);
+  EXPECT_EQ(r.point.w, 0);
+  EXPECT_EQ(r.normal.z, 1);
+  EXPECT_TRUE(r.entity.isZero());
+}
+
+// A result is read once: the game frees the test, and a second read must not hand out the same
+// hit again as if it were new.
+TEST_F(RayTest, ResultIsSpentOnceReadAndUnknownTestsAnswerZero) {
+  int hit = 0;
+  Vec4 point, normal;
+  EntityHandle entity;
+  int test = n::startRayTest(Vec4{0, 0, 10, 0}, Vec4{0, 0, -10, 0}, -1, EntityHandle{});
+  EXPECT_NE(test, 0);
+  EXPECT_EQ(n::rayTestResult(test, &hit, &point, &normal, &entity), 2);
+  EXPECT_EQ(n::rayTestResult(test, &hit, &point, &normal, &entity), 0);
+  EXPECT_EQ(n::rayTestResult(test + 100, &hit, &point, &normal, &entity), 0);
+  EXPECT_EQ(world().geometry().pendingRayTests(), 0u);
+}
+
+// The sky, rays that leave the ground from below and rays that start inside a building hit
+// nothing of them: only surfaces the ray enters from outside count.
+TEST_F(RayTest, OnlySurfacesEnteredFromOutsideAreHit) {
+  world().geometry().addBuilding(Vec4{-5, 20, 0, 0}, Vec4{5, 30, 10, 0});
+  struct Case {
+    const char* name;
+    Vec4 from, to;
+    bool hit;
+    float y;
+  };
+  const Case cases[] = {
+      {"level into the sky", {0, 0, 50, 0}, {0, 400, 50, 0}, false, 0},
+      {"up from under the ground", {50, 0, -5, 0}, {50, 0, 50, 0}, false, 0},
+      {"out of the building", {0, 25, 5, 0}, {0, 100, 5, 0}, false, 0},
+      {"into the building's face", {0, 0, 5, 0}, {0, 100, 5, 0}, true, 20},
+      {"short of the building", {0, 0, 5, 0}, {0, 19, 5, 0}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result r = cast(c.from, c.to);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.hit, c.hit ? 1 : 0);
+    if (c.hit) {
+      EXPECT_NEAR(r.point.y, c.y, 1e-4);
+      EXPECT_EQ(r.normal.y, -1);
+      EXPECT_TRUE(r.entity.isZero());
+    }
+  }
+}
+
+// Entities are hit by their model's box turned as they are turned; collision off, the ignore
+// entity, a world-model hide and a flags word without their kind let the ray through.
+TEST_F(RayTest, EntityBoxesTurnAndOnlyCollidableOnesStopTheRay) {
+  ModelKey wall = key(sampleModel::longWall);  // 79.8 m along x, 0.4 m thick
+  EntityHandle prop = world().addGameEntity(EntityType::object, wall, Vec4{0, 50, 0, 0},
+                                            Vec4{0, 0, 90, 0});
+  const Vec4 from{0.1f, 0, 1, 0}, to{0.1f, 400, 1, 0};
+  Result r = cast(from, to);
+  ASSERT_EQ(r.hit, 1);
+  EXPECT_TRUE(r.entity == prop);
+  EXPECT_NEAR(r.point.y, 50 - 39.9f, 1e-3) << "the turned box's end faces the ray";
+  EXPECT_NEAR(r.normal.y, -1, 1e-6);
+  EXPECT_EQ(cast(Vec4{10, 0, 1, 0}, Vec4{10, 400, 1, 0}).hit, 0) << "where the unturned box was";
+
+  EXPECT_EQ(cast(from, to, prop).hit, 0);
+  EXPECT_EQ(cast(from, to, {}, rayFlags::map | rayFlags::vehicles | rayFlags::peds).hit, 0);
+  EXPECT_EQ(cast(from, to, {}, rayFlags::objects).hit, 1);
+  world().find(prop)->collision = false;
+  EXPECT_EQ(cast(from, to).hit, 0);
+  world().find(prop)->collision = true;
+  world().hideModel(Vec4{0, 50, 0, 0}, 1.5f, wall);
+  EXPECT_EQ(cast(from, to).hit, 0);
+}
+
+// Models whose boxes are broken have no box to hit, rather than one that fills the world.
+TEST_F(RayTest, BrokenBoxesAreNeverHit) {
+  world().addGameEntity(EntityType::object, key(sampleModel::boxInfinite), Vec4{0, 50, 0, 0});
+  world().addGameEntity(EntityType::object, key(sampleModel::boxNaN), Vec4{0, 60, 0, 0});
+  EXPECT_EQ(cast(Vec4{0, 0, 1, 0}, Vec4{0, 400, 1, 0}).hit, 0);
+}
+
+// Ground height is the highest surface at or below the point: a roof, else the ground; none
+// below the ground or without one, and then the height is left alone.
+TEST_F(RayTest, GroundHeightIsTheSurfaceBelowThePoint) {
+  world().geometry().addBuilding(Vec4{-5, -5, 0, 0}, Vec4{5, 5, 12, 0});
+  struct Case {
+    const char* name;
+    Vec4 at;
+    bool found;
+    float height;
+  };
+  const Case cases[] = {{"on the roof", {0, 0, 14, 0}, true, 12},
+                        {"beside the building", {8, 0, 14, 0}, true, 0},
+                        {"inside the building", {0, 0, 5, 0}, true, 0},
+                        {"under the ground", {8, 0, -1, 0}, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    float height = -99;
+    EXPECT_EQ(n::groundHeight(c.at, &height), c.found);
+    EXPECT_EQ(height, c.found ? c.height : -99);
+  }
+  world().geometry().setGround(false);
+  float height = -99;
+  EXPECT_FALSE(n::groundHeight(Vec4{8, 0, 14, 0}, &height));
+  EXPECT_EQ(height, -99);
+}
+
+}  // namespace
+}  // namespace sim
