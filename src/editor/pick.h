@@ -21,7 +21,12 @@ struct PickResult {
 
 const PickResult& pick();
 
-// `ignore` is the entity the ray passes through; zero means the player's own ped.
-void pickAtCrosshair(EntityHandle ignore);
+// `ignore` is the entity the ray passes through; zero means the player's own ped. While
+// `dragging`, no selected item is picked, so a drag lands on what lies behind the selection.
+void pickAtCrosshair(EntityHandle ignore, bool dragging = false);
+
+// The same pick along the ray from `from` in the unit direction `direction`; pickAtCrosshair is
+// this ray from the camera's view.
+void pickAlongRay(Vec4 from, Vec4 direction, EntityHandle ignore, bool dragging = false);
 
 }  // namespace qor
