@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <mutex>
 
 #include "host/fiber.h"
+#include "host/input_devices.h"
 #include "host/platform.h"
 #include "host/plugin_loader.h"
 #include "world/game_memory.h"
@@ -49,7 +51,9 @@ struct Host::State {
   std::int64_t repeatIntervalTicks = clockFrequency / 30;
 
   Focus focus = Focus::game;
+  HostInput input;
 
+  std::mutex logLock;  // the plug-in's raw mouse thread logs too
   std::vector<std::string> logLines;
   std::vector<std::string> notifications;
   std::function<void(const std::string&)> logListener;
@@ -168,6 +172,8 @@ void Host::runFrame() {
   s.texts.swap(s.drawingTexts);
   s.blocked = s.blocking;
   ++s.frame;
+  // What the frame asked of the plug-in's raw mouse thread is done before anyone looks.
+  settleRawInput();
 }
 
 void Host::runFrames(int count) {
@@ -212,6 +218,8 @@ void Host::setFocus(Focus focus) {
   state_->focus = focus;
   showGameWindow(focus);
 }
+
+HostInput& Host::input() { return state_->input; }
 
 std::uint32_t Host::foregroundWindowProcess() const {
   switch (state_->focus) {
@@ -386,6 +394,7 @@ void showNotification(const char* text) {
 
 void logLine(const char* text) {
   auto& s = host().state();
+  std::lock_guard guard(s.logLock);
   s.logLines.emplace_back(text ? text : "");
   if (s.logListener) s.logListener(s.logLines.back());
 }
@@ -405,12 +414,6 @@ int spawnVehicle(ModelKey model, const Vec4* position, float heading, EntityHand
 
 int spawnPed(ModelKey model, const Vec4* position, float heading, EntityHandle* out) {
   return sim::hostSpawn(sim::EntityType::ped, model, position, heading, out);
-}
-
-// No controller is attached until a scenario attaches one.
-int getPadState(PadRecord* out) {
-  *out = PadRecord{};
-  return 0;
 }
 
 }  // extern "C"

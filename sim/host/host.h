@@ -15,6 +15,7 @@
 namespace sim {
 
 class World;
+class HostInput;
 struct NativeCall;
 
 struct DrawRect {
@@ -69,6 +70,9 @@ class Host {
   enum class Focus { game, otherProgram, none };
   void setFocus(Focus focus);
   std::uint32_t foregroundWindowProcess() const;
+
+  // --- the mouse, the window's size and the controllers (input_devices.h) ------------------
+  HostInput& input();
 
   // --- what the host was told --------------------------------------------------------------
   const std::vector<std::string>& logLines() const;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host/host.h"
+#include "host/input_posix.h"
 #include "host/platform.h"
 #include "host/plugin_loader.h"
 #include "platform/posix/sim_hooks.h"
@@ -67,7 +68,9 @@ void** simThreadTlsArray() { return simTlsArray; }
 
 const QorSimHooks hooks = {
     sizeof(QorSimHooks), simPerformanceCounter, clockFrequency, simTickCount,
-    simForegroundWindowProcess, simThreadTlsArray,
+    simForegroundWindowProcess, simThreadTlsArray, simMouseButtons, simForegroundClientSize,
+    simScreenSize, simRegisteredRawInputDevices, simRegisterRawInputDevice, simSetRawInputPort,
+    simXInputGetState,
 };
 
 }  // namespace

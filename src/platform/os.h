@@ -44,6 +44,79 @@ void** threadTlsArray();
 std::uintptr_t callFunction(std::uintptr_t address, std::uintptr_t first);
 std::uintptr_t callFunction(std::uintptr_t address, std::uintptr_t first, std::uintptr_t second);
 
+// --- the game window and the mouse ------------------------------------------------------------
+
+// The asynchronous state of mouse button `button` (0 left, 1 right): its top bit is set.
+bool mouseButtonDown(int button);
+
+// The client size of the foreground window in pixels; false when there is no foreground window or
+// its client rectangle can't be read.
+bool foregroundClientSize(int& width, int& height);
+
+// The size in pixels of the virtual desktop (all screens) or of the primary screen.
+void screenSize(bool virtualDesktop, int& width, int& height);
+
+// --- the raw mouse thread ---------------------------------------------------------------------
+// One thread of the editor's own with a message queue and a message-only window that receives raw
+// mouse input. Handles are opaque: a thread, a window.
+
+// The 16-byte raw input device record: usage page, usage, flags, target window.
+struct RawInputDevice {
+  std::uint16_t usagePage = 0;
+  std::uint16_t usage = 0;
+  std::uint32_t flags = 0;
+  void* target = nullptr;
+};
+inline constexpr std::uint32_t rawInputRemove = 0x00000001;
+inline constexpr std::uint32_t rawInputSink = 0x00000100;
+
+// What the window procedure hands on of one raw mouse record.
+struct RawMouse {
+  std::uint16_t flags = 0;        // bit 0 absolute coordinates, bit 1 the virtual desktop
+  std::uint16_t buttonFlags = 0;  // 0x0001 left down, 0x0002 left up, 0x0004 right down, ...
+  std::int16_t wheelDelta = 0;    // signed, 120 a notch; meaningful with button flag 0x0400
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+using RawMouseHandler = void (*)(const RawMouse& record);
+
+// Thread messages: posted with the thread id, no window.
+inline constexpr std::uint32_t quitMessage = 0x0012;
+
+using ThreadBody = void (*)();
+// Starts `body` on a new thread (default stack, no flags); null when it can't be made.
+void* startThread(ThreadBody body, std::uint32_t& threadId);
+// Waits at most `milliseconds` for the thread to end; true when it did.
+bool waitThread(void* thread, std::uint32_t milliseconds);
+// Gives the handle up, whether the thread has ended or not.
+void closeThread(void* thread);
+// Creates the calling thread's message queue, so messages posted to it from now on are kept.
+void createMessageQueue();
+// False when the thread has no message queue (not started yet, or ended).
+bool postThreadMessage(std::uint32_t threadId, std::uint32_t message);
+// Waits for the calling thread's next message. Above 0: a message came; a window's message has
+// been dispatched to its window and `threadMessage` is 0, a thread message's id is in
+// `threadMessage`. 0: the quit message. Below 0: an error.
+int nextMessage(std::uint32_t& threadMessage);
+
+// Registers the window class "QORMapEditorRawMouse" (a class left from an earlier load is fine)
+// with the main module and creates a message-only window of the calling thread whose raw mouse
+// records go to `handler`. Null and the system's error code when it can't be made.
+void* createRawMouseWindow(RawMouseHandler handler, std::uint32_t& error);
+// Destroys the window and unregisters the window class.
+void destroyRawMouseWindow(void* window);
+// The process's raw input registrations; false when they can't be fetched.
+bool registeredRawInputDevices(std::vector<RawInputDevice>& devices);
+// Registers (or, with rawInputRemove and no target, removes) one device for the process.
+bool registerRawInputDevice(const RawInputDevice& device, std::uint32_t& error);
+
+// --- the controller ---------------------------------------------------------------------------
+
+// XInputGetState of xinput1_4.dll (taken if loaded, else loaded), or null. `state` is the 16-byte
+// XInput state: a packet number, then the 12-byte gamepad record. 0 when the user is connected.
+using XInputGetStateFunction = std::uint32_t (*)(std::uint32_t user, void* state);
+XInputGetStateFunction findXInputGetState();
+
 // --- files and folders ----------------------------------------------------------------------
 // Paths are UTF-16 with Windows separators; the posix layer turns them into UTF-8 with slashes at
 // the system call, so the storage code is the same on both systems.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "input/input.h"
 #include "input/keyboard.h"
 #include "platform/host.h"
 #include "platform/os.h"
@@ -42,6 +43,7 @@ bool libraryEntry(void* module, std::uint32_t reason) {
     scriptRegister(module, jobScript);
     keyboardHandlerRegister(onKeyboardMessage);
   } else if (reason == processDetach) {
+    stopRawMouse();  // first: its thread may still be logging through the host
     keyboardHandlerUnregister(onKeyboardMessage);
     scriptUnregister(entry.module);
   }
@@ -58,6 +60,7 @@ float frameTime(double raw) {
 void runFrame(FrameClock& clock) {
   double now = clockSeconds();
   double raw = now - clock.previous;
+  pollInput();  // the edges the tick sees are this frame's
   clock.previous = now;
   clock.lastDt = frameTime(raw);
   editorTick(now, clock.lastDt);

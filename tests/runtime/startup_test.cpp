@@ -35,7 +35,8 @@ TEST_F(StartUp, ReadsTheSettingsTheCatalogueAndTheFavouritesBeforeTheReadyLine) 
   EXPECT_EQ(catalogue().size(), 3u);
   EXPECT_EQ(favourites(), std::vector<std::string>{"wall_02"});
   EXPECT_EQ(logLines(), (std::vector<std::string>{"[QOR] catalogue: 3 models (1 prop categories), 1 favourites",
-                                                  "[QOR] v1.0.2 ready (game 1794606036)"}));
+                                                  "[QOR] v1.0.2 ready (game 1794606036)",
+                                                  "[QOR] controller: Trovanel getPadState"}));
   EXPECT_TRUE(notifications().empty());
 }
 

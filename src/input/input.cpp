@@ -1,0 +1,105 @@
+#include "input/input.h"
+
+#include "input/keyboard.h"
+#include "input/pad.h"
+#include "input/raw_mouse.h"
+#include "platform/os.h"
+#include "runtime/log.h"
+#include "ui/text_entry.h"
+
+namespace qor {
+namespace {
+
+// What this frame's poll made of the keyboard, the mouse and the window. Zeroed (the screen full
+// HD) when the plug-in loads; rebuilt by every poll; read on the script fiber only.
+struct PollState {
+  std::uint32_t seen[256] = {};  // each key's press counter at the last poll
+  bool pressed[256] = {};
+  bool consumed[256] = {};
+  bool held[2] = {}, heldBefore[2] = {}, clicked[2] = {};
+  std::uint32_t seenRawPresses[2] = {};
+  float lookDx = 0, lookDy = 0;
+  int wheel = 0;
+  bool focused = false;
+  float width = 1920, height = 1080;
+};
+PollState poll;
+
+bool validKey(int vk) { return vk >= 1 && vk <= 255; }
+
+}  // namespace
+
+void pollInput() {
+  const KeyboardState& keyboard = keyboardState();
+  for (int vk = 0; vk < 256; ++vk) {
+    std::uint32_t presses = keyboard.keys[vk].presses;
+    // Several presses between two polls are one press; one landing during the poll is the next's.
+    poll.pressed[vk] = presses != poll.seen[vk];
+    poll.seen[vk] = presses;
+    poll.consumed[vk] = false;
+  }
+  poll.focused = gameIsForeground();
+  RawMouseShared& raw = rawMouseShared();
+  raw.focused = poll.focused;
+  pollPad(poll.focused);
+  std::int32_t dx = raw.dx.exchange(0);
+  std::int32_t dy = raw.dy.exchange(0);
+  std::int32_t wheel = raw.wheel.exchange(0);
+  // Away from the game, what the mouse did is dropped, not saved up for later.
+  poll.lookDx = poll.focused ? static_cast<float>(dx) : 0;
+  poll.lookDy = poll.focused ? static_cast<float>(dy) : 0;
+  poll.wheel = poll.focused ? wheel : 0;
+  for (int b = 0; b < 2; ++b) {
+    poll.heldBefore[b] = poll.held[b];
+    poll.held[b] = poll.focused && ((raw.wanted && raw.down[b] != 0) || os::mouseButtonDown(b));
+    std::uint32_t presses = raw.presses[b].load();
+    poll.clicked[b] = poll.focused && presses != poll.seenRawPresses[b];
+    poll.seenRawPresses[b] = presses;
+  }
+  int width = 0, height = 0;
+  if (poll.focused && os::foregroundClientSize(width, height) && width > 64 && height > 64) {
+    poll.width = static_cast<float>(width);
+    poll.height = static_cast<float>(height);
+  }
+}
+
+bool keyHeld(int vk) { return validKey(vk) && keyboardState().keys[vk].down && !textEntryOpen(); }
+
+bool keyPressed(int vk) {
+  return validKey(vk) && poll.pressed[vk] && !poll.consumed[vk] && !textEntryOpen();
+}
+
+void consumeKey(int vk) {
+  if (validKey(vk)) poll.consumed[vk] = true;
+}
+
+bool keyHeldRaw(int vk) { return validKey(vk) && keyboardState().keys[vk].down; }
+bool keyPressedRaw(int vk) { return validKey(vk) && poll.pressed[vk]; }
+
+bool mouseHeld(int button) { return poll.held[button & 1]; }
+
+bool mousePressed(int button) {
+  int b = button & 1;
+  return (poll.held[b] && !poll.heldBefore[b]) || poll.clicked[b];
+}
+
+bool mouseLook(float& dx, float& dy) {
+  const RawMouseShared& raw = rawMouseShared();
+  bool live = raw.wanted && raw.registered;
+  dx = live ? poll.lookDx : 0;
+  dy = live ? poll.lookDy : 0;
+  return live;
+}
+
+int wheelSteps() { return poll.wheel; }
+
+bool gameWindowFocused() { return poll.focused; }
+float screenWidth() { return poll.width; }
+float screenHeight() { return poll.height; }
+
+int editorKeyCode(std::int32_t index) {
+  // F1 to F12 are 0x70 to 0x7B; an index out of range is the default, F1.
+  return index >= 0 && index <= 11 ? 0x70 + index : 0x70;
+}
+
+}  // namespace qor

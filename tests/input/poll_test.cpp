@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include "input/input.h"
+#include "input/raw_mouse.h"
+#include "input_fixture.h"
+#include "ui/text_entry.h"
+
+namespace qor {
+namespace {
+
+using Poll = InputTest;
+
+// A press that comes and goes between two frames must not be lost, nor seen as held.
+TEST_F(Poll, AKeyPressedAndReleasedBetweenFramesIsPressedForOneFrameAndNeverHeld) {
+  frame();
+  sim::host().keyDown(0x41);
+  sim::host().keyUp(0x41);
+  frame();
+  EXPECT_TRUE(keyPressed(0x41));
+  EXPECT_FALSE(keyHeld(0x41));
+  frame();
+  EXPECT_FALSE(keyPressed(0x41));
+}
+
+// Several presses between two polls are one press, not one a frame for the next frames.
+TEST_F(Poll, SeveralPressesBetweenTwoPollsAreOnePress) {
+  for (int i = 0; i < 3; ++i) {
+    sim::host().keyDown(0x42);
+    sim::host().keyUp(0x42);
+  }
+  frame();
+  EXPECT_TRUE(keyPressed(0x42));
+  frame();
+  EXPECT_FALSE(keyPressed(0x42));
+}
+
+// The keyboard's auto-repeat is the only repeat: no message, no press.
+TEST_F(Poll, AHeldKeyIsPressedAgainOnlyOnAnAutoRepeatMessage) {
+  sim::host().setKeyRepeat(false);
+  sim::host().keyDown(0x44);
+  frame();
+  EXPECT_TRUE(keyPressed(0x44));
+  EXPECT_TRUE(keyHeld(0x44));
+  frame();
+  EXPECT_FALSE(keyPressed(0x44));
+  EXPECT_TRUE(keyHeld(0x44));
+  sim::host().keyDown(0x44);  // the auto-repeat message
+  frame();
+  EXPECT_TRUE(keyPressed(0x44));
+}
+
+// The menu's use of a press must hide it from the frame tick, for this frame only.
+TEST_F(Poll, AConsumedKeyIsNotPressedUntilANewKeyDown) {
+  sim::host().keyDown(0x0D);
+  sim::host().keyUp(0x0D);
+  frame();
+  ASSERT_TRUE(keyPressed(0x0D));
+  consumeKey(0x0D);
+  EXPECT_FALSE(keyPressed(0x0D));
+  EXPECT_TRUE(keyPressedRaw(0x0D));
+  frame();
+  EXPECT_FALSE(keyPressed(0x0D));
+  sim::host().keyDown(0x0D);
+  frame();
+  EXPECT_TRUE(keyPressed(0x0D));
+}
+
+// While the entry box types, no key may also act on the editor; its typing and clicks still come.
+TEST_F(Poll, WhileTheEntryBoxIsOpenKeysAnswerFalseButRawTestsAndTheMouseStillWork) {
+  setTextEntryOpen(true);
+  sim::host().keyDown(0x41);
+  rawMouseShared().wanted = true;
+  rawMouseShared().focused = true;
+  handleRawMouse({0, 0x0001, 0, 0, 0});
+  frame();
+  EXPECT_FALSE(keyPressed(0x41));
+  EXPECT_FALSE(keyHeld(0x41));
+  EXPECT_TRUE(keyPressedRaw(0x41));
+  EXPECT_TRUE(keyHeldRaw(0x41));
+  EXPECT_TRUE(mousePressed(0));
+  setTextEntryOpen(false);
+  EXPECT_TRUE(keyPressed(0x41));
+}
+
+// The system's gamepad key codes would double every controller press as a key press.
+TEST_F(Poll, GamepadKeyCodesAndCodesAbove255ChangeNothing) {
+  struct Case {
+    std::uint32_t code;
+    bool counted;
+  } cases[] = {{0xC2, true}, {0xC3, false}, {0xC5, false}, {0xDA, false}, {0xDB, true},
+               {0xFF, true}};
+  for (const Case& c : cases) {
+    sim::host().keyDown(c.code);
+    frame();
+    EXPECT_EQ(keyPressed(static_cast<int>(c.code)), c.counted) << std::hex << c.code;
+    EXPECT_EQ(keyHeld(static_cast<int>(c.code)), c.counted) << std::hex << c.code;
+    sim::host().keyUp(c.code);
+  }
+  std::uint32_t before = keyboardState().lastKeyboardTick.load();
+  sim::host().runFrame();
+  sim::host().keyDown(0x100);
+  sim::host().keyDown(0xC5);
+  EXPECT_EQ(keyboardState().lastKeyboardTick.load(), before);
+}
+
+TEST_F(Poll, KeyTestsAnswerFalseOutsideOneTo255) {
+  for (int vk : {0, -1, 256, 1000}) {
+    consumeKey(vk);  // must not write outside the table
+    EXPECT_FALSE(keyHeld(vk) || keyPressed(vk) || keyHeldRaw(vk) || keyPressedRaw(vk)) << vk;
+  }
+}
+
+TEST(EditorKeyCode, IsF1ToF12AndF1OutsideTheTable) {
+  struct Case {
+    std::int32_t index;
+    int code;
+  } cases[] = {{0, 0x70}, {1, 0x71}, {9, 0x79}, {11, 0x7B}, {12, 0x70}, {-1, 0x70}};
+  for (const Case& c : cases) EXPECT_EQ(editorKeyCode(c.index), c.code) << c.index;
+}
+
+// --- the mouse, from the raw counters (the raw mouse thread's handler called directly) ---------
+
+class RawPoll : public InputTest {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    rawMouseShared().wanted = true;  // as setRawMouse(on) leaves it, without the thread
+    frame();                         // the focus, seen by the handler
+  }
+  void record(std::uint16_t buttons, std::int16_t wheel = 0, std::int32_t x = 0,
+              std::int32_t y = 0, std::uint16_t flags = 0) {
+    handleRawMouse({flags, buttons, wheel, x, y});
+  }
+};
+
+// A click between two frames goes down and up before the poll: the press counter still tells.
+TEST_F(RawPoll, AClickBetweenFramesIsPressedOnceAndNotHeld) {
+  record(0x0001);
+  record(0x0002);
+  frame();
+  EXPECT_TRUE(mousePressed(0));
+  EXPECT_FALSE(mouseHeld(0));
+  EXPECT_FALSE(mousePressed(1));
+  frame();
+  EXPECT_FALSE(mousePressed(0));
+}
+
+TEST_F(RawPoll, AHeldButtonIsPressedOnTheFirstFrameAndHeldUntilItsUp) {
+  record(0x0004);
+  frame();
+  EXPECT_TRUE(mousePressed(1));
+  EXPECT_TRUE(mouseHeld(1));
+  EXPECT_TRUE(mouseHeld(3));  // any other value by its lowest bit
+  frame();
+  EXPECT_FALSE(mousePressed(1));
+  EXPECT_TRUE(mouseHeld(1));
+  record(0x0008);
+  frame();
+  EXPECT_FALSE(mouseHeld(1));
+}
+
+// Whole notches only: a fraction is neither rounded up nor carried over to the next event.
+TEST_F(RawPoll, WheelNotchesAreWholeAndFractionsAreDropped) {
+  struct Case {
+    std::vector<std::int16_t> deltas;
+    int steps;
+  } cases[] = {{{120}, 1}, {{60, 60}, 0}, {{-240}, -2}, {{-119}, 0}, {{240, -120}, 1},
+               {{360, 90}, 3}};
+  for (const Case& c : cases) {
+    for (std::int16_t d : c.deltas) record(0x0400, d);
+    frame();
+    EXPECT_EQ(wheelSteps(), c.steps) << "first delta " << c.deltas.front();
+  }
+  frame();
+  EXPECT_EQ(wheelSteps(), 0);
+}
+
+// Movement is only live with the editor's registration in force; without it the camera looks with
+// the game's input, so any stale counts must read as zero.
+TEST_F(RawPoll, MouseLookIsLiveOnlyWhenWantedAndRegistered) {
+  record(0, 0, 7, -4);
+  frame();
+  float dx = 1, dy = 1;
+  EXPECT_FALSE(mouseLook(dx, dy));
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 0);
+  rawMouseShared().registered = true;
+  record(0, 0, 7, -4);
+  record(0, 0, 3, 1);
+  frame();
+  EXPECT_TRUE(mouseLook(dx, dy));
+  EXPECT_EQ(dx, 10);
+  EXPECT_EQ(dy, -3);
+  rawMouseShared().registered = false;
+}
+
+// An absolute device's first position has nothing to differ from: no jump on registration.
+TEST_F(RawPoll, AnAbsoluteDeviceMovesNothingAtFirstThenByScaledDifferences) {
+  rawMouseShared().registered = true;
+  setRawMouse(false);  // also what a fresh registration starts from: no previous position
+  rawMouseShared().wanted = true;
+  int width = 0, height = 0;
+  os::screenSize(false, width, height);
+  record(0, 0, 30000, 30000, 0x0001);
+  frame();
+  float dx = 1, dy = 1;
+  mouseLook(dx, dy);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 0);
+  record(0, 0, 30000 + 65535 / 4, 30000 - 65535 / 2, 0x0001);
+  frame();
+  mouseLook(dx, dy);
+  EXPECT_EQ(dx, static_cast<float>(std::int64_t{width} * (65535 / 4) / 65535));
+  EXPECT_EQ(dy, static_cast<float>(std::int64_t{height} * -(65535 / 2) / 65535));  // toward zero
+  int desktop = 0;
+  os::screenSize(true, desktop, height);
+  record(0, 0, 30000 + 65535 / 4 + 65535, 0, 0x0003);  // the virtual desktop's width
+  frame();
+  mouseLook(dx, dy);
+  EXPECT_EQ(dx, static_cast<float>(desktop));
+  rawMouseShared().registered = false;
+}
+
+// What the mouse did for another program must not turn the camera or click once the game is back.
+TEST_F(RawPoll, FocusLossDropsClicksMovementAndWheel) {
+  if (!gameWindowFocused()) GTEST_SKIP() << "the game's window isn't in front here";
+  rawMouseShared().registered = true;
+  sim::host().setFocus(sim::Host::Focus::otherProgram);
+  record(0x0400, 120, 5, 5);  // the handler still sees the game in front: counted, then dropped
+  frame();
+  float dx = 1, dy = 1;
+  EXPECT_FALSE(gameWindowFocused());
+  EXPECT_EQ(wheelSteps(), 0);
+  std::uint32_t quiet = keyboardState().lastKeyboardTick.load();
+  record(0x0001 | 0x0004 | 0x0400, 240, 9, 9);  // with the focus away: nothing counted at all
+  EXPECT_EQ(keyboardState().lastKeyboardTick.load(), quiet);
+  sim::host().setFocus(sim::Host::Focus::game);
+  frame();
+  if (!gameWindowFocused()) GTEST_SKIP() << "the window system didn't give the focus back";
+  EXPECT_TRUE(mouseLook(dx, dy));
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 0);
+  EXPECT_EQ(wheelSteps(), 0);
+  EXPECT_FALSE(mousePressed(0));
+  EXPECT_FALSE(mousePressed(1));
+  EXPECT_FALSE(mouseHeld(1));
+  rawMouseShared().registered = false;
+}
+
+// --- the asynchronous buttons and the window: the simulated machine's (Linux) -----------------
+
+#ifdef _WIN32
+#define QOR_SKIP_ON_WINDOWS() GTEST_SKIP() << "the system's mouse and window can't be set here"
+#else
+#define QOR_SKIP_ON_WINDOWS() (void)0
+#endif
+
+// Without raw input (the editor closed, or registration refused) clicks still come this way.
+TEST_F(Poll, TheAsynchronousButtonStateHoldsAndPressesWithoutRawInput) {
+  QOR_SKIP_ON_WINDOWS();
+  devices().mouseButton(0, true);
+  frame();
+  EXPECT_TRUE(mouseHeld(0));
+  EXPECT_TRUE(mousePressed(0));
+  frame();
+  EXPECT_TRUE(mouseHeld(0));
+  EXPECT_FALSE(mousePressed(0));
+  sim::host().setFocus(sim::Host::Focus::none);
+  frame();
+  EXPECT_FALSE(mouseHeld(0));
+  devices().mouseButton(0, false);
+}
+
+// Fractions of a minimised or tiny window would blow every pixel size up.
+TEST_F(Poll, TheScreenSizeFollowsTheFocusedWindowAbove64Pixels) {
+  QOR_SKIP_ON_WINDOWS();
+  frame();
+  EXPECT_EQ(screenWidth(), 1920);
+  EXPECT_EQ(screenHeight(), 1080);
+  struct Case {
+    int width, height;
+    float seenWidth, seenHeight;
+  } cases[] = {{1280, 720, 1280, 720}, {64, 600, 1280, 720}, {800, 64, 1280, 720},
+               {65, 65, 65, 65},       {0, 0, 65, 65},       {2560, 1440, 2560, 1440}};
+  for (const Case& c : cases) {
+    devices().setClientSize(c.width, c.height);
+    frame();
+    EXPECT_EQ(screenWidth(), c.seenWidth) << c.width << "x" << c.height;
+    EXPECT_EQ(screenHeight(), c.seenHeight) << c.width << "x" << c.height;
+  }
+  sim::host().setFocus(sim::Host::Focus::otherProgram);  // another program's window: not ours
+  frame();
+  EXPECT_EQ(screenWidth(), 2560);
+}
+
+}  // namespace
+}  // namespace qor

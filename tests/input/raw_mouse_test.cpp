@@ -1,0 +1,158 @@
+#include "input/raw_mouse.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "input_fixture.h"
+#include "platform/os.h"
+
+namespace qor {
+namespace {
+
+// The process's mouse registration now, or none.
+bool mouseRegistration(os::RawInputDevice& out) {
+  std::vector<os::RawInputDevice> devices;
+  if (!os::registeredRawInputDevices(devices)) return false;
+  for (const os::RawInputDevice& d : devices) {
+    if (d.usagePage == 1 && d.usage == 2) {
+      out = d;
+      return true;
+    }
+  }
+  return false;
+}
+
+long logLinesWith(const char* text) {
+  const auto& lines = sim::host().logLines();
+  return std::count_if(lines.begin(), lines.end(),
+                       [text](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+class RawMouseThreadTest : public InputTest {
+ protected:
+  // Linux: the host's settle. Windows: the real thread, given time to act.
+  template <typename Done>
+  bool eventually(Done done) {
+    for (int i = 0; i < 500; ++i) {
+      sim::settleRawInput();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  bool editorRegistered() {
+    os::RawInputDevice d;
+    return rawMouseShared().registered && mouseRegistration(d) && (d.flags & os::rawInputSink);
+  }
+  void TearDown() override {
+    InputTest::TearDown();
+    sim::setGameRawMouse(false);
+  }
+};
+
+// Each opening must reuse the one thread, and each closing give the game its mouse back.
+TEST_F(RawMouseThreadTest, ThreeOpeningsStartOneThreadAnnounceOnceAndGiveTheGamesMouseBackEachTime) {
+  sim::setGameRawMouse(true);
+  os::RawInputDevice game;
+  if (!mouseRegistration(game)) GTEST_SKIP() << "no window for the game's registration here";
+  frame();
+  std::uint32_t thread = 0;
+  for (int round = 0; round < 3; ++round) {
+    setRawMouse(true);
+    ASSERT_TRUE(eventually([&] { return editorRegistered(); })) << "round " << round;
+    if (round == 0) thread = rawMouseThreadId();
+    EXPECT_NE(thread, 0u);
+    EXPECT_EQ(rawMouseThreadId(), thread) << "round " << round;
+    setRawMouse(false);
+    os::RawInputDevice now;
+    ASSERT_TRUE(eventually([&] {
+      return !rawMouseShared().registered && mouseRegistration(now) && now.target == game.target;
+    })) << "round " << round;
+    EXPECT_EQ(now.flags, game.flags);
+    std::uint64_t before = sim::gameRawMouseRecords();
+    devices().mouseMove(3, 3);
+#ifndef _WIN32
+    EXPECT_EQ(sim::gameRawMouseRecords(), before + 1) << "the game's mouse works again";
+#else
+    (void)before;
+#endif
+  }
+  EXPECT_EQ(logLinesWith("mouse: raw input on"), 1);
+  EXPECT_EQ(logLinesWith("mouse: raw input on (the game had it: window "), 1);
+  EXPECT_EQ(logLinesWith("flags 0x30; given back on leaving)"), 1);
+}
+
+// Restoring a registration nobody had would leave the editor's window holding the mouse.
+TEST_F(RawMouseThreadTest, WithNoPriorRegistrationClosingRemovesTheEditors) {
+  frame();
+  setRawMouse(true);
+  ASSERT_TRUE(eventually([&] { return editorRegistered(); }));
+  EXPECT_EQ(logLinesWith("[QOR] mouse: raw input on"), 1);
+  EXPECT_EQ(logLinesWith("the game had it"), 0);
+  setRawMouse(false);
+  os::RawInputDevice left;
+  EXPECT_TRUE(eventually([&] { return !mouseRegistration(left) && !rawMouseShared().registered; }));
+}
+
+// The thread's own records must reach the poll: movement, buttons and wheel through the counters.
+TEST_F(RawMouseThreadTest, RecordsSentToTheEditorsWindowReachThePoll) {
+#ifdef _WIN32
+  GTEST_SKIP() << "real raw input can't be injected";
+#endif
+  frame();
+  setRawMouse(true);
+  frame();
+  devices().mouseMove(12, -5);
+  devices().mouseMove(1, 1);
+  devices().mouseButton(1, true);
+  devices().mouseButton(1, false);
+  devices().mouseWheel(-120);
+  frame();
+  float dx = 0, dy = 0;
+  EXPECT_TRUE(mouseLook(dx, dy));
+  EXPECT_EQ(dx, 13);
+  EXPECT_EQ(dy, -4);
+  EXPECT_TRUE(mousePressed(1));
+  EXPECT_FALSE(mouseHeld(1));
+  EXPECT_EQ(wheelSteps(), -1);
+  EXPECT_EQ(sim::gameRawMouseRecords(), 0u);
+}
+
+// Events of a closed editor must neither move anything later nor silence the controller.
+TEST_F(RawMouseThreadTest, EventsWhileTheEditorIsClosedChangeNoCounter) {
+#ifdef _WIN32
+  GTEST_SKIP() << "real raw input can't be injected";
+#endif
+  frame();
+  setRawMouse(true);
+  frame();
+  setRawMouse(false);
+  frame();
+  std::uint32_t quiet = keyboardState().lastKeyboardTick.load();
+  RawMouseShared& raw = rawMouseShared();
+  handleRawMouse({0, 0x0001 | 0x0400, 120, 4, 4});  // a record still queued as the editor closed
+  EXPECT_EQ(raw.dx.load(), 0);
+  EXPECT_EQ(raw.wheel.load(), 0);
+  EXPECT_EQ(raw.presses[0].load(), 0u);
+  EXPECT_EQ(keyboardState().lastKeyboardTick.load(), quiet);
+}
+
+// Unloading must not leave a thread behind nor the mouse registered to a window that's gone.
+TEST_F(RawMouseThreadTest, StoppingEndsTheThreadAndGivesTheMouseBack) {
+  stopRawMouse();  // never started: nothing
+  EXPECT_EQ(rawMouseThreadId(), 0u);
+  frame();
+  setRawMouse(true);
+  ASSERT_TRUE(eventually([&] { return editorRegistered(); }));
+  stopRawMouse();
+  EXPECT_EQ(rawMouseThreadId(), 0u);
+  EXPECT_FALSE(rawMouseShared().wanted);
+  os::RawInputDevice left;
+  EXPECT_TRUE(eventually([&] { return !mouseRegistration(left); }));
+}
+
+}  // namespace
+}  // namespace qor
