@@ -59,6 +59,9 @@ class HostInput {
 
 // The game's own raw mouse registration (its window, flags 0x30), made or removed.
 void setGameRawMouse(bool on);
+// The window system refuses every raw input registration but the game's own (Linux; Windows
+// answers for itself).
+void setRawInputRefused(bool refused);
 // Hands `record` to the window the process registered for the mouse: the plug-in's, or the
 // game's, which counts it. Windows: real raw input can't be injected; nothing happens.
 void sendRawMouse(const RawMouseRecord& record);

@@ -17,6 +17,7 @@ constexpr std::uint32_t removeFlag = 0x00000001;
 constexpr std::uint32_t sinkFlag = 0x00000100;
 constexpr std::uint32_t gameFlags = 0x00000030;  // what a game asks for: no legacy messages
 constexpr std::uint32_t invalidParameter = 87;
+constexpr std::uint32_t accessDenied = 5;
 constexpr int otherProgramWidth = 800, otherProgramHeight = 600;
 
 // Process-wide, as the window system's own records are; the plug-in's raw mouse thread and the
@@ -26,6 +27,7 @@ struct RawInput {
   std::vector<QorRawInputDevice> devices;
   const QorRawInputPort* port = nullptr;
   std::uint64_t gameRecords = 0;
+  bool refuseOthers = false;  // registrations for any window but the game's fail
 };
 RawInput& rawInput() {
   static RawInput shared;
@@ -40,6 +42,10 @@ bool registerLocked(RawInput& r, const QorRawInputDevice& device, std::uint32_t&
   // The system's rules: a removal names no window, an input sink must name one.
   if ((remove && device.target) || ((device.flags & sinkFlag) && !device.target)) {
     error = invalidParameter;
+    return false;
+  }
+  if (r.refuseOthers && !remove && device.target != &gameWindow) {
+    error = accessDenied;
     return false;
   }
   std::erase_if(r.devices, [&device](const QorRawInputDevice& d) {
@@ -58,6 +64,12 @@ void setGameRawMouse(bool on) {
   registerLocked(r, on ? QorRawInputDevice{1, 2, gameFlags, &gameWindow}
                        : QorRawInputDevice{1, 2, removeFlag, nullptr},
                  error);
+}
+
+void setRawInputRefused(bool refused) {
+  RawInput& r = rawInput();
+  std::lock_guard guard(r.lock);
+  r.refuseOthers = refused;
 }
 
 void sendRawMouse(const RawMouseRecord& record) {

@@ -21,6 +21,9 @@ void setGameRawMouse(bool on) {
   RegisterRawInputDevices(&device, 1, sizeof device);
 }
 
+// Windows itself decides; it refuses nothing on request.
+void setRawInputRefused(bool) {}
+
 void sendRawMouse(const RawMouseRecord&) {}
 std::uint64_t gameRawMouseRecords() { return 0; }
 void settleRawInput() {}

@@ -2,6 +2,9 @@
 // The editor's own camera pose, flown by mouse, keys and stick, shown through a script camera of
 // the game, with no-clip (the invisible player carried along) when no script camera renders.
 
+#include <cstdint>
+#include <string_view>
+
 #include "platform/game_types.h"
 
 namespace qor {
@@ -17,6 +20,11 @@ Vec4 returnPosition();  // where the player goes back to when the editor closes 
 void setReturnPosition(Vec4 position);
 bool padFast();
 void setPadFast(bool on);
+int scriptCamera();      // −1 without one
+bool cameraConfirmed();  // the current script camera passed its render check
+
+// A camera type's identifier: the one-at-a-time hash of its name, A to Z folded to lower case.
+std::uint32_t cameraTypeHash(std::string_view name);
 
 // Saves the return position, takes the pose from the game camera and starts the fly camera, or
 // falls back to no-clip. True when a script camera was created.
@@ -25,8 +33,11 @@ bool startFlyCamera();
 void updateFlyCamera(float dt, bool menuShown);
 // The fly camera's per-frame update and render check, or the no-clip step.
 void cameraFrame(double now);
-// Removes the script camera (leaving the editor) and sets the mode to off.
-void stopCamera();
+// Writes the pose into the script camera (fly camera mode only).
+void applyCamera();
+// Removes the script camera (leaving the editor), puts `player` back at the return position when
+// it flew in no-clip, and sets the mode to off.
+void stopCamera(EntityHandle player);
 // The forward unit vector of the view (fourth lane 0).
 Vec4 viewDirection();
 // The camera point other subsystems measure from: the pose, or in no-clip the game's camera.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "bridge/entity.h"
+#include "camera/camera.h"
 #include "editor/map_document.h"
 #include "platform/natives.h"
 
@@ -138,6 +139,10 @@ void pickAlongRay(Vec4 from, Vec4 direction, EntityHandle ignore, bool dragging)
       !isItemEntity(result.hitEntity)) {
     result.hoverWorldEntity = result.hitEntity;
   }
+}
+
+void pickAtCrosshair(EntityHandle ignore, bool dragging) {
+  pickAlongRay(viewPosition(), viewDirection(), ignore, dragging);
 }
 
 }  // namespace qor

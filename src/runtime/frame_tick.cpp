@@ -1,9 +1,65 @@
 #include "runtime/frame_tick.h"
 
-namespace qor {
+#include <algorithm>
 
-// Its steps (start-up maps, autosave, the editor toggle and everything that runs while the editor
-// is open) arrive with the subsystems that own them.
-void editorTick(double, float) {}
+#include "camera/camera.h"
+#include "editor/pick.h"
+#include "input/input.h"
+#include "platform/host.h"
+#include "platform/natives.h"
+#include "runtime/editor_mode.h"
+#include "storage/autoload.h"
+#include "storage/settings.h"
+#include "ui/text_entry.h"
+
+namespace qor {
+namespace {
+
+// LB held and R3 pressed toggle the editor from the controller.
+constexpr int padLeftShoulder = 8;
+constexpr int padRightStick = 7;
+
+// Set on the first frame with a player, when the start-up maps load; never cleared.
+bool autoloadDone = false;
+
+bool togglePressed() {
+  if (textEntryOpen()) return false;
+  return keyPressed(editorKeyCode(settings().editor_key)) ||
+         (padHeld(padLeftShoulder) && padPressed(padRightStick));
+}
+
+}  // namespace
+
+void editorTick(double now, float dt) {
+  EntityHandle player = natives::playerPed();
+  if (!autoloadDone && !player.isZero() && natives::entityExists(player)) {
+    autoloadDone = true;
+    autoloadMaps();
+    autosaveDeadline() = now + 60.0 * std::max(settings().autosave_minutes, 1);
+  }
+  autosaveTick(now);
+  if (togglePressed()) setEditorOpen(!editorOpen());
+  if (!editorOpen()) return;
+  if (player.isZero()) {
+    setEditorOpen(false);
+    return;
+  }
+  blockGameInput(3);
+  // The game would otherwise unfreeze, show or hurt the character again.
+  natives::freezeEntity(player, true);
+  natives::setEntityVisible(player, false);
+  natives::setEntityInvincible(player, true);
+  // drawMenu() runs here and may consume the keys it uses (with the menu).
+  bool entry = textEntryOpen();
+  if (!entry) updateFlyCamera(dt, false);  // menuVisible, once the menu exists
+  cameraFrame(now);
+  // The preview while placing, or the dragged item, is ignored once those exist.
+  pickAtCrosshair(EntityHandle{});
+  if (!entry) {
+    // dispatchInput(now, dt) runs the editing keys here (with the key dispatch).
+  }
+  // closeMoveStepIfIdle(now), updatePreview(), modelBrowserTick(now) and drawOverlay() run here,
+  // text entry or not (with undo, placement, the model browser and the overlay).
+}
 
 }  // namespace qor

@@ -1,8 +1,10 @@
 #include "storage/map_io.h"
 
 #include "bridge/creation.h"
+#include "camera/camera.h"
 #include "editor/map_document.h"
 #include "platform/natives.h"
+#include "runtime/editor_mode.h"
 #include "runtime/log.h"
 #include "storage/files.h"
 #include "storage/map_file.h"
@@ -90,7 +92,11 @@ void loadMap(const std::string& fileName) {
   document.dirty = false;
   notify("loading %s: %zu items, %zu hidden world objects", document.mapName.c_str(),
          contents.items.size(), contents.hides.size());
-  // The open editor's fly camera goes to the first item here, once the camera exists.
+  if (editorOpen() && !contents.items.empty()) {
+    // Above the first item, so the loaded map is in view; the heading stays the user's.
+    Vec4 first = contents.items.front().position;
+    setCameraPose(Vec4{first.x, first.y, first.z + 8, 0}, cameraYaw(), cameraPitch());
+  }
 }
 
 void newMap() {

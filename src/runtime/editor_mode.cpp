@@ -1,0 +1,58 @@
+#include "runtime/editor_mode.h"
+
+#include "camera/camera.h"
+#include "editor/map_document.h"
+#include "input/input.h"
+#include "platform/natives.h"
+#include "runtime/log.h"
+#include "storage/settings.h"
+
+namespace qor {
+namespace {
+
+// Whether the editor is open; from plug-in load to unload.
+bool open = false;
+
+void openEditor() {
+  if (natives::playerPed().isZero()) return;
+  open = true;
+  startFlyCamera();
+  setRawMouse(true);
+  // setMenuVisible(true), then resetMenu(): the menu opens on the Main Menu (with the menu).
+  if (lastInputWasPad()) {
+    notify("on: left stick fly, right stick look, View menu, LB+R3 leaves");
+  } else {
+    notify("on: WASD fly, mouse look, H menu, %s leaves", editorKeyName(settings().editor_key));
+  }
+}
+
+void closeEditor() {
+  // cancelPlacing() ends placing here (with placement).
+  // endDrag() ends a drag here (with manipulation).
+  setRawMouse(false);
+  EntityHandle player = natives::playerPed();
+  stopCamera(player);
+  if (!player.isZero()) {
+    natives::freezeEntity(player, false);
+    natives::setEntityVisible(player, true);
+    natives::setEntityCollision(player, true, true);
+    natives::setEntityInvincible(player, false);
+  }
+  open = false;
+  if (mapDocument().dirty) notify("left the editor: unsaved changes (Map File > Save, or Ctrl+S)");
+}
+
+}  // namespace
+
+bool editorOpen() { return open; }
+
+void setEditorOpen(bool wanted) {
+  if (wanted == open) return;
+  if (wanted) {
+    openEditor();
+  } else {
+    closeEditor();
+  }
+}
+
+}  // namespace qor

@@ -1,0 +1,193 @@
+#include "camera/camera.h"
+
+#include <gtest/gtest.h>
+
+#include "host/input_devices.h"
+
+#include "../runtime/editor_fixture.h"
+#include "storage/settings.h"
+
+namespace qor {
+namespace {
+
+using testing::EditorTest;
+using FlyCamera = EditorTest;
+
+constexpr std::uint32_t shift = 0x10, ctrl = 0x11, alt = 0x12, keyW = 0x57, keyS = 0x53,
+                        keyZ = 0x5A, keyLeft = 0x25, keyUp = 0x26;
+
+// Guards against a wrong hash (the type list would name cameras the game doesn't have).
+TEST(CameraTypeHash, NamesTheGamesTypes) {
+  EXPECT_EQ(cameraTypeHash("DEFAULT_SCRIPTED_CAMERA"), 0x019286A9u);
+  EXPECT_EQ(cameraTypeHash("default_scripted_camera"), 0x019286A9u) << "letters fold";
+  EXPECT_EQ(cameraTypeHash("DEFAULT_SCRIPTED_FLY_CAMERA"), 0xFFE1773Du);
+}
+
+// Guards against speed factors that multiply wrongly or miss the frame time.
+TEST_F(FlyCamera, OneSecondOfFlightCoversTheDistanceOfItsSpeed) {
+  struct Case {
+    std::initializer_list<std::uint32_t> keys;
+    float metres;
+    const char* name;
+  };
+  openEditor();
+  for (const Case& c : {Case{{keyW}, 12, "plain"}, Case{{keyW, shift}, 48, "shift"},
+                        Case{{keyW, alt}, 2.4f, "alt"}, Case{{keyW, shift, alt}, 9.6f, "both"}}) {
+    setCameraPose({0, 0, 50, 0}, 0, 0);
+    holdKeys(c.keys, 60);
+    host().runFrame();  // the last frame with the keys up
+    Vec4 p = cameraPosition();
+    EXPECT_NEAR(p.y, c.metres, c.metres * 0.02f) << c.name << ": yaw 0 flies along +y";
+    EXPECT_NEAR(p.x, 0, 1e-3) << c.name;
+    EXPECT_NEAR(p.z, 50, 1e-3) << c.name;
+  }
+}
+
+// Guards against the Ctrl shortcuts moving the camera, and against Ctrl no longer flying down.
+TEST_F(FlyCamera, CtrlFliesDownButNotWithSOrZ) {
+  openEditor();
+  struct Case {
+    std::initializer_list<std::uint32_t> keys;
+    float dz;
+    const char* name;
+  };
+  for (const Case& c : {Case{{ctrl}, -6, "ctrl"}, Case{{ctrl, keyS}, 0, "ctrl+s"},
+                        Case{{ctrl, keyZ}, 0, "ctrl+z"}}) {
+    setCameraPose({0, 0, 50, 0}, 0, 0);
+    holdKeys(c.keys, 30);
+    host().runFrame();
+    EXPECT_NEAR(cameraPosition().z - 50, c.dz, 0.2f) << c.name;
+    EXPECT_NEAR(cameraPosition().y, 0, 1e-3) << c.name << ": S doesn't fly back either";
+  }
+}
+
+// Guards against looking over the top and against a yaw that leaves [−180, 180].
+TEST_F(FlyCamera, PitchStopsAt89AndYawWraps) {
+  openEditor();
+  setCameraPose({0, 0, 50, 0}, 170, 80);
+  holdKeys({keyUp, keyLeft}, 30);  // half a second: +45 degrees each
+  EXPECT_FLOAT_EQ(cameraPitch(), 89.0f);
+  EXPECT_NEAR(cameraYaw(), 170 + 45 - 360, 1.0f);
+  EXPECT_GE(cameraYaw(), -180.0f);
+}
+
+// Guards against the arrows turning the camera while they work the menu.
+TEST_F(FlyCamera, ArrowsDontTurnWithTheMenuShown) {
+  openEditor();
+  setCameraPose({0, 0, 50, 0}, 10, 5);
+  host().keyDown(keyLeft);
+  host().keyDown(keyUp);
+  pollInput();
+  updateFlyCamera(0.5f, true);
+  EXPECT_FLOAT_EQ(cameraYaw(), 10.0f);
+  EXPECT_FLOAT_EQ(cameraPitch(), 5.0f);
+  updateFlyCamera(0.5f, false);
+  EXPECT_NEAR(cameraYaw(), 55.0f, 1e-3);
+  EXPECT_NEAR(cameraPitch(), 50.0f, 1e-3);
+  host().keyUp(keyLeft);
+  host().keyUp(keyUp);
+}
+
+// Guards against the pose read in the wrong unit: the game's camera speaks radians or degrees.
+TEST_F(FlyCamera, StartsFromTheGameCameraInEitherUnit) {
+  for (bool degrees : {false, true}) {
+    settings().camera_degrees = degrees;
+    cameras().setDegrees(degrees);
+    cameras().turnGameplay(30, -10);
+    openEditor();
+    Vec4 game = cameras().gameplayPosition();
+    EXPECT_LT(distance(cameraPosition(), game), 0.5f) << degrees;
+    EXPECT_NEAR(cameraYaw(), degrees ? 60 : 30, 1e-3) << degrees;
+    EXPECT_NEAR(cameraPitch(), degrees ? -20 : -10, 1e-3) << degrees;
+    EXPECT_NEAR(cameras().renderedRotation().z, cameraYaw(), 1e-3) << "written back alike";
+    press(0x70);
+  }
+}
+
+// Guards against ignoring the game's own camera turns while the editor has no raw mouse.
+TEST_F(FlyCamera, WithoutTheRawMouseTheCameraFollowsTheGamesTurns) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the window system can't be made to refuse raw input from a test";
+#endif
+  sim::setRawInputRefused(true);
+  openEditor();
+  EXPECT_EQ(logged("mouse look off"), 1u);
+  host().runFrame();
+  float yaw = cameraYaw();
+  float pitch = cameraPitch();
+  cameras().turnGameplay(-170, 0);  // from 0 through -170: no wrap jump
+  cameras().turnGameplay(-20, 12);  // to 170, across the seam
+  host().runFrame();
+  EXPECT_NEAR(cameraYaw(), yaw - 190 + 360, 1e-2);
+  EXPECT_NEAR(cameraPitch(), pitch + 12, 1e-2);
+}
+
+// Guards against the screen staying on the game's camera while the editor flies its own.
+TEST_F(FlyCamera, TheScreenShowsTheFlownCamera) {
+  openEditor();
+  host().runFrames(30);
+  EXPECT_EQ(logged("[QOR] camera: type 0x019286A9 renders"), 1u);
+  EXPECT_EQ(cameraMode(), CameraMode::fly);
+  holdKeys({keyW}, 60);
+  host().runFrame();
+  EXPECT_LT(distance(cameras().renderedPosition(), cameraPosition()), 1e-3);
+  EXPECT_TRUE(cameras().focused());
+  Vec4 d = viewDirection();
+  EXPECT_NEAR(std::hypot(d.x, d.y, d.z), 1.0f, 1e-5);
+}
+
+// Guards against giving up on the first refused type, or trying forever: 0x019286A9 twice, then
+// 0xFFE1773D, 0.4 s apart; then no-clip, the player carried along and put back on leaving.
+TEST_F(FlyCamera, FallsBackToNoClipWhenNoCameraRenders) {
+  cameras().setRefusesAll(true);
+  Vec4 stood = player().position;
+  openEditor();
+  double opened = host().clockSeconds();
+  std::vector<double> tries;
+  for (int i = 0; i < 120; ++i) {
+    std::size_t before = logged("camera: trying type");
+    host().runFrame();
+    if (logged("camera: trying type") > before) tries.push_back(host().clockSeconds() - opened);
+  }
+  EXPECT_EQ(logged("[QOR] camera: trying type 0x019286A9"), 2u);
+  EXPECT_EQ(logged("[QOR] camera: trying type 0xFFE1773D"), 1u);
+  ASSERT_EQ(tries.size(), 2u) << "the first try is in the opening frame";
+  EXPECT_NEAR(tries[0], 0.4, 0.05);
+  EXPECT_NEAR(tries[1], 0.8, 0.05);
+  EXPECT_EQ(logged("[QOR] camera: no script camera rendered: no-clip mode"), 1u);
+  EXPECT_EQ(notified("QOR Map Editor: the fly camera didn't start: using no-clip (your character "
+                     "flies, invisible)"),
+            1u);
+  EXPECT_EQ(cameraMode(), CameraMode::noClip);
+  EXPECT_EQ(cameras().scriptCameraCount(), 0u);
+  EXPECT_FALSE(cameras().renderingScriptCameras());
+
+  setCameraPose({100, 100, 60, 0}, 0, 0);
+  host().runFrame();
+  EXPECT_LT(distance(player().position, {100, 100, 60, 0}), 1e-3) << "carried with the pose";
+  EXPECT_FALSE(player().collision);
+  press(0x70);
+  EXPECT_LT(distance(player().position, stood), 1e-3);
+  EXPECT_TRUE(player().visible);
+  EXPECT_TRUE(player().collision);
+  EXPECT_FALSE(player().frozen);
+  EXPECT_FALSE(player().invincible);
+}
+
+// Guards against a fallback that outlives the editor: each opening tries every type again, and a
+// type that renders ends the search.
+TEST_F(FlyCamera, TheFlyCameraTypeRendersWhenTheFirstIsRefused) {
+  cameras().setRefuses(0x019286A9, true);
+  openEditor();
+  host().runFrames(90);  // checks at 0.4, 0.8 and 1.2 s
+  EXPECT_EQ(logged("[QOR] camera: type 0xFFE1773D renders"), 1u);
+  EXPECT_EQ(cameraMode(), CameraMode::fly);
+  press(0x70);
+  cameras().setRefuses(0x019286A9, false);
+  openEditor();
+  host().runFrames(30);
+  EXPECT_EQ(logged("[QOR] camera: type 0x019286A9 renders"), 1u);
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,78 @@
+#pragma once
+// A simulated game with the editor's frame loop running: each frame the input poll, then the frame
+// tick, on a script of its own, beside the job script and a data folder of the test's own.
+
+#include <cmath>
+#include <string>
+
+#include "../storage/map_fixture.h"
+#include "camera/camera.h"
+#include "host/host.h"
+#include "input/input.h"
+#include "input/keyboard.h"
+#include "platform/host.h"
+#include "runtime/editor_mode.h"
+#include "runtime/frame_tick.h"
+#include "runtime/log.h"
+#include "world/cameras.h"
+
+namespace qor::testing {
+
+inline int tickModule;
+
+inline void tickScript() {
+  double previous = clockSeconds();
+  for (;;) {
+    double now = clockSeconds();
+    double raw = now - previous;
+    pollInput();
+    previous = now;
+    editorTick(now, static_cast<float>(raw > 0.1 ? 0.1 : raw > 0 ? raw : 0));
+    scriptWait(0);
+  }
+}
+
+class EditorTest : public MapFolderTest {
+ protected:
+  void SetUp() override {
+    MapFolderTest::SetUp();
+    scriptRegister(&tickModule, tickScript);
+    keyboardHandlerRegister(onKeyboardMessage);
+  }
+  void TearDown() override {
+    keyboardHandlerUnregister(onKeyboardMessage);
+    scriptUnregister(&tickModule);
+    MapFolderTest::TearDown();
+  }
+
+  static sim::Host& host() { return sim::host(); }
+  static sim::Cameras& cameras() { return world().cameras(); }
+  static const sim::Entity& player() { return *world().find(world().player()); }
+
+  // A key down for one frame.
+  static void press(std::uint32_t vk) {
+    host().keyDown(vk);
+    host().runFrame();
+    host().keyUp(vk);
+  }
+  // Keys down together for `frames` frames, then up.
+  static void holdKeys(std::initializer_list<std::uint32_t> keys, int frames) {
+    for (std::uint32_t vk : keys) host().keyDown(vk);
+    host().runFrames(frames);
+    for (std::uint32_t vk : keys) host().keyUp(vk);
+  }
+  static void openEditor() {
+    press(0x70);
+    ASSERT_TRUE(editorOpen());
+  }
+  static float distance(Vec4 a, Vec4 b) {
+    return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+  }
+  static std::size_t logged(const std::string& text) {
+    std::size_t n = 0;
+    for (const std::string& line : logLines()) n += line.find(text) != std::string::npos;
+    return n;
+  }
+};
+
+}  // namespace qor::testing
