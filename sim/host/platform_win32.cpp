@@ -102,23 +102,25 @@ HostClock::HostClock() {
   ticks_ = origin_;
 }
 
-// A scheduler slice or two on a machine whose cores are all taken.
-double frameJitterSeconds() { return 0.005; }
+// A few scheduler slices on a machine whose cores are all taken.
+double frameJitterSeconds() { return 0.010; }
 
 // Frames keep to a schedule: each starts when its predecessor's scheduled start plus its length
 // (1/60 s, or the stall's, really slept through) has come, and now() is that scheduled start. A
-// late wake-up then shortens the next frame instead of delaying every frame after it, and a
-// script's wait ends on the same frame however late the thread woke.
+// late wake-up is then made up by the next frame instead of delaying every frame after it, and a
+// script's wait ends on the same frame however late the thread woke. A frame whose own work ran
+// past its end moves the schedule, as a game's long frame does: the next starts at once.
 void HostClock::advance(std::int64_t stallTicks) {
   pumpMessages();
   // A sixtieth rounded up, so that three frames never fall short of a 50 ms wait.
   constexpr std::int64_t frameTicks = (clockFrequency + 59) / 60;
   std::int64_t start = ticks_ + (stallTicks >= 0 ? stallTicks : frameTicks);
-  waitUntil(start);
   std::int64_t now = readTicks();
-  // More than a frame behind (a frame that ran long, a debugger): a new schedule from now,
-  // rather than a burst of frames of no length to catch up.
-  if (now - start > frameTicks) start = now;
+  if (now >= start) {
+    ticks_ = now;
+    return;
+  }
+  waitUntil(start);
   ticks_ = start;
 }
 
