@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 #include "host/host.h"
+#include "host/platform.h"
+#include "world/cameras.h"
+#include "world/world.h"
 
 namespace sim {
 namespace {
@@ -31,7 +34,12 @@ void HostInput::mouseMove(int dx, int dy) {
   RawMouseRecord record;
   record.x = dx;
   record.y = dy;
-  sendRawMouse(record);
+  if (sendRawMouse(record)) return;
+  Host& h = host();
+  if (h.foregroundWindowProcess() != currentProcessId()) return;
+  // Positive yaw turns left and positive pitch looks up, so both go against the counts.
+  h.world().cameras().turnGameplay(-static_cast<float>(dx) * gameDegreesPerCount,
+                                   -static_cast<float>(dy) * gameDegreesPerCount);
 }
 
 void HostInput::mouseAbsolute(int x, int y, bool virtualDesktop) {

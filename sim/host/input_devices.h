@@ -20,7 +20,10 @@ class HostInput {
  public:
   // --- the mouse: raw records to the window registered for the mouse, and the asynchronous
   // button state the system keeps whoever is registered.
+  // A move that misses the plug-in's window turns the game's own camera while the game is in
+  // front, by gameDegreesPerCount a count (right turns right, down looks down).
   void mouseMove(int dx, int dy);
+  static constexpr float gameDegreesPerCount = 0.05f;
   // An absolute device's position, 0 to 65535 across the primary screen or the virtual desktop.
   void mouseAbsolute(int x, int y, bool virtualDesktop);
   void mouseButton(int button, bool down);  // 0 left, 1 right
@@ -63,8 +66,9 @@ void setGameRawMouse(bool on);
 // answers for itself).
 void setRawInputRefused(bool refused);
 // Hands `record` to the window the process registered for the mouse: the plug-in's, or the
-// game's, which counts it. Windows: real raw input can't be injected; nothing happens.
-void sendRawMouse(const RawMouseRecord& record);
+// game's, which counts it. True when the plug-in's window got it. Windows: real raw input can't
+// be injected; nothing happens.
+bool sendRawMouse(const RawMouseRecord& record);
 // How many records reached the game's own window.
 std::uint64_t gameRawMouseRecords();
 // Returns once the plug-in's raw input threads have handled all they were sent (Linux).

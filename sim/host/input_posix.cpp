@@ -72,7 +72,7 @@ void setRawInputRefused(bool refused) {
   r.refuseOthers = refused;
 }
 
-void sendRawMouse(const RawMouseRecord& record) {
+bool sendRawMouse(const RawMouseRecord& record) {
   settleRawInput();  // a registration the plug-in asked for is in force first
   RawInput& r = rawInput();
   void* target = nullptr;
@@ -84,13 +84,14 @@ void sendRawMouse(const RawMouseRecord& record) {
     }
     if (target == &gameWindow) {
       ++r.gameRecords;
-      return;
+      return false;
     }
     port = r.port;
   }
-  if (!target || !port) return;
+  if (!target || !port) return false;
   QorRawMouse mouse{record.flags, record.buttonFlags, record.buttonData, record.x, record.y};
   port->deliver(target, &mouse);
+  return true;
 }
 
 std::uint64_t gameRawMouseRecords() {

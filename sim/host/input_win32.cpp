@@ -24,7 +24,7 @@ void setGameRawMouse(bool on) {
 // Windows itself decides; it refuses nothing on request.
 void setRawInputRefused(bool) {}
 
-void sendRawMouse(const RawMouseRecord&) {}
+bool sendRawMouse(const RawMouseRecord&) { return false; }
 std::uint64_t gameRawMouseRecords() { return 0; }
 void settleRawInput() {}
 

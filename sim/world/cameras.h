@@ -68,6 +68,8 @@ class Cameras {
   Vec4 renderedPosition() const;
   Vec4 renderedRotation() const;  // degrees
   float renderedFov() const;
+  // The script camera on screen, or null when the gameplay camera is.
+  const ScriptCamera* renderedScript() const;
 
   // --- streaming focus -----------------------------------------------------------------------
   void setFocus(Vec4 position) {
@@ -79,9 +81,6 @@ class Cameras {
   Vec4 focus() const { return focus_; }
 
  private:
-  // The script camera on screen, or null when the gameplay camera is.
-  const ScriptCamera* renderedScript() const;
-
   const World& world_;
   bool degrees_ = false;
   bool refusesAll_ = false;
