@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/input_devices.h"
+#include "scenario/game_folder.h"
 #include "scenario/script.h"
+#include "world/cameras.h"
 #include "world/game_memory.h"
 #include "world/world.h"
 
@@ -435,8 +438,350 @@ bool expectEntity(Arguments& a, Step& step) {
   return true;
 }
 
+// --- the mouse ---------------------------------------------------------------------------------
+
+// A signed whole number from `low` to `high`.
+bool whole(Arguments& a, std::size_t i, int low, int high, int& out) {
+  const std::string& word = a.text(i);
+  const char* end = word.data() + word.size();
+  auto [stop, fault] = std::from_chars(word.data(), end, out);
+  if (word.empty() || fault != std::errc() || stop != end || out < low || out > high) {
+    return a.fail(quoted(word) + " is not a whole number from " + std::to_string(low) + " to " +
+                  std::to_string(high));
+  }
+  return true;
+}
+
+int mouseButtonOf(Arguments& a, std::size_t i) { return a.text(i) == "right" ? 1 : 0; }
+
+bool mouseMove(Arguments& a, Step& step) {
+  int dx = 0, dy = 0;
+  constexpr int limit = 1'000'000;
+  if (!whole(a, 0, -limit, limit, dx) || !whole(a, 1, -limit, limit, dy)) return false;
+  step = [dx, dy](Player& p) { p.host.input().mouseMove(dx, dy); };
+  return true;
+}
+
+bool mousePress(Arguments& a, Step& step) {
+  step = [button = mouseButtonOf(a, 0)](Player& p) { p.host.input().mouseButton(button, true); };
+  return true;
+}
+
+bool mouseRelease(Arguments& a, Step& step) {
+  step = [button = mouseButtonOf(a, 0)](Player& p) { p.host.input().mouseButton(button, false); };
+  return true;
+}
+
+bool mouseClick(Arguments& a, Step& step) {
+  step = [button = mouseButtonOf(a, 0)](Player& p) {
+    p.host.input().mouseButton(button, true);
+    p.host.runFrame();
+    p.host.input().mouseButton(button, false);
+  };
+  return true;
+}
+
+bool mouseWheel(Arguments& a, Step& step) {
+  int delta = 0;
+  if (!whole(a, 0, -32768, 32767, delta)) return false;
+  step = [delta](Player& p) { p.host.input().mouseWheel(delta); };
+  return true;
+}
+
+// --- the controllers ----------------------------------------------------------------------------
+
+// The usage's button names, with their bit in the pad record.
+struct PadButton {
+  const char* name;
+  std::uint16_t mask;
+};
+constexpr PadButton padButtons[] = {
+    {"a", 0x1000},    {"b", 0x2000},     {"x", 0x4000},   {"y", 0x8000},     {"lb", 0x0100},
+    {"rb", 0x0200},   {"start", 0x0010}, {"back", 0x0020}, {"l3", 0x0040},   {"r3", 0x0080},
+    {"up", 0x0001},   {"down", 0x0002},  {"left", 0x0004}, {"right", 0x0008}};
+
+std::uint16_t padMask(const std::string& name) {
+  for (const PadButton& button : padButtons) {
+    if (name == button.name) return button.mask;
+  }
+  return 0;
+}
+
+// The optional pad number at `i`: 1 (the default) or 2, as index 0 or 1.
+bool padIndex(Arguments& a, std::size_t i, int& out) {
+  out = 0;
+  if (a.size() <= i) return true;
+  if (a.text(i) != "1" && a.text(i) != "2") return a.fail("the pad is 1 or 2");
+  out = a.text(i) == "2" ? 1 : 0;
+  return true;
+}
+
+void setPadButton(Player& p, int pad, std::uint16_t mask, bool down) {
+  PadRecord& record = p.host.input().pad(pad);
+  record.buttons = static_cast<std::uint16_t>(down ? record.buttons | mask : record.buttons & ~mask);
+}
+
+bool padPress(Arguments& a, Step& step) {
+  int pad = 0;
+  if (!padIndex(a, 1, pad)) return false;
+  step = [pad, mask = padMask(a.text(0))](Player& p) {
+    setPadButton(p, pad, mask, true);
+    p.host.runFrame();
+    setPadButton(p, pad, mask, false);
+  };
+  return true;
+}
+
+bool padHold(Arguments& a, Step& step) {
+  int pad = 0, n = 0;
+  if (!a.count(1, n) || !padIndex(a, 2, pad)) return false;
+  step = [pad, n, mask = padMask(a.text(0))](Player& p) {
+    setPadButton(p, pad, mask, true);
+    p.host.runFrames(n);
+    setPadButton(p, pad, mask, false);
+  };
+  return true;
+}
+
+template <bool down>
+bool padButton(Arguments& a, Step& step) {
+  int pad = 0;
+  if (!padIndex(a, 1, pad)) return false;
+  step = [pad, mask = padMask(a.text(0))](Player& p) { setPadButton(p, pad, mask, down); };
+  return true;
+}
+
+// A decimal number from `low` to `high`, whole numbers both.
+bool within(Arguments& a, std::size_t i, int low, int high, float& out) {
+  if (!decimal(a, i, out)) return false;
+  if (out < static_cast<float>(low) || out > static_cast<float>(high)) {
+    return a.fail(quoted(a.text(i)) + " is not from " + std::to_string(low) + " to " +
+                  std::to_string(high));
+  }
+  return true;
+}
+
+// −1 to 1 as the device reports it: −32768 to 32767, up and right positive.
+std::int16_t stickValue(float v) {
+  return static_cast<std::int16_t>(std::lround(v < 0 ? v * 32768.0f : v * 32767.0f));
+}
+
+bool padStick(Arguments& a, Step& step) {
+  float x = 0, y = 0;
+  int pad = 0;
+  if (!within(a, 1, -1, 1, x) || !within(a, 2, -1, 1, y) || !padIndex(a, 3, pad)) return false;
+  step = [pad, right = a.text(0) == "right", x = stickValue(x), y = stickValue(y)](Player& p) {
+    PadRecord& record = p.host.input().pad(pad);
+    (right ? record.rightX : record.leftX) = x;
+    (right ? record.rightY : record.leftY) = y;
+  };
+  return true;
+}
+
+bool padTrigger(Arguments& a, Step& step) {
+  float v = 0;
+  int pad = 0;
+  if (!within(a, 1, 0, 1, v) || !padIndex(a, 2, pad)) return false;
+  auto value = static_cast<std::uint8_t>(std::lround(v * 255.0f));
+  step = [pad, right = a.text(0) == "right", value](Player& p) {
+    PadRecord& record = p.host.input().pad(pad);
+    (right ? record.rightTrigger : record.leftTrigger) = value;
+  };
+  return true;
+}
+
+// --- options of the machine's window and raw input, and of the game's cameras -------------------
+
+bool optionWindow(Arguments& a, Step& step) {
+  int width = 0, height = 0;
+  if (!whole(a, 0, 0, 100'000, width) || !whole(a, 1, 0, 100'000, height)) return false;
+  step = [width, height](Player& p) { p.host.input().setClientSize(width, height); };
+  return true;
+}
+
+bool optionRawMouseTaken(Arguments& a, Step& step) {
+  step = [on = a.text(0) == "on"](Player&) { setGameRawMouse(on); };
+  return true;
+}
+
+bool optionRawMouseRefused(Arguments& a, Step& step) {
+  step = [on = a.text(0) == "on"](Player&) { setRawInputRefused(on); };
+  return true;
+}
+
+// A camera type by its name, as the game hashes names, or by its identifier in 0x hex.
+bool cameraType(Arguments& a, std::size_t i, std::uint32_t& out) {
+  const std::string& word = a.text(i);
+  if (word.size() >= 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+    std::uint64_t n = 0;
+    if (!parseUnsigned(word, 0xffffffff, n)) {
+      return a.fail(quoted(word) + " is not a camera type (0x and up to 8 hex digits)");
+    }
+    out = static_cast<std::uint32_t>(n);
+    return true;
+  }
+  out = cameraTypeOf(word);
+  // A misspelt name would otherwise refuse nothing, silently.
+  if (!Cameras::knownType(out)) return a.fail("the game knows no camera type " + quoted(word));
+  return true;
+}
+
+bool optionCameraRefuses(Arguments& a, Step& step) {
+  bool on = a.text(1) == "on";
+  if (a.text(0) == "all") {
+    step = [on](Player& p) { p.host.world().cameras().setRefusesAll(on); };
+    return true;
+  }
+  std::uint32_t type = 0;
+  if (!cameraType(a, 0, type)) return false;
+  step = [type, on](Player& p) { p.host.world().cameras().setRefuses(type, on); };
+  return true;
+}
+
+bool optionCameraDegrees(Arguments& a, Step& step) {
+  step = [on = a.text(0) == "on"](Player& p) { p.host.world().cameras().setDegrees(on); };
+  return true;
+}
+
+// --- files of the game folder -------------------------------------------------------------------
+
+// Relative, with / between the parts, and never out of the game folder.
+bool gamePath(Arguments& a, std::size_t i) {
+  const std::string& path = a.text(i);
+  bool absolute = path.starts_with('/') || path.starts_with('\\') ||
+                  (path.size() >= 2 && path[1] == ':');
+  if (path.empty() || absolute) return a.fail(quoted(path) + " is not a path inside the game folder");
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", at);
+    if (end == std::string::npos) end = path.size();
+    std::string_view part(path.data() + at, end - at);
+    if (part.empty() || part == "." || part == "..") {
+      return a.fail(quoted(path) + " is not a path inside the game folder");
+    }
+    at = end + 1;
+  }
+  return true;
+}
+
+bool file(Arguments& a, Step& step) {
+  if (!gamePath(a, 0)) return false;
+  step = [path = a.text(0), text = a.text(1)](Player& p) {
+    if (!writeGameFile(p.gameFolder, path, text)) {
+      p.fail("cannot write " + quoted(path) + " in the game folder");
+    }
+  };
+  return true;
+}
+
+// --- expectations on the cameras, the game's input and the player --------------------------------
+
+bool point(Arguments& a, std::size_t i, Vec4& at, float& distance) {
+  if (!decimal(a, i, at.x) || !decimal(a, i + 1, at.y) || !decimal(a, i + 2, at.z) ||
+      !decimal(a, i + 3, distance)) {
+    return false;
+  }
+  if (distance < 0) return a.fail("the distance " + quoted(a.text(i + 3)) + " is negative");
+  return true;
+}
+
+std::string placeOf(Vec4 p) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+  return text;
+}
+
+double apart(Vec4 a, Vec4 b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+
+bool expectCamera(Arguments& a, Step& step) {
+  Vec4 at;
+  float distance = 0;
+  if (!point(a, 0, at, distance)) return false;
+  step = [at, distance](Player& p) {
+    Vec4 shown = p.host.world().cameras().renderedPosition();
+    if (apart(shown, at) <= distance) return;
+    p.fail("expected the rendered camera within " + metres(distance) + " of " + placeOf(at) +
+           ", found it at " + placeOf(shown) + ", " + metres(apart(shown, at)) + " away");
+  };
+  return true;
+}
+
+std::string typeText(std::uint32_t type) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", type);
+  return text;
+}
+
+bool expectCameraType(Arguments& a, Step& step) {
+  bool none = a.text(0) == "none";
+  std::uint32_t type = 0;
+  if (!none && !cameraType(a, 0, type)) return false;
+  step = [none, type](Player& p) {
+    const Cameras::ScriptCamera* shown = p.host.world().cameras().renderedScript();
+    if (none ? !shown : shown && shown->type == type) return;
+    p.fail(std::string("expected the screen to show ") +
+           (none ? "the gameplay camera" : "a script camera of type " + typeText(type)) +
+           ", it shows " +
+           (shown ? "a script camera of type " + typeText(shown->type) : "the gameplay camera"));
+  };
+  return true;
+}
+
+bool expectInputBlocked(Arguments& a, Step& step) {
+  step = [blocked = a.text(0) == "yes"](Player& p) {
+    if (p.host.inputBlocked() == blocked) return;
+    p.fail(std::string("expected the game's input ") + (blocked ? "blocked" : "not blocked") +
+           " in the last frame, it was " + (blocked ? "not" : "blocked"));
+  };
+  return true;
+}
+
+// A state of the player's ped, and its not- form.
+struct PlayerState {
+  const char* word;
+  bool Entity::*flag;
+};
+constexpr PlayerState playerStates[] = {{"frozen", &Entity::frozen},
+                                        {"visible", &Entity::visible},
+                                        {"invincible", &Entity::invincible},
+                                        {"collision", &Entity::collision}};
+
+bool expectPlayer(Arguments& a, Step& step) {
+  std::string_view word = a.text(0);
+  bool wanted = !word.starts_with("not-");
+  if (!wanted) word.remove_prefix(4);
+  const PlayerState* state = nullptr;
+  for (const PlayerState& s : playerStates) {
+    if (word == s.word) state = &s;
+  }
+  step = [state, wanted, text = a.text(0)](Player& p) {
+    const Entity* player = p.host.world().find(p.host.world().player());
+    if (!player) {
+      p.fail("expected the player " + text + ", there is no player");
+    } else if (player->*state->flag != wanted) {
+      p.fail("expected the player " + text + ", it is " + (wanted ? "not " : "") + state->word);
+    }
+  };
+  return true;
+}
+
+bool expectPlayerNear(Arguments& a, Step& step) {
+  Vec4 at;
+  float distance = 0;
+  if (!point(a, 0, at, distance)) return false;
+  step = [at, distance](Player& p) {
+    const Entity* player = p.host.world().find(p.host.world().player());
+    if (player && apart(player->position, at) <= distance) return;
+    p.fail("expected the player within " + metres(distance) + " of " + placeOf(at) +
+           (player ? ", found it at " + placeOf(player->position) + ", " +
+                         metres(apart(player->position, at)) + " away"
+                   : ", there is no player"));
+  };
+  return true;
+}
+
 // The usage words are what the README's grammar shows; a word with | lists the values it takes.
-constexpr std::array<Command, 33> table = {{
+constexpr std::array<Command, 55> table = {{
     {"frames", "N", frames},
     {"stall", "SECONDS", stall},
     {"key", "NAME", key},
@@ -464,6 +809,23 @@ constexpr std::array<Command, 33> table = {{
      "null|no-access|garbage|random",
      optionBreakLink},
     {"option mend-links", "", optionMendLinks},
+    {"option window", "W H", optionWindow},
+    {"option raw-mouse-taken", "on|off", optionRawMouseTaken},
+    {"option raw-mouse-refused", "on|off", optionRawMouseRefused},
+    {"option camera-refuses", "TYPE on|off", optionCameraRefuses},
+    {"option camera-degrees", "on|off", optionCameraDegrees},
+    {"file", "PATH TEXT", file},
+    {"mouse move", "DX DY", mouseMove},
+    {"mouse press", "left|right", mousePress},
+    {"mouse release", "left|right", mouseRelease},
+    {"mouse click", "left|right", mouseClick},
+    {"mouse wheel", "DELTA", mouseWheel},
+    {"pad press", "a|b|x|y|lb|rb|start|back|l3|r3|up|down|left|right [PAD]", padPress},
+    {"pad hold", "a|b|x|y|lb|rb|start|back|l3|r3|up|down|left|right N [PAD]", padHold},
+    {"pad down", "a|b|x|y|lb|rb|start|back|l3|r3|up|down|left|right [PAD]", padButton<true>},
+    {"pad up", "a|b|x|y|lb|rb|start|back|l3|r3|up|down|left|right [PAD]", padButton<false>},
+    {"pad stick", "left|right X Y [PAD]", padStick},
+    {"pad trigger", "left|right V [PAD]", padTrigger},
     {"expect log", "TEXT", expectSome<logStream>},
     {"expect no-log", "TEXT", expectNone<logStream>},
     {"expect log-count", "TEXT N", expectCount<logStream>},
@@ -477,6 +839,13 @@ constexpr std::array<Command, 33> table = {{
      expectEntity},
     {"expect entity-near", "MODEL X Y Z METRES", expectEntityNear},
     {"expect deleted", "MODEL N", expectDeleted},
+    {"expect camera", "X Y Z METRES", expectCamera},
+    {"expect camera-type", "TYPE", expectCameraType},
+    {"expect input-blocked", "yes|no", expectInputBlocked},
+    {"expect player",
+     "frozen|not-frozen|visible|not-visible|invincible|not-invincible|collision|not-collision",
+     expectPlayer},
+    {"expect player-near", "X Y Z METRES", expectPlayerNear},
 }};
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "scenario/game_folder.h"
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "host/platform.h"
@@ -70,6 +71,17 @@ std::string prepareGameFolder(const std::string& folder, std::string& error) {
     }
   }
   return textOf(plugin);
+}
+
+bool writeGameFile(const std::string& folder, const std::string& path, const std::string& text) {
+  fs::path where = pathOf(folder) / pathOf(path);
+  std::error_code fault;
+  fs::create_directories(where.parent_path(), fault);
+  if (fault) return false;
+  std::ofstream out(where, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
 }
 
 }  // namespace sim

@@ -14,4 +14,7 @@ const char* pluginFileName();
 // missing, because it holds the player's maps.
 std::string prepareGameFolder(const std::string& folder, std::string& error);
 
+// Writes `text` to `path` (relative, UTF-8) inside `folder`, making the folders on the way.
+bool writeGameFile(const std::string& folder, const std::string& path, const std::string& text);
+
 }  // namespace sim

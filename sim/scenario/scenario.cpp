@@ -25,9 +25,10 @@ bool readFile(const std::string& file, std::string& text) {
   return !in.bad();
 }
 
-// Options before the first other command set the game up before the plug-in is loaded.
+// Options and files before the first other command set the game up before the plug-in loads.
 bool isOption(const scenario::ScriptLine& line) {
-  return std::string_view(line.command->name).starts_with("option ");
+  std::string_view name = line.command->name;
+  return name.starts_with("option ") || name == "file";
 }
 
 }  // namespace
@@ -62,7 +63,7 @@ ScenarioResult playScenario(const std::string& scriptFile, const ScenarioSetup& 
   Host& h = host();
   // The game knows the models that the lists in its data folder describe.
   loadModelLists(h.world(), setup.gameFolder + "/QORMapEditor");
-  scenario::Player player{h, scriptFile, errors};
+  scenario::Player player{h, scriptFile, errors, 0, 0, setup.gameFolder};
   const char* between = "";  // what the host does while no line runs
   // Says where in the script the host gave up; the host prints its own reason after this.
   h.onFatal([&player, &between](const std::string&) {

@@ -101,11 +101,12 @@ bool splitWords(std::string_view line, std::vector<std::string>& words, std::str
         char c = line[i++];
         if (c == '"') break;
         if (c == '\\') {
-          if (i == line.size() || (line[i] != '"' && line[i] != '\\')) {
-            problem = "unknown escape in quoted text (only \\\" and \\\\ are known)";
+          if (i == line.size() || (line[i] != '"' && line[i] != '\\' && line[i] != 'n')) {
+            problem = "unknown escape in quoted text (only \\\", \\\\ and \\n are known)";
             return false;
           }
-          c = line[i++];
+          c = line[i] == 'n' ? '\n' : line[i];
+          ++i;
         }
         word += c;
       }
@@ -203,22 +204,32 @@ bool parseLine(const std::vector<std::string>& words, ParseState& state, ScriptL
   }
 
   auto usage = usageWords(command->usage);
+  std::size_t required = 0;
+  for (std::string_view word : usage) required += !word.starts_with('[');
   std::size_t given = words.size() - nameWords;
-  if (given != usage.size()) {
+  if (given < required || given > usage.size()) {
     std::string full = std::string(command->name) + (usage.empty() ? "" : " ") + command->usage;
-    problem = std::string(command->name) + ": expected " +
-              (usage.empty() ? std::string("no arguments")
-                             : std::to_string(usage.size()) +
-                                   (usage.size() == 1 ? " argument" : " arguments")) +
-              " (" + full + "), got " + std::to_string(given);
+    auto arguments = [](std::size_t n) {
+      return std::to_string(n) + (n == 1 ? " argument" : " arguments");
+    };
+    std::string wanted = usage.empty()              ? std::string("no arguments")
+                         : required == usage.size() ? arguments(usage.size())
+                                                    : std::to_string(required) + " to " +
+                                                          arguments(usage.size());
+    problem = std::string(command->name) + ": expected " + wanted + " (" + full + "), got " +
+              std::to_string(given);
     return false;
   }
   std::vector<std::string> values(words.begin() + static_cast<std::ptrdiff_t>(nameWords),
                                   words.end());
-  for (std::size_t i = 0; i < usage.size(); ++i) {
-    if (!isAlternative(usage[i], values[i])) {
+  for (std::size_t i = 0; i < given; ++i) {
+    std::string_view choices = usage[i];
+    if (choices.starts_with('[') && choices.ends_with(']')) {
+      choices = choices.substr(1, choices.size() - 2);
+    }
+    if (!isAlternative(choices, values[i])) {
       problem = std::string(command->name) + ": " + quoted(values[i]) + " is not one of " +
-                listChoices(usage[i]);
+                listChoices(choices);
       return false;
     }
   }

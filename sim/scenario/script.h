@@ -23,6 +23,7 @@ struct Player {
   std::ostream& errors;
   int line = 0;
   int failures = 0;
+  std::string gameFolder;  // where `file` writes
   // One line on `errors`, "FILE:LINE: problem", and the run counts as failed.
   void fail(const std::string& problem);
 };
@@ -43,6 +44,8 @@ class Arguments {
       : command_(command), words_(std::move(words)), state_(state) {}
 
   const std::string& text(std::size_t i) const { return words_[i]; }
+  // How many were given: a usage word in brackets, such as [PAD], may be left out at the end.
+  std::size_t size() const { return words_.size(); }
   // A whole number 0 .. 2^31-1.
   bool count(std::size_t i, int& out);
   // A decimal number of seconds, 0 .. one day.
@@ -67,7 +70,7 @@ using Parser = bool (*)(Arguments& arguments, Step& step);
 
 // One entry per command. `name` is one word, or two for the commands of a group ("expect log",
 // "option build"); `usage` names the arguments, one word each, and a word with | lists the only
-// values it takes.
+// values it takes. Words in brackets at the end, such as [PAD], may be left out.
 struct Command {
   const char* name;
   const char* usage;
@@ -83,7 +86,7 @@ struct ScriptLine {
   Step step;
 };
 
-// Splits one line into words: blanks separate them, double quotes group them (\" and \\ inside),
+// Splits one line into words: blanks separate them, double quotes group them (\" \\ \n inside),
 // and a word starting with # begins a comment. False with the problem on a broken line.
 bool splitWords(std::string_view line, std::vector<std::string>& words, std::string& problem);
 

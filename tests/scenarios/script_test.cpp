@@ -51,6 +51,8 @@ TEST(ScenarioWords, SplitsOnBlanksAndKeepsQuotedTextWhole) {
       {" \t frames\t 2 \t", {"frames", "2"}},
       {"expect log \"a  b\"", {"expect", "log", "a  b"}},
       {R"(expect log "say \"hi\" \\ ok")", {"expect", "log", R"(say "hi" \ ok)"}},
+      {R"(file a.xml "<a>\n</a>\\n")", {"file", "a.xml", "<a>\n</a>\\n"}},
+      {R"(file a\nb x)", {"file", R"(a\nb)", "x"}},
       {"key A # held for later", {"key", "A"}},
       {"expect log \"# not a comment\"", {"expect", "log", "# not a comment"}},
       {"expect log a#b", {"expect", "log", "a#b"}},
@@ -76,7 +78,7 @@ TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
       {"jump", "s.txt:1: unknown command \"jump\""},
       {"# intro\n\nframes 3\r\njump 2\n", "s.txt:4: unknown command \"jump\""},
       {"expect log \"ready", "s.txt:1: unterminated quote"},
-      {"expect log \"a\\n\"", "s.txt:1: unknown escape in quoted text (only \\\" and \\\\ are known)"},
+      {"expect log \"a\\t\"", "s.txt:1: unknown escape in quoted text (only \\\", \\\\ and \\n are known)"},
       {"expect log \"a\"b", "s.txt:1: no blank after the closing quote"},
       {"expect log a\"b\"", "s.txt:1: a quote inside a word (quote the whole word)"},
       {"frames", "s.txt:1: frames: expected 1 argument (frames N), got 0"},
@@ -94,11 +96,38 @@ TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
       {"option colour red", "s.txt:1: option: unknown \"colour\" (one of: build, focus, key-repeat, "
                             "rotation-unit, load-frames, default-load-frames, never-loads, "
                             "spawn-fails, refuse-delete, player, tls-slot, task-frames, "
-                            "task-outcome, task-type, break-link, mend-links)"},
+                            "task-outcome, task-type, break-link, mend-links, window, "
+                            "raw-mouse-taken, raw-mouse-refused, camera-refuses, camera-degrees)"},
       {"expect", "s.txt:1: expect: missing one of: log, no-log, log-count, notify, no-notify, "
-                 "notify-count, entities, entity, entity-near, deleted"},
+                 "notify-count, entities, entity, entity-near, deleted, camera, camera-type, "
+                 "input-blocked, player, player-near"},
       {"expect log-count ready", "s.txt:1: expect log-count: expected 2 arguments (expect log-count TEXT N), got 1"},
       {"stop\nframes 1\nstop", "s.txt:3: stop: the plug-in is already stopped"},
+      {"pad press", "s.txt:1: pad press: expected 1 to 2 arguments (pad press "
+                    "a|b|x|y|lb|rb|start|back|l3|r3|up|down|left|right [PAD]), got 0"},
+      {"pad press a 1 2", "s.txt:1: pad press: expected 1 to 2 arguments (pad press "
+                          "a|b|x|y|lb|rb|start|back|l3|r3|up|down|left|right [PAD]), got 3"},
+      {"pad press z", "s.txt:1: pad press: \"z\" is not one of a, b, x, y, lb, rb, start, back, "
+                      "l3, r3, up, down, left, right"},
+      {"pad press a 3", "s.txt:1: pad press: the pad is 1 or 2"},
+      {"pad stick left 0 1.5", "s.txt:1: pad stick: \"1.5\" is not from -1 to 1"},
+      {"pad trigger right -0.1", "s.txt:1: pad trigger: \"-0.1\" is not from 0 to 1"},
+      {"mouse wheel 40000", "s.txt:1: mouse wheel: \"40000\" is not a whole number from -32768 to 32767"},
+      {"mouse move 1.5 0", "s.txt:1: mouse move: \"1.5\" is not a whole number from -1000000 to 1000000"},
+      {"option camera-refuses DEFAULT_SCRIPTED_CAMREA on",
+       "s.txt:1: option camera-refuses: the game knows no camera type \"DEFAULT_SCRIPTED_CAMREA\""},
+      {"expect camera-type 0x123456789", "s.txt:1: expect camera-type: \"0x123456789\" is not a "
+                                         "camera type (0x and up to 8 hex digits)"},
+      {"expect player near", "s.txt:1: expect player: \"near\" is not one of frozen, not-frozen, "
+                             "visible, not-visible, invincible, not-invincible, collision, "
+                             "not-collision"},
+      {"expect camera 0 0 0 -1", "s.txt:1: expect camera: the distance \"-1\" is negative"},
+      {"file ../x.txt a", "s.txt:1: file: \"../x.txt\" is not a path inside the game folder"},
+      {"file QORMapEditor/../../x a", "s.txt:1: file: \"QORMapEditor/../../x\" is not a path inside the game folder"},
+      {"file /etc/x a", "s.txt:1: file: \"/etc/x\" is not a path inside the game folder"},
+      {"file C:/x a", "s.txt:1: file: \"C:/x\" is not a path inside the game folder"},
+      {"file a//b a", "s.txt:1: file: \"a//b\" is not a path inside the game folder"},
+      {"file \"\" a", "s.txt:1: file: \"\" is not a path inside the game folder"},
   };
   for (const Case& c : cases) {
     std::vector<ScriptLine> lines;
@@ -156,7 +185,7 @@ TEST(ScenarioExpect, ChecksTheHostsLinesAndSaysWhatItFound) {
     ASSERT_TRUE(parseScript(c.line, "s.txt", lines, error)) << error;
     std::ostringstream errors;
     std::string file = "s.txt";
-    Player player{host(), file, errors, 1};
+    Player player{host(), file, errors, 1, 0, ""};
     lines.at(0).step(player);
     std::string expected = *c.failure ? "s.txt:1: " + std::string(c.failure) + "\n" : "";
     EXPECT_EQ(errors.str(), expected) << c.line;
