@@ -40,11 +40,21 @@ void waitUntil(std::int64_t target) {
   }
 }
 
+// Puts the calling thread on a desktop of this process's own. There is one window in front per
+// desktop, so hosts run side by side under one Wine would otherwise take it from each other. Only
+// a thread without windows may move; one that has some stays where it is.
+void moveToOwnDesktop() {
+  std::wstring name = L"qor-sim-" + std::to_wstring(GetCurrentProcessId());
+  HDESK desktop = CreateDesktopW(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  if (desktop && !SetThreadDesktop(desktop)) CloseDesktop(desktop);
+}
+
 // Made on first use by the host's thread, which owns it for the process's life, and shown in
 // front as a game starts; null where the window system gives no windows (Wine with neither a
 // display nor its null driver).
 HWND gameWindow() {
   static HWND window = [] {
+    moveToOwnDesktop();
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW type{};
     type.lpfnWndProc = DefWindowProcW;
