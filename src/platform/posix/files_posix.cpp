@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/os.h"
+#include "platform/wildcard.h"
 
 namespace os {
 namespace {
@@ -19,26 +20,6 @@ std::string systemPath(const std::u16string& path) {
     if (c == '\\') c = '/';
   }
   return out;
-}
-
-char16_t foldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; }
-
-// Windows wildcard matching: '*' any run, '?' one unit, ASCII letters without regard to case.
-bool wildcardMatch(std::u16string_view name, std::u16string_view pattern) {
-  std::size_t n = 0, p = 0, starP = std::u16string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == u'?' || foldAscii(pattern[p]) == foldAscii(name[n]))) {
-      ++n, ++p;
-    } else if (p < pattern.size() && pattern[p] == u'*') {
-      starP = p++, starN = n;
-    } else if (starP != std::u16string_view::npos) {
-      p = starP + 1, n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == u'*') ++p;
-  return p == pattern.size();
 }
 
 std::atomic<long long> writeFault{-1};

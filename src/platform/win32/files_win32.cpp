@@ -4,34 +4,13 @@
 #include <string_view>
 
 #include "platform/os.h"
+#include "platform/wildcard.h"
 
 namespace os {
 namespace {
 
 const wchar_t* wide(const std::u16string& path) {
   return reinterpret_cast<const wchar_t*>(path.c_str());
-}
-
-char16_t foldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; }
-
-// '*' any run, '?' one unit, ASCII letters without regard to case: the same rule as the posix
-// layer's, applied again to what the system found, because Windows also matches patterns against
-// 8.3 short names, so that "*.xml" would find "map.xmlbak" (short name MAP~1.XML).
-bool wildcardMatch(std::u16string_view name, std::u16string_view pattern) {
-  std::size_t n = 0, p = 0, starP = std::u16string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == u'?' || foldAscii(pattern[p]) == foldAscii(name[n]))) {
-      ++n, ++p;
-    } else if (p < pattern.size() && pattern[p] == u'*') {
-      starP = p++, starN = n;
-    } else if (starP != std::u16string_view::npos) {
-      p = starP + 1, n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == u'*') ++p;
-  return p == pattern.size();
 }
 
 std::atomic<long long> writeFault{-1};
@@ -55,6 +34,8 @@ std::vector<std::u16string> findFiles(const std::u16string& folder, const std::u
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+    // Windows also matches the pattern against 8.3 short names, so "*.xml" would find
+    // "map.xmlbak" (MAP~1.XML): the long name must match too.
     if (wildcardMatch(name, pattern)) names.push_back(std::move(name));
   } while (FindNextFileW(search, &found));
   FindClose(search);
