@@ -8,8 +8,6 @@
 
 namespace qor {
 
-inline constexpr float degreeFactor = 0.017453292f;
-
 // Which unit the game's entity rotation calls take, found once at run time.
 enum class RotationUnits : std::int32_t { unknown = 0, degrees = 1, radians = 2 };
 RotationUnits rotationUnits();

@@ -12,7 +12,6 @@
 namespace qor {
 namespace {
 
-constexpr float radiansPerDegree = 0.017453292f;
 // A camera that hasn't shown itself this long after its creation is taken as refused.
 constexpr double renderCheckDelay = 0.4;
 // The rendered camera this close to the pose is ours, whatever the rendering flag says.
@@ -49,10 +48,10 @@ float clampPitch(float pitch) { return std::fmax(-89.0f, std::fmin(89.0f, pitch)
 
 // The game's camera calls speak degrees or radians, as `camera_degrees` says.
 float toDegrees(float gameAngle) {
-  return settings().camera_degrees ? gameAngle : gameAngle / radiansPerDegree;
+  return settings().camera_degrees ? gameAngle : gameAngle / degreeFactor;
 }
 float toGame(float degrees) {
-  return settings().camera_degrees ? degrees : degrees * radiansPerDegree;
+  return settings().camera_degrees ? degrees : degrees * degreeFactor;
 }
 
 Vec4 forward(float yawRadians, float pitchRadians) {
@@ -215,8 +214,8 @@ void updateFlyCamera(float dt, bool menuShown) {
   float speed = metresPerSecond * s.camera_speed * (keyHeld(0x10) || camera.padFast ? 4.0f : 1.0f) *
                 (keyHeld(0x12) ? 0.2f : 1.0f);
   float step = speed * dt;
-  float y = camera.yaw * radiansPerDegree;
-  float p = camera.pitch * radiansPerDegree;
+  float y = camera.yaw * degreeFactor;
+  float p = camera.pitch * degreeFactor;
   camera.position.x += (std::cos(y) * r - std::sin(y) * std::cos(p) * f) * step;
   camera.position.y += (std::cos(p) * std::cos(y) * f + std::sin(y) * r) * step;
   camera.position.z += (std::sin(p) * f + u) * step;
@@ -251,9 +250,9 @@ void stopCamera(EntityHandle player) {
 Vec4 viewDirection() {
   if (camera.mode == CameraMode::noClip) {
     Vec4 r = natives::gameplayCameraRotation();
-    return forward(toDegrees(r.z) * radiansPerDegree, toDegrees(r.x) * radiansPerDegree);
+    return forward(toDegrees(r.z) * degreeFactor, toDegrees(r.x) * degreeFactor);
   }
-  return forward(camera.yaw * radiansPerDegree, camera.pitch * radiansPerDegree);
+  return forward(camera.yaw * degreeFactor, camera.pitch * degreeFactor);
 }
 
 Vec4 viewPosition() {

@@ -24,6 +24,9 @@ struct Vec4 {
   float w = 0;
 };
 
+// Degrees to radians, as the game converts (pi / 180 as a 32-bit float).
+inline constexpr float degreeFactor = 0.017453292f;
+
 enum class ItemKind : std::int32_t { prop = 0, vehicle = 1, ped = 2 };
 
 static_assert(sizeof(EntityHandle) == 16);

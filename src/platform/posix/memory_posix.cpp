@@ -63,13 +63,4 @@ void** threadTlsArray() {
   return hooks ? hooks->threadTlsArray() : nullptr;
 }
 
-std::uintptr_t callFunction(std::uintptr_t address, std::uintptr_t first) {
-  return reinterpret_cast<std::uintptr_t (*)(std::uintptr_t)>(address)(first);
-}
-
-std::uintptr_t callFunction(std::uintptr_t address, std::uintptr_t first, std::uintptr_t second) {
-  return reinterpret_cast<std::uintptr_t (*)(std::uintptr_t, std::uintptr_t)>(address)(first,
-                                                                                        second);
-}
-
 }  // namespace os

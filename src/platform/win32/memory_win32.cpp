@@ -32,13 +32,4 @@ bool readable(std::uintptr_t address, std::size_t length) {
 void** threadTlsArray() { return reinterpret_cast<void**>(__readgsqword(0x58)); }
 #pragma GCC diagnostic pop
 
-std::uintptr_t callFunction(std::uintptr_t address, std::uintptr_t first) {
-  return reinterpret_cast<std::uintptr_t (*)(std::uintptr_t)>(address)(first);
-}
-
-std::uintptr_t callFunction(std::uintptr_t address, std::uintptr_t first, std::uintptr_t second) {
-  return reinterpret_cast<std::uintptr_t (*)(std::uintptr_t, std::uintptr_t)>(address)(first,
-                                                                                        second);
-}
-
 }  // namespace os
