@@ -14,15 +14,15 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/editor_mode.h"
+#include "app/entry.h"
+#include "base/job_queue.h"
+#include "base/log.h"
 #include "camera/camera.h"
-#include "editor/map_document.h"
+#include "document/map_document.h"
 #include "host/host.h"
 #include "input/keyboard.h"
 #include "platform/host.h"
-#include "runtime/editor_mode.h"
-#include "runtime/entry.h"
-#include "runtime/job_queue.h"
-#include "runtime/log.h"
 #include "storage/settings.h"
 #include "world/models.h"
 #include "world/native_table.h"

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "editor/map_document.h"
+#include "document/map_document.h"
 #include "fuzz_input.h"
 #include "storage/map_file.h"
 

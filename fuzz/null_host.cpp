@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/module.h"
 #include "platform/host.h"
-#include "runtime/entry.h"
 
 namespace {
 

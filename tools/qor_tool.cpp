@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/map_document.h"
+#include "document/map_document.h"
 #include "storage/export.h"
 #include "storage/files.h"
 #include "storage/map_file.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
+#include "base/job_queue.h"
+#include "base/log.h"
 #include "bridge/entity.h"
 #include "bridge/task_path.h"
 #include "platform/host.h"
 #include "platform/natives.h"
-#include "runtime/job_queue.h"
-#include "runtime/log.h"
 
 namespace qor {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "editor/map_document.h"
+#include "base/action.h"
+#include "document/map_document.h"
 #include "platform/game_types.h"
-#include "runtime/action.h"
 
 namespace qor {
 

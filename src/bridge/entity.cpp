@@ -4,8 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "base/log.h"
 #include "platform/natives.h"
-#include "runtime/log.h"
 #include "storage/catalogue.h"
 
 namespace qor {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "editor/map_document.h"
+#include "document/map_document.h"
 #include "platform/game_types.h"
 
 namespace qor {

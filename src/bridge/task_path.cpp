@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/log.h"
+#include "base/version.h"
 #include "platform/host.h"
 #include "platform/natives.h"
 #include "platform/os.h"
-#include "runtime/log.h"
-#include "runtime/version.h"
 
 namespace qor {
 namespace {

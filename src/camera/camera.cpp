@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/log.h"
 #include "input/input.h"
 #include "platform/natives.h"
-#include "runtime/log.h"
 #include "storage/settings.h"
 
 namespace qor {

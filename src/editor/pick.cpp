@@ -6,7 +6,7 @@
 
 #include "bridge/entity.h"
 #include "camera/camera.h"
-#include "editor/map_document.h"
+#include "document/map_document.h"
 #include "platform/natives.h"
 
 namespace qor {

@@ -1,11 +1,10 @@
 #include "input/input.h"
 
+#include "base/log.h"
 #include "input/keyboard.h"
 #include "input/pad.h"
 #include "input/raw_mouse.h"
 #include "platform/os.h"
-#include "runtime/log.h"
-#include "ui/text_entry.h"
 
 namespace qor {
 namespace {
@@ -22,6 +21,7 @@ struct PollState {
   int wheel = 0;
   bool focused = false;
   float width = 1920, height = 1080;
+  bool captured = false;  // set by the ui while its entry box reads the keys
 };
 PollState poll;
 
@@ -63,10 +63,13 @@ void pollInput() {
   }
 }
 
-bool keyHeld(int vk) { return validKey(vk) && keyboardState().keys[vk].down && !textEntryOpen(); }
+bool keyboardCaptured() { return poll.captured; }
+void setKeyboardCaptured(bool captured) { poll.captured = captured; }
+
+bool keyHeld(int vk) { return validKey(vk) && keyboardState().keys[vk].down && !keyboardCaptured(); }
 
 bool keyPressed(int vk) {
-  return validKey(vk) && poll.pressed[vk] && !poll.consumed[vk] && !textEntryOpen();
+  return validKey(vk) && poll.pressed[vk] && !poll.consumed[vk] && !keyboardCaptured();
 }
 
 void consumeKey(int vk) {

@@ -11,8 +11,12 @@ namespace qor {
 // frame's answers, updates the focus, the window size and the controller.
 void pollInput();
 
-// Keyboard (virtual-key codes 1 to 255; false outside). While the value entry box is open every
-// test but the raw ones answers false.
+// While the keyboard is captured (the ui's value entry box is open and reads the keys itself),
+// every keyboard and controller test but the raw ones answers false or 0.
+bool keyboardCaptured();
+void setKeyboardCaptured(bool captured);
+
+// Keyboard (virtual-key codes 1 to 255; false outside).
 bool keyHeld(int vk);
 bool keyPressed(int vk);  // a key-down message since the last poll, auto-repeats included
 void consumeKey(int vk);  // this frame's press is used up
@@ -32,7 +36,7 @@ float screenWidth();
 float screenHeight();
 
 // The controller, buttons by index 0 to 13 (D-pad up, down, left, right, Start, Back, L3, R3,
-// LB, RB, A, B, X, Y). False or 0 while the value entry box is open.
+// LB, RB, A, B, X, Y). False or 0 while the keyboard is captured.
 bool padHeld(int button);
 bool padPressed(int button);
 bool padRepeat(int button);  // the first press, then every 0.08 s after 0.35 s held

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/log.h"
 #include "input/input.h"
 #include "input/keyboard.h"
 #include "platform/os.h"
-#include "runtime/log.h"
-#include "ui/text_entry.h"
 
 namespace qor {
 namespace {
@@ -135,27 +134,27 @@ void pollPad(bool focused) {
   }
 }
 
-bool padHeld(int i) { return validButton(i) && pad.down[i] && !textEntryOpen(); }
+bool padHeld(int i) { return validButton(i) && pad.down[i] && !keyboardCaptured(); }
 
 bool padPressed(int i) {
   return validButton(i) && pad.down[i] && !pad.downBefore[i] && !pad.consumed[i] &&
-         !textEntryOpen();
+         !keyboardCaptured();
 }
 
 bool padRepeat(int i) {
-  return validButton(i) && pad.repeat[i] && !pad.consumed[i] && !textEntryOpen();
+  return validButton(i) && pad.repeat[i] && !pad.consumed[i] && !keyboardCaptured();
 }
 
 void consumePad(int i) {
   if (validButton(i)) pad.consumed[i] = true;
 }
 
-float padLeftX() { return textEntryOpen() ? 0 : pad.leftX; }
-float padLeftY() { return textEntryOpen() ? 0 : pad.leftY; }
-float padRightX() { return textEntryOpen() ? 0 : pad.rightX; }
-float padRightY() { return textEntryOpen() ? 0 : pad.rightY; }
-float padLeftTrigger() { return textEntryOpen() ? 0 : pad.leftTrigger; }
-float padRightTrigger() { return textEntryOpen() ? 0 : pad.rightTrigger; }
+float padLeftX() { return keyboardCaptured() ? 0 : pad.leftX; }
+float padLeftY() { return keyboardCaptured() ? 0 : pad.leftY; }
+float padRightX() { return keyboardCaptured() ? 0 : pad.rightX; }
+float padRightY() { return keyboardCaptured() ? 0 : pad.rightY; }
+float padLeftTrigger() { return keyboardCaptured() ? 0 : pad.leftTrigger; }
+float padRightTrigger() { return keyboardCaptured() ? 0 : pad.rightTrigger; }
 
 bool lastInputWasPad() { return keyboardState().lastInputWasPad; }
 

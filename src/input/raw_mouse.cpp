@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "base/log.h"
 #include "input/input.h"
 #include "input/keyboard.h"
-#include "runtime/log.h"
 
 namespace qor {
 namespace {

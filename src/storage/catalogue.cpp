@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "runtime/log.h"
+#include "base/log.h"
 #include "storage/favourites.h"
 #include "storage/files.h"
 #include "storage/model_key.h"

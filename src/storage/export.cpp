@@ -1,6 +1,6 @@
 #include "storage/export.h"
 
-#include "runtime/log.h"
+#include "base/log.h"
 #include "storage/files.h"
 #include "storage/numbers.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/map_document.h"
+#include "document/map_document.h"
 
 namespace qor {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/module.h"
 #include "platform/os.h"
-#include "runtime/entry.h"
 
 namespace qor {
 namespace {

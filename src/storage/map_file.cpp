@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "base/log.h"
 #include "platform/os.h"
-#include "runtime/log.h"
 #include "storage/model_key.h"
 #include "storage/numbers.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/map_document.h"
+#include "document/map_document.h"
 
 namespace qor {
 

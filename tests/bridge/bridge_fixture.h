@@ -6,10 +6,10 @@
 
 #include <string>
 
+#include "base/job_queue.h"
 #include "host/host.h"
 #include "platform/host.h"
 #include "platform/native_hashes.h"
-#include "runtime/job_queue.h"
 #include "world/models.h"
 #include "world/world.h"
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/log.h"
 #include "bridge/entity.h"
 #include "bridge_fixture.h"
-#include "runtime/log.h"
 
 namespace qor {
 namespace {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <set>
 
+#include "base/log.h"
 #include "bridge/creation.h"
 #include "bridge/entity.h"
 #include "bridge_fixture.h"
-#include "runtime/log.h"
 #include "world/game_memory.h"
 
 namespace qor {

@@ -4,7 +4,7 @@
 
 #include "host/input_devices.h"
 
-#include "../runtime/editor_fixture.h"
+#include "../app/editor_fixture.h"
 #include "storage/settings.h"
 
 namespace qor {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "../bridge/bridge_fixture.h"
-#include "editor/map_document.h"
+#include "document/map_document.h"
 #include "world/geometry.h"
 
 // The crosshair pick through the real natives against the simulated world: the game's ray for

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/log.h"
+#include "base/log.h"
 #include "storage/files.h"
 #include "storage/model_key.h"
 #include "world/models.h"

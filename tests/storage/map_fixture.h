@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/job_queue.h"
 #include "data_folder_fixture.h"
-#include "editor/map_document.h"
+#include "document/map_document.h"
 #include "platform/host.h"
-#include "runtime/job_queue.h"
 #include "storage/map_file.h"
 #include "world/models.h"
 #include "world/world.h"

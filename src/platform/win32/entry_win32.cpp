@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "runtime/entry.h"
+#include "platform/plugin_entry.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   qor::libraryEntry(module, reason);

@@ -1,10 +1,10 @@
-#include "runtime/job_queue.h"
+#include "base/job_queue.h"
 
 #include <deque>
 #include <utility>
 
+#include "base/log.h"
 #include "platform/host.h"
-#include "runtime/log.h"
 
 namespace qor {
 namespace {

@@ -1,15 +1,16 @@
-#include "runtime/entry.h"
+#include "app/entry.h"
 
 #include <algorithm>
 
+#include "app/frame_tick.h"
+#include "base/job_queue.h"
+#include "base/log.h"
+#include "base/module.h"
+#include "base/version.h"
 #include "input/input.h"
 #include "input/keyboard.h"
 #include "platform/host.h"
 #include "platform/os.h"
-#include "runtime/frame_tick.h"
-#include "runtime/job_queue.h"
-#include "runtime/log.h"
-#include "runtime/version.h"
 #include "storage/catalogue.h"
 #include "storage/settings.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 // Set at process attach; identifies the plug-in to the host until detach.
 struct EntryState {
-  void* module = nullptr;
   bool mainStarted = false;
   FrameClock clock;
 };
@@ -37,7 +37,7 @@ void reportGameBuild() {
 
 bool libraryEntry(void* module, std::uint32_t reason) {
   if (reason == processAttach) {
-    entry.module = module;
+    setPluginModule(module);
     os::disableThreadNotifications(module);
     scriptRegister(module, mainScript);
     scriptRegister(module, jobScript);
@@ -45,12 +45,10 @@ bool libraryEntry(void* module, std::uint32_t reason) {
   } else if (reason == processDetach) {
     stopRawMouse();  // first: its thread may still be logging through the host
     keyboardHandlerUnregister(onKeyboardMessage);
-    scriptUnregister(entry.module);
+    scriptUnregister(pluginModule());
   }
   return true;
 }
-
-void* pluginModule() { return entry.module; }
 
 float frameTime(double raw) {
   double dt = raw > 0 ? raw : 0;

@@ -1,9 +1,10 @@
-#include "editor/map_document.h"
+#include "editor/map_edits.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "document/map_document.h"
 #include "host/host.h"
 #include "platform/native_hashes.h"
 #include "world/native_table.h"
@@ -24,7 +25,7 @@ std::uint32_t addFresh() {
   return item.id;
 }
 
-TEST(MapDocument, IdsKeepCountingAcrossAClear) {
+TEST(MapEdits, IdsKeepCountingAcrossAClear) {
   sim::resetHost();
   for (int i = 0; i < 3; ++i) addFresh();
   mapDocument().dirty = true;
@@ -35,7 +36,7 @@ TEST(MapDocument, IdsKeepCountingAcrossAClear) {
   EXPECT_EQ(addFresh(), 4u);
 }
 
-TEST(MapDocument, RemovingAnItemTakesItOutOfTheSelectionWhetherFoundOrNot) {
+TEST(MapEdits, RemovingAnItemTakesItOutOfTheSelectionWhetherFoundOrNot) {
   sim::resetHost();
   std::uint32_t a = addFresh(), b = addFresh();
   setSelection({a, b, 99});
@@ -47,25 +48,7 @@ TEST(MapDocument, RemovingAnItemTakesItOutOfTheSelectionWhetherFoundOrNot) {
   EXPECT_EQ(mapDocument().items.size(), 1u);
 }
 
-TEST(MapDocument, SelectionOperationsKeepEachIdOnce) {
-  sim::resetHost();
-  std::uint32_t a = addFresh(), b = addFresh(), c = addFresh();
-  selectOnly(b);
-  toggleSelected(a);
-  toggleSelected(a);  // twice leaves it as it was
-  EXPECT_EQ(mapDocument().selection, std::vector<std::uint32_t>{b});
-  addSelected(c);
-  addSelected(c);
-  EXPECT_EQ(mapDocument().selection, (std::vector<std::uint32_t>{b, c}));
-  EXPECT_TRUE(isSelected(c));
-  selectAll();
-  EXPECT_EQ(mapDocument().selection, (std::vector<std::uint32_t>{a, b, c}));
-  clearSelection();
-  EXPECT_TRUE(mapDocument().selection.empty());
-}
-
-// Clearing shows every hidden world object again, with the hide's own position, radius and key.
-TEST(MapDocument, ClearingUnhidesEveryHiddenObject) {
+TEST(MapEdits, ClearingUnhidesEveryHiddenObject) {
   sim::resetHost();
   std::vector<std::vector<std::uint64_t>> unhides;
   sim::host().onNativeCall([&](sim::NativeCall& call) {
@@ -81,14 +64,6 @@ TEST(MapDocument, ClearingUnhidesEveryHiddenObject) {
   EXPECT_EQ(unhides[1][3], 0xBBu);
   EXPECT_EQ(unhides[1][4], 0u);
   EXPECT_TRUE(mapDocument().hiddenObjects.empty());
-}
-
-TEST(MapDocument, TakingACancelledIdRemovesItOnce) {
-  sim::resetHost();
-  mapDocument().cancelledIds = {5, 7};
-  EXPECT_TRUE(takeCancelled(7));
-  EXPECT_FALSE(takeCancelled(7));
-  EXPECT_EQ(mapDocument().cancelledIds, std::vector<std::uint32_t>{5});
 }
 
 }  // namespace

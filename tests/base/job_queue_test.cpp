@@ -1,4 +1,4 @@
-#include "runtime/job_queue.h"
+#include "base/job_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "../storage/map_fixture.h"
+#include "app/editor_mode.h"
+#include "app/frame_tick.h"
+#include "base/log.h"
 #include "camera/camera.h"
 #include "host/host.h"
 #include "input/input.h"
 #include "input/keyboard.h"
 #include "platform/host.h"
-#include "runtime/editor_mode.h"
-#include "runtime/frame_tick.h"
-#include "runtime/log.h"
 #include "world/cameras.h"
 
 namespace qor::testing {

@@ -4,6 +4,7 @@
 // It lives as long as the plug-in is loaded and survives leaving and re-entering the editor.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,12 +56,12 @@ MapDocument& mapDocument();
 // The first item with `id`, or null. Callers holding ids skip the ones not found.
 MapItem* findItem(std::uint32_t id);
 void addItem(const MapItem& item);
-// Deletes the item's entity (never the player's ped) and erases it; erases `id` from the selection
-// in every case. Touches neither `dirty` nor undo.
-void removeItem(std::uint32_t id);
-// Deletes every entity, shows every hidden object again, empties the map and starts a new
-// generation; keeps the name and nextId.
-void clearMap();
+// Erases the item with `id` and hands it back (its entity is the caller's to delete), or none;
+// erases `id` from the selection in every case. Touches neither `dirty` nor undo.
+std::optional<MapItem> takeItem(std::uint32_t id);
+// Empties the items, the hides and the selection, clears `dirty` and starts a new generation;
+// keeps the name and nextId. The world is not touched.
+void clearDocument();
 
 bool isSelected(std::uint32_t id);
 void selectOnly(std::uint32_t id);

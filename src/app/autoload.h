@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/map_document.h"
+#include "document/map_document.h"
 #include "platform/game_types.h"
 
 namespace qor {

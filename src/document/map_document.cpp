@@ -1,9 +1,6 @@
-#include "editor/map_document.h"
+#include "document/map_document.h"
 
 #include <algorithm>
-
-#include "bridge/entity.h"
-#include "platform/natives.h"
 
 namespace qor {
 
@@ -32,24 +29,19 @@ MapItem* findItem(std::uint32_t id) {
 
 void addItem(const MapItem& item) { mapDocument().items.push_back(item); }
 
-void removeItem(std::uint32_t id) {
+std::optional<MapItem> takeItem(std::uint32_t id) {
   MapDocument& document = mapDocument();
+  std::erase(document.selection, id);
   auto it = std::find_if(document.items.begin(), document.items.end(),
                          [id](const MapItem& i) { return i.id == id; });
-  if (it != document.items.end()) {
-    deleteEntity(it->entity);
-    document.items.erase(it);
-  }
-  std::erase(document.selection, id);
+  if (it == document.items.end()) return std::nullopt;
+  MapItem taken = std::move(*it);
+  document.items.erase(it);
+  return taken;
 }
 
-void clearMap() {
+void clearDocument() {
   MapDocument& document = mapDocument();
-  // Placement is cancelled first and the undo stack emptied here, once those exist.
-  for (MapItem& item : document.items) deleteEntity(item.entity);
-  for (const HiddenObject& hide : document.hiddenObjects) {
-    natives::unhideWorldModel(hide.position, hide.radius, hide.key);
-  }
   document.items.clear();
   document.hiddenObjects.clear();
   document.selection.clear();

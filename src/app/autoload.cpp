@@ -1,13 +1,13 @@
-#include "storage/autoload.h"
+#include "app/autoload.h"
 
+#include "app/map_io.h"
+#include "base/log.h"
 #include "bridge/creation.h"
 #include "bridge/entity.h"
 #include "platform/natives.h"
 #include "platform/os.h"
-#include "runtime/log.h"
 #include "storage/files.h"
 #include "storage/map_file.h"
-#include "storage/map_io.h"
 #include "storage/settings.h"
 
 namespace qor {

@@ -1,4 +1,4 @@
-#include "storage/map_io.h"
+#include "app/map_io.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "../storage/map_fixture.h"
+#include "../storage/xml_check.h"
+#include "base/job_queue.h"
 #include "bridge/creation.h"
-#include "map_fixture.h"
 #include "platform/os.h"
-#include "runtime/job_queue.h"
 #include "storage/map_file.h"
-#include "xml_check.h"
 
 namespace qor {
 namespace {

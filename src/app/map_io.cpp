@@ -1,11 +1,12 @@
-#include "storage/map_io.h"
+#include "app/map_io.h"
 
+#include "app/editor_mode.h"
+#include "base/log.h"
 #include "bridge/creation.h"
 #include "camera/camera.h"
-#include "editor/map_document.h"
+#include "document/map_document.h"
+#include "editor/map_edits.h"
 #include "platform/natives.h"
-#include "runtime/editor_mode.h"
-#include "runtime/log.h"
 #include "storage/files.h"
 #include "storage/map_file.h"
 

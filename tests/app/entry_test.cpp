@@ -1,12 +1,12 @@
-#include "runtime/entry.h"
+#include "app/entry.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "base/log.h"
 #include "host/host.h"
 #include "host/platform.h"
-#include "runtime/log.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "storage/autoload.h"
+#include "app/autoload.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "map_fixture.h"
+#include "../storage/map_fixture.h"
+#include "app/map_io.h"
+#include "base/job_queue.h"
+#include "base/log.h"
 #include "platform/os.h"
-#include "runtime/job_queue.h"
-#include "runtime/log.h"
 #include "storage/map_file.h"
-#include "storage/map_io.h"
 #include "storage/settings.h"
 
 namespace qor {

@@ -1,14 +1,14 @@
-#include "runtime/frame_tick.h"
+#include "app/frame_tick.h"
 
 #include <algorithm>
 
+#include "app/autoload.h"
+#include "app/editor_mode.h"
 #include "camera/camera.h"
 #include "editor/pick.h"
 #include "input/input.h"
 #include "platform/host.h"
 #include "platform/natives.h"
-#include "runtime/editor_mode.h"
-#include "storage/autoload.h"
 #include "storage/settings.h"
 #include "ui/text_entry.h"
 

@@ -1,10 +1,10 @@
-#include "runtime/frame_tick.h"
+#include "app/frame_tick.h"
 
 #include <gtest/gtest.h>
 
+#include "app/autoload.h"
+#include "app/map_io.h"
 #include "editor_fixture.h"
-#include "storage/autoload.h"
-#include "storage/map_io.h"
 #include "storage/settings.h"
 #include "ui/text_entry.h"
 

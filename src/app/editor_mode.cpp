@@ -1,10 +1,10 @@
-#include "runtime/editor_mode.h"
+#include "app/editor_mode.h"
 
+#include "base/log.h"
 #include "camera/camera.h"
-#include "editor/map_document.h"
+#include "document/map_document.h"
 #include "input/input.h"
 #include "platform/natives.h"
-#include "runtime/log.h"
 #include "storage/settings.h"
 
 namespace qor {

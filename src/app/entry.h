@@ -3,16 +3,9 @@
 
 #include <cstdint>
 
+#include "platform/plugin_entry.h"
+
 namespace qor {
-
-inline constexpr std::uint32_t processDetach = 0;
-inline constexpr std::uint32_t processAttach = 1;
-
-// Called by the platform's library entry with the loader's reason code; always succeeds.
-bool libraryEntry(void* module, std::uint32_t reason);
-
-// The plug-in's own module handle, as the loader gave it at attach; null before.
-void* pluginModule();
 
 // The main script: start-up once, then one frame per scriptWait(0), forever. A second entry in
 // the same process returns at once.

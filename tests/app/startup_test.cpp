@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "../storage/data_folder_fixture.h"
+#include "app/entry.h"
 #include "platform/host.h"
-#include "runtime/entry.h"
 #include "storage/catalogue.h"
 #include "storage/favourites.h"
 #include "storage/settings.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "runtime/action.h"
+#include "base/action.h"
 
 namespace qor {
 

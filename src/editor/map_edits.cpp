@@ -1,0 +1,25 @@
+#include "editor/map_edits.h"
+
+#include <optional>
+
+#include "bridge/entity.h"
+#include "document/map_document.h"
+#include "platform/natives.h"
+
+namespace qor {
+
+void removeItem(std::uint32_t id) {
+  if (std::optional<MapItem> item = takeItem(id)) deleteEntity(item->entity);
+}
+
+void clearMap() {
+  MapDocument& document = mapDocument();
+  // Placement is cancelled first and the undo stack emptied here, once those exist.
+  for (MapItem& item : document.items) deleteEntity(item.entity);
+  for (const HiddenObject& hide : document.hiddenObjects) {
+    natives::unhideWorldModel(hide.position, hide.radius, hide.key);
+  }
+  clearDocument();
+}
+
+}  // namespace qor

@@ -1,0 +1,52 @@
+#include "document/map_document.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/host.h"
+
+namespace qor {
+namespace {
+
+MapItem itemWithId(std::uint32_t id) {
+  MapItem item;
+  item.id = id;
+  item.model = "prop_test";
+  return item;
+}
+
+std::uint32_t addFresh() {
+  MapItem item = itemWithId(mapDocument().nextId++);
+  addItem(item);
+  return item.id;
+}
+
+TEST(MapDocument, SelectionOperationsKeepEachIdOnce) {
+  sim::resetHost();
+  std::uint32_t a = addFresh(), b = addFresh(), c = addFresh();
+  selectOnly(b);
+  toggleSelected(a);
+  toggleSelected(a);  // twice leaves it as it was
+  EXPECT_EQ(mapDocument().selection, std::vector<std::uint32_t>{b});
+  addSelected(c);
+  addSelected(c);
+  EXPECT_EQ(mapDocument().selection, (std::vector<std::uint32_t>{b, c}));
+  EXPECT_TRUE(isSelected(c));
+  selectAll();
+  EXPECT_EQ(mapDocument().selection, (std::vector<std::uint32_t>{a, b, c}));
+  clearSelection();
+  EXPECT_TRUE(mapDocument().selection.empty());
+}
+
+// Clearing shows every hidden world object again, with the hide's own position, radius and key.
+TEST(MapDocument, TakingACancelledIdRemovesItOnce) {
+  sim::resetHost();
+  mapDocument().cancelledIds = {5, 7};
+  EXPECT_TRUE(takeCancelled(7));
+  EXPECT_FALSE(takeCancelled(7));
+  EXPECT_EQ(mapDocument().cancelledIds, std::vector<std::uint32_t>{5});
+}
+
+}  // namespace
+}  // namespace qor
