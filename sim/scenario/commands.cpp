@@ -2,12 +2,12 @@
 // and returns the step that runs them; nothing touches the host until the whole script has parsed.
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host.h"
@@ -85,7 +85,9 @@ bool stop(Arguments& a, Step& step) {
   return true;
 }
 
-// --- options of the game and the machine --------------------------------------------------------
+constexpr auto switches = choices<bool>({{"on", true}, {"off", false}});
+
+// --- the game and the machine -----------------------------------------------------------------
 
 bool optionBuild(Arguments& a, Step& step) {
   std::uint32_t build = 0;
@@ -94,37 +96,68 @@ bool optionBuild(Arguments& a, Step& step) {
   return true;
 }
 
+constexpr auto focuses = choices<Host::Focus>({{"game", Host::Focus::game},
+                                               {"other", Host::Focus::otherProgram},
+                                               {"none", Host::Focus::none}});
+
 bool optionFocus(Arguments& a, Step& step) {
-  Host::Focus focus = a.text(0) == "game"    ? Host::Focus::game
-                      : a.text(0) == "other" ? Host::Focus::otherProgram
-                                             : Host::Focus::none;
+  Host::Focus focus{};
+  if (!a.pick(0, focuses, focus)) return false;
   step = [focus](Player& p) { p.host.setFocus(focus); };
   return true;
 }
 
 bool optionKeyRepeat(Arguments& a, Step& step) {
-  bool on = a.text(0) == "on";
+  bool on = false;
+  if (!a.pick(0, switches, on)) return false;
   step = [on](Player& p) { p.host.setKeyRepeat(on); };
   return true;
 }
 
-// --- options of the world ----------------------------------------------------------------------
-
-// A model by its name, hashed as the game hashes names, or by its key in 0x hex.
-bool modelKey(Arguments& a, std::size_t i, ModelKey& out) {
-  const std::string& word = a.text(i);
-  if (word.size() >= 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
-    std::uint64_t n = 0;
-    if (!parseUnsigned(word, std::numeric_limits<std::uint64_t>::max(), n) || n == 0) {
-      return a.fail(quoted(word) + " is not a model key (0x and up to 16 hex digits, not 0)");
-    }
-    out = n;
-    return true;
-  }
-  if (word.empty()) return a.fail("the model name is empty");
-  out = gameModelKey(word);
+bool optionWindow(Arguments& a, Step& step) {
+  int width = 0, height = 0;
+  if (!a.whole(0, 0, 100'000, width) || !a.whole(1, 0, 100'000, height)) return false;
+  step = [width, height](Player& p) { p.host.input().setClientSize(width, height); };
   return true;
 }
+
+bool optionRawMouseTaken(Arguments& a, Step& step) {
+  bool on = false;
+  if (!a.pick(0, switches, on)) return false;
+  step = [on](Player&) { setGameRawMouse(on); };
+  return true;
+}
+
+bool optionRawMouseRefused(Arguments& a, Step& step) {
+  bool on = false;
+  if (!a.pick(0, switches, on)) return false;
+  step = [on](Player&) { setRawInputRefused(on); };
+  return true;
+}
+
+// --- the game's cameras -----------------------------------------------------------------------
+
+bool optionCameraRefuses(Arguments& a, Step& step) {
+  bool on = false;
+  if (!a.pick(1, switches, on)) return false;
+  if (a.text(0) == "all") {
+    step = [on](Player& p) { p.host.world().cameras().setRefusesAll(on); };
+    return true;
+  }
+  std::uint32_t type = 0;
+  if (!a.cameraType(0, type)) return false;
+  step = [type, on](Player& p) { p.host.world().cameras().setRefuses(type, on); };
+  return true;
+}
+
+bool optionCameraDegrees(Arguments& a, Step& step) {
+  bool on = false;
+  if (!a.pick(0, switches, on)) return false;
+  step = [on](Player& p) { p.host.world().cameras().setDegrees(on); };
+  return true;
+}
+
+// --- the world --------------------------------------------------------------------------------
 
 // Options name models the game must know; a typo would otherwise change nothing, silently.
 bool knownModel(Player& p, ModelKey key, const std::string& word) {
@@ -133,10 +166,13 @@ bool knownModel(Player& p, ModelKey key, const std::string& word) {
   return false;
 }
 
+constexpr auto rotationUnits = choices<RotationUnit>({{"degrees", RotationUnit::degrees},
+                                                      {"radians", RotationUnit::radians},
+                                                      {"half-turns", RotationUnit::halfTurns}});
+
 bool optionRotationUnit(Arguments& a, Step& step) {
-  RotationUnit unit = a.text(0) == "degrees"   ? RotationUnit::degrees
-                      : a.text(0) == "radians" ? RotationUnit::radians
-                                               : RotationUnit::halfTurns;
+  RotationUnit unit{};
+  if (!a.pick(0, rotationUnits, unit)) return false;
   step = [unit](Player& p) { p.host.world().setRotationUnit(unit); };
   return true;
 }
@@ -144,7 +180,7 @@ bool optionRotationUnit(Arguments& a, Step& step) {
 bool optionLoadFrames(Arguments& a, Step& step) {
   ModelKey key = 0;
   int n = 0;
-  if (!modelKey(a, 0, key) || !a.count(1, n)) return false;
+  if (!a.model(0, key) || !a.count(1, n)) return false;
   step = [key, n, word = a.text(0)](Player& p) {
     if (knownModel(p, key, word)) p.host.world().setModelLoadDelay(key, n);
   };
@@ -160,36 +196,48 @@ bool optionDefaultLoadFrames(Arguments& a, Step& step) {
 
 bool optionNeverLoads(Arguments& a, Step& step) {
   ModelKey key = 0;
-  if (!modelKey(a, 0, key)) return false;
-  step = [key, on = a.text(1) == "on", word = a.text(0)](Player& p) {
+  bool on = false;
+  if (!a.model(0, key) || !a.pick(1, switches, on)) return false;
+  step = [key, on, word = a.text(0)](Player& p) {
     if (knownModel(p, key, word)) p.host.world().setNeverLoads(key, on);
   };
   return true;
 }
 
+constexpr auto spawnKinds = choices<EntityType>(
+    {{"prop", EntityType::object}, {"vehicle", EntityType::vehicle}, {"ped", EntityType::ped}});
+
 bool optionSpawnFails(Arguments& a, Step& step) {
-  EntityType type = a.text(0) == "prop"      ? EntityType::object
-                    : a.text(0) == "vehicle" ? EntityType::vehicle
-                                             : EntityType::ped;
-  step = [type, on = a.text(1) == "on"](Player& p) { p.host.world().setHostSpawnFails(type, on); };
+  EntityType type{};
+  bool on = false;
+  if (!a.pick(0, spawnKinds, type) || !a.pick(1, switches, on)) return false;
+  step = [type, on](Player& p) { p.host.world().setHostSpawnFails(type, on); };
   return true;
 }
 
 bool optionRefuseDelete(Arguments& a, Step& step) {
   ModelKey key = 0;
-  if (!modelKey(a, 0, key)) return false;
-  step = [key, on = a.text(1) == "on", word = a.text(0)](Player& p) {
+  bool on = false;
+  if (!a.model(0, key) || !a.pick(1, switches, on)) return false;
+  step = [key, on, word = a.text(0)](Player& p) {
     if (knownModel(p, key, word)) p.host.world().setModelRefusesDelete(key, on);
   };
   return true;
 }
 
 bool optionPlayer(Arguments& a, Step& step) {
-  step = [on = a.text(0) == "on"](Player& p) { p.host.world().setPlayerPresent(on); };
+  bool on = false;
+  if (!a.pick(0, switches, on)) return false;
+  step = [on](Player& p) { p.host.world().setPlayerPresent(on); };
   return true;
 }
 
-// --- options of the game's memory (build 1.0.2.1's task path) -----------------------------------
+// --- the game's memory ------------------------------------------------------------------------
+
+using Link = GameMemory::Link;
+using Fault = GameMemory::Fault;
+using Outcome = GameMemory::TaskOutcome;
+using Placement = GameMemory::TypePlacement;
 
 bool optionTlsSlot(Arguments& a, Step& step) {
   int slot = 0;
@@ -210,45 +258,63 @@ bool optionTaskFrames(Arguments& a, Step& step) {
   return true;
 }
 
+constexpr auto outcomes = choices<Outcome>({{"entity", Outcome::entity},
+                                            {"refused", Outcome::refused},
+                                            {"no-entity", Outcome::noEntity},
+                                            {"never-finishes", Outcome::neverFinishes}});
+
 bool optionTaskOutcome(Arguments& a, Step& step) {
-  using Outcome = GameMemory::TaskOutcome;
-  Outcome outcome = a.text(0) == "entity"      ? Outcome::entity
-                    : a.text(0) == "refused"   ? Outcome::refused
-                    : a.text(0) == "no-entity" ? Outcome::noEntity
-                                               : Outcome::neverFinishes;
+  Outcome outcome{};
+  if (!a.pick(0, outcomes, outcome)) return false;
   step = [outcome](Player& p) { p.host.world().memory().setTaskOutcome(outcome); };
   return true;
 }
 
+constexpr auto taskKinds = choices<EntityType>(
+    {{"object", EntityType::object}, {"vehicle", EntityType::vehicle}, {"ped", EntityType::ped}});
+constexpr auto placements = choices<Placement>({{"in-range", Placement::inItsRange},
+                                                {"missing", Placement::missing},
+                                                {"index-zero", Placement::atIndexZero}});
+
 bool optionTaskType(Arguments& a, Step& step) {
-  using Placement = GameMemory::TypePlacement;
-  EntityType kind = a.text(0) == "object"    ? EntityType::object
-                    : a.text(0) == "vehicle" ? EntityType::vehicle
-                                             : EntityType::ped;
-  Placement placement = a.text(1) == "in-range" ? Placement::inItsRange
-                        : a.text(1) == "missing" ? Placement::missing
-                                                 : Placement::atIndexZero;
+  EntityType kind{};
+  Placement placement{};
+  if (!a.pick(0, taskKinds, kind) || !a.pick(1, placements, placement)) return false;
   step = [kind, placement](Player& p) {
     p.host.world().memory().setTypePlacement(kind, placement);
   };
   return true;
 }
 
-// The links in the order the reader follows them, named as in the usage.
-constexpr const char* linkNames[] = {
-    "tls-slot",   "holder",     "table",      "table-function", "program",    "range-count",
-    "ranges",     "range",      "entry-base", "task",           "pin-handle", "descriptor",
-    "pool-slots", "slot-size",  "pool-slot",  "task-record"};
-static_assert(std::size(linkNames) == static_cast<std::size_t>(GameMemory::Link::taskRecord) + 1);
+// In the order the reader follows them, which is the order the README explains them in.
+constexpr auto links = choices<Link>({
+    {"tls-slot", Link::tlsSlot},     {"holder", Link::holder},
+    {"table", Link::table},          {"table-function", Link::tableFunction},
+    {"program", Link::program},      {"range-count", Link::rangeCount},
+    {"ranges", Link::ranges},        {"range", Link::range},
+    {"entry-base", Link::entryBase}, {"task", Link::task},
+    {"pin-handle", Link::pinHandle}, {"descriptor", Link::descriptor},
+    {"pool-slots", Link::poolSlots}, {"slot-size", Link::slotSize},
+    {"pool-slot", Link::poolSlot},   {"task-record", Link::taskRecord},
+});
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < links.values.size(); ++i) {
+        if (links.values[i] != static_cast<Link>(i)) return false;
+      }
+      return links.values.size() == static_cast<std::size_t>(Link::taskRecord) + 1;
+    }(),
+    "every link once, in the reader's order");
+
+constexpr auto faults = choices<Fault>({{"null", Fault::null},
+                                        {"no-access", Fault::noAccess},
+                                        {"garbage", Fault::garbage},
+                                        {"random", Fault::randomBytes}});
 
 bool optionBreakLink(Arguments& a, Step& step) {
-  using Fault = GameMemory::Fault;
-  auto name = std::find(std::begin(linkNames), std::end(linkNames), std::string_view(a.text(0)));
-  auto link = static_cast<GameMemory::Link>(name - std::begin(linkNames));
-  Fault fault = a.text(1) == "null"        ? Fault::null
-                : a.text(1) == "no-access" ? Fault::noAccess
-                : a.text(1) == "garbage"   ? Fault::garbage
-                                           : Fault::randomBytes;
+  Link link{};
+  Fault fault{};
+  if (!a.pick(0, links, link) || !a.pick(1, faults, fault)) return false;
   step = [link, fault](Player& p) { p.host.world().memory().breakLink(link, fault); };
   return true;
 }
@@ -258,7 +324,177 @@ bool optionMendLinks(Arguments&, Step& step) {
   return true;
 }
 
-// --- expectations -----------------------------------------------------------------------------
+// Relative, with / between the parts, and never out of the game folder.
+bool gamePath(Arguments& a, std::size_t i) {
+  const std::string& path = a.text(i);
+  bool absolute = path.starts_with('/') || path.starts_with('\\') ||
+                  (path.size() >= 2 && path[1] == ':');
+  std::string outside = quoted(path) + " is not a path inside the game folder";
+  if (path.empty() || absolute) return a.fail(outside);
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", at);
+    if (end == std::string::npos) end = path.size();
+    std::string_view part(path.data() + at, end - at);
+    if (part.empty() || part == "." || part == "..") return a.fail(outside);
+    at = end + 1;
+  }
+  return true;
+}
+
+bool file(Arguments& a, Step& step) {
+  if (!gamePath(a, 0)) return false;
+  step = [path = a.text(0), text = a.text(1)](Player& p) {
+    if (!writeGameFile(p.gameFolder, path, text)) {
+      p.fail("cannot write " + quoted(path) + " in the game folder");
+    }
+  };
+  return true;
+}
+
+// --- the mouse --------------------------------------------------------------------------------
+
+constexpr auto mouseButtons = choices<int>({{"left", 0}, {"right", 1}});
+
+bool mouseMove(Arguments& a, Step& step) {
+  int dx = 0, dy = 0;
+  constexpr int limit = 1'000'000;
+  if (!a.whole(0, -limit, limit, dx) || !a.whole(1, -limit, limit, dy)) return false;
+  step = [dx, dy](Player& p) { p.host.input().mouseMove(dx, dy); };
+  return true;
+}
+
+template <bool down>
+bool mouseButton(Arguments& a, Step& step) {
+  int button = 0;
+  if (!a.pick(0, mouseButtons, button)) return false;
+  step = [button](Player& p) { p.host.input().mouseButton(button, down); };
+  return true;
+}
+
+bool mouseClick(Arguments& a, Step& step) {
+  int button = 0;
+  if (!a.pick(0, mouseButtons, button)) return false;
+  step = [button](Player& p) {
+    p.host.input().mouseButton(button, true);
+    p.host.runFrame();
+    p.host.input().mouseButton(button, false);
+  };
+  return true;
+}
+
+bool mouseWheel(Arguments& a, Step& step) {
+  int delta = 0;
+  if (!a.whole(0, -32768, 32767, delta)) return false;
+  step = [delta](Player& p) { p.host.input().mouseWheel(delta); };
+  return true;
+}
+
+// --- the controllers --------------------------------------------------------------------------
+
+// Each button's bit in the pad record.
+constexpr auto padButtons = choices<std::uint16_t>({
+    {"a", 0x1000},    {"b", 0x2000},     {"x", 0x4000},    {"y", 0x8000},    {"lb", 0x0100},
+    {"rb", 0x0200},   {"start", 0x0010}, {"back", 0x0020}, {"l3", 0x0040},   {"r3", 0x0080},
+    {"up", 0x0001},   {"down", 0x0002},  {"left", 0x0004}, {"right", 0x0008},
+});
+
+// Which stick or trigger.
+constexpr auto sides = choices<bool>({{"left", false}, {"right", true}});
+
+// The optional pad number at `i`: 1 (the default) or 2, as index 0 or 1.
+bool padIndex(Arguments& a, std::size_t i, int& out) {
+  out = 0;
+  if (a.size() <= i) return true;
+  if (a.text(i) != "1" && a.text(i) != "2") return a.fail("the pad is 1 or 2");
+  out = a.text(i) == "2" ? 1 : 0;
+  return true;
+}
+
+void setPadButton(Player& p, int pad, std::uint16_t mask, bool down) {
+  PadRecord& record = p.host.input().pad(pad);
+  record.buttons =
+      static_cast<std::uint16_t>(down ? record.buttons | mask : record.buttons & ~mask);
+}
+
+bool padPress(Arguments& a, Step& step) {
+  std::uint16_t mask = 0;
+  int pad = 0;
+  if (!a.pick(0, padButtons, mask) || !padIndex(a, 1, pad)) return false;
+  step = [pad, mask](Player& p) {
+    setPadButton(p, pad, mask, true);
+    p.host.runFrame();
+    setPadButton(p, pad, mask, false);
+  };
+  return true;
+}
+
+bool padHold(Arguments& a, Step& step) {
+  std::uint16_t mask = 0;
+  int pad = 0, n = 0;
+  if (!a.pick(0, padButtons, mask) || !a.count(1, n) || !padIndex(a, 2, pad)) return false;
+  step = [pad, n, mask](Player& p) {
+    setPadButton(p, pad, mask, true);
+    p.host.runFrames(n);
+    setPadButton(p, pad, mask, false);
+  };
+  return true;
+}
+
+template <bool down>
+bool padButton(Arguments& a, Step& step) {
+  std::uint16_t mask = 0;
+  int pad = 0;
+  if (!a.pick(0, padButtons, mask) || !padIndex(a, 1, pad)) return false;
+  step = [pad, mask](Player& p) { setPadButton(p, pad, mask, down); };
+  return true;
+}
+
+// A decimal number from `low` to `high`, whole numbers both.
+bool within(Arguments& a, std::size_t i, int low, int high, float& out) {
+  if (!a.decimal(i, out)) return false;
+  if (out < static_cast<float>(low) || out > static_cast<float>(high)) {
+    return a.fail(quoted(a.text(i)) + " is not from " + std::to_string(low) + " to " +
+                  std::to_string(high));
+  }
+  return true;
+}
+
+// −1 to 1 as the device reports it: −32768 to 32767, up and right positive.
+std::int16_t stickValue(float v) {
+  return static_cast<std::int16_t>(std::lround(v < 0 ? v * 32768.0f : v * 32767.0f));
+}
+
+bool padStick(Arguments& a, Step& step) {
+  bool right = false;
+  float x = 0, y = 0;
+  int pad = 0;
+  if (!a.pick(0, sides, right) || !within(a, 1, -1, 1, x) || !within(a, 2, -1, 1, y) ||
+      !padIndex(a, 3, pad)) {
+    return false;
+  }
+  step = [pad, right, x = stickValue(x), y = stickValue(y)](Player& p) {
+    PadRecord& record = p.host.input().pad(pad);
+    (right ? record.rightX : record.leftX) = x;
+    (right ? record.rightY : record.leftY) = y;
+  };
+  return true;
+}
+
+bool padTrigger(Arguments& a, Step& step) {
+  bool right = false;
+  float v = 0;
+  int pad = 0;
+  if (!a.pick(0, sides, right) || !within(a, 1, 0, 1, v) || !padIndex(a, 2, pad)) return false;
+  auto value = static_cast<std::uint8_t>(std::lround(v * 255.0f));
+  step = [pad, right, value](Player& p) {
+    PadRecord& record = p.host.input().pad(pad);
+    (right ? record.rightTrigger : record.leftTrigger) = value;
+  };
+  return true;
+}
+
+// --- the host's lines -------------------------------------------------------------------------
 
 // Matching is by substring: the host's lines carry the editor's "[QOR] " and "QOR Map Editor: "
 // prefixes, and a script names the part it cares about.
@@ -284,7 +520,8 @@ bool expectSome(Arguments& a, Step& step) {
     if (!matching(p, stream, text).empty()) return;
     std::size_t total = (p.host.*stream.lines)().size();
     p.fail(std::string("expected a ") + stream.one + " containing " + quoted(text) +
-           ", found none in " + std::to_string(total) + " " + (total == 1 ? stream.one : stream.many));
+           ", found none in " + std::to_string(total) + " " +
+           (total == 1 ? stream.one : stream.many));
   };
   return true;
 }
@@ -313,17 +550,7 @@ bool expectCount(Arguments& a, Step& step) {
   return true;
 }
 
-// --- expectations on the world's entities ------------------------------------------------------
-
-bool decimal(Arguments& a, std::size_t i, float& out) {
-  const std::string& word = a.text(i);
-  const char* end = word.data() + word.size();
-  auto [stop, fault] = std::from_chars(word.data(), end, out, std::chars_format::fixed);
-  if (word.empty() || fault != std::errc() || stop != end || !std::isfinite(out)) {
-    return a.fail(quoted(word) + " is not a decimal number");
-  }
-  return true;
-}
+// --- the world's entities ---------------------------------------------------------------------
 
 std::vector<const Entity*> entitiesOf(Player& p, ModelKey key) {
   std::vector<const Entity*> out;
@@ -337,10 +564,16 @@ std::string plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+std::string metres(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f m", value);
+  return text;
+}
+
 bool expectEntities(Arguments& a, Step& step) {
   ModelKey key = 0;
   int n = 0;
-  if (!modelKey(a, 0, key) || !a.count(1, n)) return false;
+  if (!a.model(0, key) || !a.count(1, n)) return false;
   step = [key, n, word = a.text(0)](Player& p) {
     std::size_t found = entitiesOf(p, key).size();
     if (found == static_cast<std::size_t>(n)) return;
@@ -353,7 +586,7 @@ bool expectEntities(Arguments& a, Step& step) {
 bool expectDeleted(Arguments& a, Step& step) {
   ModelKey key = 0;
   int n = 0;
-  if (!modelKey(a, 0, key) || !a.count(1, n)) return false;
+  if (!a.model(0, key) || !a.count(1, n)) return false;
   step = [key, n, word = a.text(0)](Player& p) {
     std::size_t found = 0;
     for (const Entity& entity : p.host.world().deleted()) found += entity.model == key;
@@ -364,18 +597,12 @@ bool expectDeleted(Arguments& a, Step& step) {
   return true;
 }
 
-std::string metres(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f m", value);
-  return text;
-}
-
 bool expectEntityNear(Arguments& a, Step& step) {
   ModelKey key = 0;
   Vec4 at;
   float within = 0;
-  if (!modelKey(a, 0, key) || !decimal(a, 1, at.x) || !decimal(a, 2, at.y) ||
-      !decimal(a, 3, at.z) || !decimal(a, 4, within)) {
+  if (!a.model(0, key) || !a.decimal(1, at.x) || !a.decimal(2, at.y) || !a.decimal(3, at.z) ||
+      !a.decimal(4, within)) {
     return false;
   }
   if (within < 0) return a.fail("the distance " + quoted(a.text(4)) + " is negative");
@@ -398,11 +625,8 @@ bool expectEntityNear(Arguments& a, Step& step) {
 }
 
 // A state every entity of the model must be in; the words name both sides of each switch.
-struct EntityState {
-  const char* word;
-  bool (*holds)(const Entity&);
-};
-constexpr EntityState entityStates[] = {
+using EntityState = bool (*)(const Entity&);
+constexpr auto entityStates = choices<EntityState>({
     {"frozen", [](const Entity& e) { return e.frozen; }},
     {"unfrozen", [](const Entity& e) { return !e.frozen; }},
     {"visible", [](const Entity& e) { return e.visible; }},
@@ -414,23 +638,20 @@ constexpr EntityState entityStates[] = {
     {"kept", [](const Entity& e) { return e.kept; }},
     {"translucent", [](const Entity& e) { return e.alpha < 255; }},
     {"opaque", [](const Entity& e) { return e.alpha >= 255; }},
-};
+});
 
 bool expectEntity(Arguments& a, Step& step) {
   ModelKey key = 0;
-  if (!modelKey(a, 0, key)) return false;
-  const EntityState* state = nullptr;
-  for (const EntityState& s : entityStates) {
-    if (a.text(1) == s.word) state = &s;
-  }
-  step = [key, state, word = a.text(0)](Player& p) {
+  EntityState holds = nullptr;
+  if (!a.model(0, key) || !a.pick(1, entityStates, holds)) return false;
+  step = [key, holds, word = a.text(0), state = a.text(1)](Player& p) {
     auto found = entitiesOf(p, key);
     std::size_t off = 0;
-    for (const Entity* entity : found) off += !state->holds(*entity);
+    for (const Entity* entity : found) off += !holds(*entity);
     if (found.empty()) {
-      p.fail("expected an entity of model " + word + " " + state->word + ", found none");
+      p.fail("expected an entity of model " + word + " " + state + ", found none");
     } else if (off > 0) {
-      p.fail("expected every entity of model " + word + " " + state->word + ", " +
+      p.fail("expected every entity of model " + word + " " + state + ", " +
              std::to_string(off) + " of " + std::to_string(found.size()) + " " +
              (off == 1 ? "is" : "are") + " not");
     }
@@ -438,247 +659,11 @@ bool expectEntity(Arguments& a, Step& step) {
   return true;
 }
 
-// --- the mouse ---------------------------------------------------------------------------------
-
-// A signed whole number from `low` to `high`.
-bool whole(Arguments& a, std::size_t i, int low, int high, int& out) {
-  const std::string& word = a.text(i);
-  const char* end = word.data() + word.size();
-  auto [stop, fault] = std::from_chars(word.data(), end, out);
-  if (word.empty() || fault != std::errc() || stop != end || out < low || out > high) {
-    return a.fail(quoted(word) + " is not a whole number from " + std::to_string(low) + " to " +
-                  std::to_string(high));
-  }
-  return true;
-}
-
-int mouseButtonOf(Arguments& a, std::size_t i) { return a.text(i) == "right" ? 1 : 0; }
-
-bool mouseMove(Arguments& a, Step& step) {
-  int dx = 0, dy = 0;
-  constexpr int limit = 1'000'000;
-  if (!whole(a, 0, -limit, limit, dx) || !whole(a, 1, -limit, limit, dy)) return false;
-  step = [dx, dy](Player& p) { p.host.input().mouseMove(dx, dy); };
-  return true;
-}
-
-bool mousePress(Arguments& a, Step& step) {
-  step = [button = mouseButtonOf(a, 0)](Player& p) { p.host.input().mouseButton(button, true); };
-  return true;
-}
-
-bool mouseRelease(Arguments& a, Step& step) {
-  step = [button = mouseButtonOf(a, 0)](Player& p) { p.host.input().mouseButton(button, false); };
-  return true;
-}
-
-bool mouseClick(Arguments& a, Step& step) {
-  step = [button = mouseButtonOf(a, 0)](Player& p) {
-    p.host.input().mouseButton(button, true);
-    p.host.runFrame();
-    p.host.input().mouseButton(button, false);
-  };
-  return true;
-}
-
-bool mouseWheel(Arguments& a, Step& step) {
-  int delta = 0;
-  if (!whole(a, 0, -32768, 32767, delta)) return false;
-  step = [delta](Player& p) { p.host.input().mouseWheel(delta); };
-  return true;
-}
-
-// --- the controllers ----------------------------------------------------------------------------
-
-// The usage's button names, with their bit in the pad record.
-struct PadButton {
-  const char* name;
-  std::uint16_t mask;
-};
-constexpr PadButton padButtons[] = {
-    {"a", 0x1000},    {"b", 0x2000},     {"x", 0x4000},   {"y", 0x8000},     {"lb", 0x0100},
-    {"rb", 0x0200},   {"start", 0x0010}, {"back", 0x0020}, {"l3", 0x0040},   {"r3", 0x0080},
-    {"up", 0x0001},   {"down", 0x0002},  {"left", 0x0004}, {"right", 0x0008}};
-
-std::uint16_t padMask(const std::string& name) {
-  for (const PadButton& button : padButtons) {
-    if (name == button.name) return button.mask;
-  }
-  return 0;
-}
-
-// The optional pad number at `i`: 1 (the default) or 2, as index 0 or 1.
-bool padIndex(Arguments& a, std::size_t i, int& out) {
-  out = 0;
-  if (a.size() <= i) return true;
-  if (a.text(i) != "1" && a.text(i) != "2") return a.fail("the pad is 1 or 2");
-  out = a.text(i) == "2" ? 1 : 0;
-  return true;
-}
-
-void setPadButton(Player& p, int pad, std::uint16_t mask, bool down) {
-  PadRecord& record = p.host.input().pad(pad);
-  record.buttons = static_cast<std::uint16_t>(down ? record.buttons | mask : record.buttons & ~mask);
-}
-
-bool padPress(Arguments& a, Step& step) {
-  int pad = 0;
-  if (!padIndex(a, 1, pad)) return false;
-  step = [pad, mask = padMask(a.text(0))](Player& p) {
-    setPadButton(p, pad, mask, true);
-    p.host.runFrame();
-    setPadButton(p, pad, mask, false);
-  };
-  return true;
-}
-
-bool padHold(Arguments& a, Step& step) {
-  int pad = 0, n = 0;
-  if (!a.count(1, n) || !padIndex(a, 2, pad)) return false;
-  step = [pad, n, mask = padMask(a.text(0))](Player& p) {
-    setPadButton(p, pad, mask, true);
-    p.host.runFrames(n);
-    setPadButton(p, pad, mask, false);
-  };
-  return true;
-}
-
-template <bool down>
-bool padButton(Arguments& a, Step& step) {
-  int pad = 0;
-  if (!padIndex(a, 1, pad)) return false;
-  step = [pad, mask = padMask(a.text(0))](Player& p) { setPadButton(p, pad, mask, down); };
-  return true;
-}
-
-// A decimal number from `low` to `high`, whole numbers both.
-bool within(Arguments& a, std::size_t i, int low, int high, float& out) {
-  if (!decimal(a, i, out)) return false;
-  if (out < static_cast<float>(low) || out > static_cast<float>(high)) {
-    return a.fail(quoted(a.text(i)) + " is not from " + std::to_string(low) + " to " +
-                  std::to_string(high));
-  }
-  return true;
-}
-
-// −1 to 1 as the device reports it: −32768 to 32767, up and right positive.
-std::int16_t stickValue(float v) {
-  return static_cast<std::int16_t>(std::lround(v < 0 ? v * 32768.0f : v * 32767.0f));
-}
-
-bool padStick(Arguments& a, Step& step) {
-  float x = 0, y = 0;
-  int pad = 0;
-  if (!within(a, 1, -1, 1, x) || !within(a, 2, -1, 1, y) || !padIndex(a, 3, pad)) return false;
-  step = [pad, right = a.text(0) == "right", x = stickValue(x), y = stickValue(y)](Player& p) {
-    PadRecord& record = p.host.input().pad(pad);
-    (right ? record.rightX : record.leftX) = x;
-    (right ? record.rightY : record.leftY) = y;
-  };
-  return true;
-}
-
-bool padTrigger(Arguments& a, Step& step) {
-  float v = 0;
-  int pad = 0;
-  if (!within(a, 1, 0, 1, v) || !padIndex(a, 2, pad)) return false;
-  auto value = static_cast<std::uint8_t>(std::lround(v * 255.0f));
-  step = [pad, right = a.text(0) == "right", value](Player& p) {
-    PadRecord& record = p.host.input().pad(pad);
-    (right ? record.rightTrigger : record.leftTrigger) = value;
-  };
-  return true;
-}
-
-// --- options of the machine's window and raw input, and of the game's cameras -------------------
-
-bool optionWindow(Arguments& a, Step& step) {
-  int width = 0, height = 0;
-  if (!whole(a, 0, 0, 100'000, width) || !whole(a, 1, 0, 100'000, height)) return false;
-  step = [width, height](Player& p) { p.host.input().setClientSize(width, height); };
-  return true;
-}
-
-bool optionRawMouseTaken(Arguments& a, Step& step) {
-  step = [on = a.text(0) == "on"](Player&) { setGameRawMouse(on); };
-  return true;
-}
-
-bool optionRawMouseRefused(Arguments& a, Step& step) {
-  step = [on = a.text(0) == "on"](Player&) { setRawInputRefused(on); };
-  return true;
-}
-
-// A camera type by its name, as the game hashes names, or by its identifier in 0x hex.
-bool cameraType(Arguments& a, std::size_t i, std::uint32_t& out) {
-  const std::string& word = a.text(i);
-  if (word.size() >= 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
-    std::uint64_t n = 0;
-    if (!parseUnsigned(word, 0xffffffff, n)) {
-      return a.fail(quoted(word) + " is not a camera type (0x and up to 8 hex digits)");
-    }
-    out = static_cast<std::uint32_t>(n);
-    return true;
-  }
-  out = cameraTypeOf(word);
-  // A misspelt name would otherwise refuse nothing, silently.
-  if (!Cameras::knownType(out)) return a.fail("the game knows no camera type " + quoted(word));
-  return true;
-}
-
-bool optionCameraRefuses(Arguments& a, Step& step) {
-  bool on = a.text(1) == "on";
-  if (a.text(0) == "all") {
-    step = [on](Player& p) { p.host.world().cameras().setRefusesAll(on); };
-    return true;
-  }
-  std::uint32_t type = 0;
-  if (!cameraType(a, 0, type)) return false;
-  step = [type, on](Player& p) { p.host.world().cameras().setRefuses(type, on); };
-  return true;
-}
-
-bool optionCameraDegrees(Arguments& a, Step& step) {
-  step = [on = a.text(0) == "on"](Player& p) { p.host.world().cameras().setDegrees(on); };
-  return true;
-}
-
-// --- files of the game folder -------------------------------------------------------------------
-
-// Relative, with / between the parts, and never out of the game folder.
-bool gamePath(Arguments& a, std::size_t i) {
-  const std::string& path = a.text(i);
-  bool absolute = path.starts_with('/') || path.starts_with('\\') ||
-                  (path.size() >= 2 && path[1] == ':');
-  if (path.empty() || absolute) return a.fail(quoted(path) + " is not a path inside the game folder");
-  std::size_t at = 0;
-  while (at <= path.size()) {
-    std::size_t end = path.find_first_of("/\\", at);
-    if (end == std::string::npos) end = path.size();
-    std::string_view part(path.data() + at, end - at);
-    if (part.empty() || part == "." || part == "..") {
-      return a.fail(quoted(path) + " is not a path inside the game folder");
-    }
-    at = end + 1;
-  }
-  return true;
-}
-
-bool file(Arguments& a, Step& step) {
-  if (!gamePath(a, 0)) return false;
-  step = [path = a.text(0), text = a.text(1)](Player& p) {
-    if (!writeGameFile(p.gameFolder, path, text)) {
-      p.fail("cannot write " + quoted(path) + " in the game folder");
-    }
-  };
-  return true;
-}
-
-// --- expectations on the cameras, the game's input and the player --------------------------------
+// --- the cameras, the game's input and the player ---------------------------------------------
 
 bool point(Arguments& a, std::size_t i, Vec4& at, float& distance) {
-  if (!decimal(a, i, at.x) || !decimal(a, i + 1, at.y) || !decimal(a, i + 2, at.z) ||
-      !decimal(a, i + 3, distance)) {
+  if (!a.decimal(i, at.x) || !a.decimal(i + 1, at.y) || !a.decimal(i + 2, at.z) ||
+      !a.decimal(i + 3, distance)) {
     return false;
   }
   if (distance < 0) return a.fail("the distance " + quoted(a.text(i + 3)) + " is negative");
@@ -715,7 +700,7 @@ std::string typeText(std::uint32_t type) {
 bool expectCameraType(Arguments& a, Step& step) {
   bool none = a.text(0) == "none";
   std::uint32_t type = 0;
-  if (!none && !cameraType(a, 0, type)) return false;
+  if (!none && !a.cameraType(0, type)) return false;
   step = [none, type](Player& p) {
     const Cameras::ScriptCamera* shown = p.host.world().cameras().renderedScript();
     if (none ? !shown : shown && shown->type == type) return;
@@ -727,8 +712,12 @@ bool expectCameraType(Arguments& a, Step& step) {
   return true;
 }
 
+constexpr auto yesNo = choices<bool>({{"yes", true}, {"no", false}});
+
 bool expectInputBlocked(Arguments& a, Step& step) {
-  step = [blocked = a.text(0) == "yes"](Player& p) {
+  bool blocked = false;
+  if (!a.pick(0, yesNo, blocked)) return false;
+  step = [blocked](Player& p) {
     if (p.host.inputBlocked() == blocked) return;
     p.fail(std::string("expected the game's input ") + (blocked ? "blocked" : "not blocked") +
            " in the last frame, it was " + (blocked ? "not" : "blocked"));
@@ -738,28 +727,32 @@ bool expectInputBlocked(Arguments& a, Step& step) {
 
 // A state of the player's ped, and its not- form.
 struct PlayerState {
-  const char* word;
-  bool Entity::*flag;
+  bool Entity::*flag = nullptr;
+  bool wanted = false;
 };
-constexpr PlayerState playerStates[] = {{"frozen", &Entity::frozen},
-                                        {"visible", &Entity::visible},
-                                        {"invincible", &Entity::invincible},
-                                        {"collision", &Entity::collision}};
+constexpr auto playerStates = choices<PlayerState>({
+    {"frozen", {&Entity::frozen, true}},
+    {"not-frozen", {&Entity::frozen, false}},
+    {"visible", {&Entity::visible, true}},
+    {"not-visible", {&Entity::visible, false}},
+    {"invincible", {&Entity::invincible, true}},
+    {"not-invincible", {&Entity::invincible, false}},
+    {"collision", {&Entity::collision, true}},
+    {"not-collision", {&Entity::collision, false}},
+});
 
 bool expectPlayer(Arguments& a, Step& step) {
-  std::string_view word = a.text(0);
-  bool wanted = !word.starts_with("not-");
-  if (!wanted) word.remove_prefix(4);
-  const PlayerState* state = nullptr;
-  for (const PlayerState& s : playerStates) {
-    if (word == s.word) state = &s;
-  }
-  step = [state, wanted, text = a.text(0)](Player& p) {
+  PlayerState state;
+  if (!a.pick(0, playerStates, state)) return false;
+  std::string word = a.text(0);
+  // What the player is instead: the word's other side.
+  std::string instead = state.wanted ? "not " + word : word.substr(word.find('-') + 1);
+  step = [state, word, instead](Player& p) {
     const Entity* player = p.host.world().find(p.host.world().player());
     if (!player) {
-      p.fail("expected the player " + text + ", there is no player");
-    } else if (player->*state->flag != wanted) {
-      p.fail("expected the player " + text + ", it is " + (wanted ? "not " : "") + state->word);
+      p.fail("expected the player " + word + ", there is no player");
+    } else if (player->*state.flag != state.wanted) {
+      p.fail("expected the player " + word + ", it is " + instead);
     }
   };
   return true;
@@ -780,73 +773,64 @@ bool expectPlayerNear(Arguments& a, Step& step) {
   return true;
 }
 
-// The usage words are what the README's grammar shows; a word with | lists the values it takes.
-constexpr std::array<Command, 55> table = {{
-    {"frames", "N", frames},
-    {"stall", "SECONDS", stall},
-    {"key", "NAME", key},
-    {"down", "NAME", down},
-    {"up", "NAME", up},
-    {"hold", "NAME N", hold},
-    {"stop", "", stop},
-    {"option build", "N", optionBuild},
-    {"option focus", "game|other|none", optionFocus},
-    {"option key-repeat", "on|off", optionKeyRepeat},
-    {"option rotation-unit", "degrees|radians|half-turns", optionRotationUnit},
-    {"option load-frames", "MODEL N", optionLoadFrames},
-    {"option default-load-frames", "N", optionDefaultLoadFrames},
-    {"option never-loads", "MODEL on|off", optionNeverLoads},
-    {"option spawn-fails", "prop|vehicle|ped on|off", optionSpawnFails},
-    {"option refuse-delete", "MODEL on|off", optionRefuseDelete},
-    {"option player", "on|off", optionPlayer},
-    {"option tls-slot", "N", optionTlsSlot},
-    {"option task-frames", "N", optionTaskFrames},
-    {"option task-outcome", "entity|refused|no-entity|never-finishes", optionTaskOutcome},
-    {"option task-type", "object|vehicle|ped in-range|missing|index-zero", optionTaskType},
-    {"option break-link",
-     "tls-slot|holder|table|table-function|program|range-count|ranges|range|entry-base|task|"
-     "pin-handle|descriptor|pool-slots|slot-size|pool-slot|task-record "
-     "null|no-access|garbage|random",
-     optionBreakLink},
-    {"option mend-links", "", optionMendLinks},
-    {"option window", "W H", optionWindow},
-    {"option raw-mouse-taken", "on|off", optionRawMouseTaken},
-    {"option raw-mouse-refused", "on|off", optionRawMouseRefused},
-    {"option camera-refuses", "TYPE on|off", optionCameraRefuses},
-    {"option camera-degrees", "on|off", optionCameraDegrees},
-    {"file", "PATH TEXT", file},
-    {"mouse move", "DX DY", mouseMove},
-    {"mouse press", "left|right", mousePress},
-    {"mouse release", "left|right", mouseRelease},
-    {"mouse click", "left|right", mouseClick},
-    {"mouse wheel", "DELTA", mouseWheel},
-    {"pad press", "a|b|x|y|lb|rb|start|back|l3|r3|up|down|left|right [PAD]", padPress},
-    {"pad hold", "a|b|x|y|lb|rb|start|back|l3|r3|up|down|left|right N [PAD]", padHold},
-    {"pad down", "a|b|x|y|lb|rb|start|back|l3|r3|up|down|left|right [PAD]", padButton<true>},
-    {"pad up", "a|b|x|y|lb|rb|start|back|l3|r3|up|down|left|right [PAD]", padButton<false>},
-    {"pad stick", "left|right X Y [PAD]", padStick},
-    {"pad trigger", "left|right V [PAD]", padTrigger},
-    {"expect log", "TEXT", expectSome<logStream>},
-    {"expect no-log", "TEXT", expectNone<logStream>},
-    {"expect log-count", "TEXT N", expectCount<logStream>},
-    {"expect notify", "TEXT", expectSome<notifyStream>},
-    {"expect no-notify", "TEXT", expectNone<notifyStream>},
-    {"expect notify-count", "TEXT N", expectCount<notifyStream>},
-    {"expect entities", "MODEL N", expectEntities},
-    {"expect entity",
-     "MODEL frozen|unfrozen|visible|invisible|collision|no-collision|invincible|vulnerable|kept|"
-     "translucent|opaque",
-     expectEntity},
-    {"expect entity-near", "MODEL X Y Z METRES", expectEntityNear},
-    {"expect deleted", "MODEL N", expectDeleted},
-    {"expect camera", "X Y Z METRES", expectCamera},
-    {"expect camera-type", "TYPE", expectCameraType},
-    {"expect input-blocked", "yes|no", expectInputBlocked},
-    {"expect player",
-     "frozen|not-frozen|visible|not-visible|invincible|not-invincible|collision|not-collision",
-     expectPlayer},
-    {"expect player-near", "X Y Z METRES", expectPlayerNear},
-}};
+// Each entry's usage lists its arguments: placeholders its parser reads, and the word lists above.
+constexpr Command table[] = {
+    {"frames", {"N"}, frames},
+    {"stall", {"SECONDS"}, stall},
+    {"key", {"NAME"}, key},
+    {"down", {"NAME"}, down},
+    {"up", {"NAME"}, up},
+    {"hold", {"NAME", "N"}, hold},
+    {"stop", {}, stop},
+    {"option build", {"N"}, optionBuild},
+    {"option focus", {focuses}, optionFocus},
+    {"option key-repeat", {switches}, optionKeyRepeat},
+    {"option rotation-unit", {rotationUnits}, optionRotationUnit},
+    {"option load-frames", {"MODEL", "N"}, optionLoadFrames},
+    {"option default-load-frames", {"N"}, optionDefaultLoadFrames},
+    {"option never-loads", {"MODEL", switches}, optionNeverLoads},
+    {"option spawn-fails", {spawnKinds, switches}, optionSpawnFails},
+    {"option refuse-delete", {"MODEL", switches}, optionRefuseDelete},
+    {"option player", {switches}, optionPlayer},
+    {"option tls-slot", {"N"}, optionTlsSlot},
+    {"option task-frames", {"N"}, optionTaskFrames},
+    {"option task-outcome", {outcomes}, optionTaskOutcome},
+    {"option task-type", {taskKinds, placements}, optionTaskType},
+    {"option break-link", {links, faults}, optionBreakLink},
+    {"option mend-links", {}, optionMendLinks},
+    {"option window", {"W", "H"}, optionWindow},
+    {"option raw-mouse-taken", {switches}, optionRawMouseTaken},
+    {"option raw-mouse-refused", {switches}, optionRawMouseRefused},
+    {"option camera-refuses", {"TYPE", switches}, optionCameraRefuses},
+    {"option camera-degrees", {switches}, optionCameraDegrees},
+    {"file", {"PATH", "TEXT"}, file},
+    {"mouse move", {"DX", "DY"}, mouseMove},
+    {"mouse press", {mouseButtons}, mouseButton<true>},
+    {"mouse release", {mouseButtons}, mouseButton<false>},
+    {"mouse click", {mouseButtons}, mouseClick},
+    {"mouse wheel", {"DELTA"}, mouseWheel},
+    {"pad press", {padButtons, optional("PAD")}, padPress},
+    {"pad hold", {padButtons, "N", optional("PAD")}, padHold},
+    {"pad down", {padButtons, optional("PAD")}, padButton<true>},
+    {"pad up", {padButtons, optional("PAD")}, padButton<false>},
+    {"pad stick", {sides, "X", "Y", optional("PAD")}, padStick},
+    {"pad trigger", {sides, "V", optional("PAD")}, padTrigger},
+    {"expect log", {"TEXT"}, expectSome<logStream>},
+    {"expect no-log", {"TEXT"}, expectNone<logStream>},
+    {"expect log-count", {"TEXT", "N"}, expectCount<logStream>},
+    {"expect notify", {"TEXT"}, expectSome<notifyStream>},
+    {"expect no-notify", {"TEXT"}, expectNone<notifyStream>},
+    {"expect notify-count", {"TEXT", "N"}, expectCount<notifyStream>},
+    {"expect entities", {"MODEL", "N"}, expectEntities},
+    {"expect entity", {"MODEL", entityStates}, expectEntity},
+    {"expect entity-near", {"MODEL", "X", "Y", "Z", "METRES"}, expectEntityNear},
+    {"expect deleted", {"MODEL", "N"}, expectDeleted},
+    {"expect camera", {"X", "Y", "Z", "METRES"}, expectCamera},
+    {"expect camera-type", {"TYPE"}, expectCameraType},
+    {"expect input-blocked", {yesNo}, expectInputBlocked},
+    {"expect player", {playerStates}, expectPlayer},
+    {"expect player-near", {"X", "Y", "Z", "METRES"}, expectPlayerNear},
+};
 
 }  // namespace
 

@@ -201,8 +201,8 @@ TEST(ScenarioGrammar, TheReadmeShowsEveryCommandWithItsArguments) {
   std::stringstream text;
   text << in.rdbuf();
   for (const Command& command : commands()) {
-    std::string shown = "`" + std::string(command.name) + (*command.usage ? " " : "") +
-                        command.usage + "`";
+    std::string usage = command.usage.text();
+    std::string shown = "`" + std::string(command.name) + (usage.empty() ? "" : " ") + usage + "`";
     EXPECT_NE(text.str().find(shown), std::string::npos) << shown;
   }
 }
