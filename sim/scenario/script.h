@@ -175,7 +175,7 @@ struct Command {
   Parser parse;
 };
 
-// The table of every command (commands.cpp).
+// Every command, group by group (commands.cpp).
 std::span<const Command> commands();
 
 struct ScriptLine {
