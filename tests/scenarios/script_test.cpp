@@ -333,5 +333,13 @@ TEST(ScenarioGrammar, TheReadmeShowsEveryCommandWithItsArguments) {
   }
 }
 
+// The groups' tables are written apart; a name in two of them would leave the later unreachable.
+TEST(ScenarioGrammar, NoTwoCommandsShareAName) {
+  std::set<std::string_view> names;
+  for (const Command& command : commands()) {
+    EXPECT_TRUE(names.insert(command.name).second) << command.name;
+  }
+}
+
 }  // namespace
 }  // namespace sim::scenario
