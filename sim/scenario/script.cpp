@@ -6,8 +6,28 @@
 #include <ostream>
 
 #include "scenario/keys.h"
+#include "world/cameras.h"
+#include "world/models.h"
 
 namespace sim::scenario {
+
+namespace {
+
+bool isHex(const std::string& word) {
+  return word.size() >= 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
+}
+
+// "a, b, c", as messages list the words an argument takes.
+std::string listWords(std::span<const std::string_view> words) {
+  std::string out;
+  for (std::string_view word : words) {
+    if (!out.empty()) out += ", ";
+    out += word;
+  }
+  return out;
+}
+
+}  // namespace
 
 void Player::fail(const std::string& problem) {
   errors << file << ':' << line << ": " << problem << '\n' << std::flush;
@@ -55,6 +75,80 @@ bool Arguments::word32(std::size_t i, std::uint32_t& out) {
   }
   out = static_cast<std::uint32_t>(n);
   return true;
+}
+
+bool Arguments::whole(std::size_t i, int low, int high, int& out) {
+  const std::string& word = words_[i];
+  const char* end = word.data() + word.size();
+  auto [stop, fault] = std::from_chars(word.data(), end, out);
+  if (word.empty() || fault != std::errc() || stop != end || out < low || out > high) {
+    return fail(quoted(word) + " is not a whole number from " + std::to_string(low) + " to " +
+                std::to_string(high));
+  }
+  return true;
+}
+
+bool Arguments::decimal(std::size_t i, float& out) {
+  const std::string& word = words_[i];
+  const char* end = word.data() + word.size();
+  auto [stop, fault] = std::from_chars(word.data(), end, out, std::chars_format::fixed);
+  if (word.empty() || fault != std::errc() || stop != end || !std::isfinite(out)) {
+    return fail(quoted(word) + " is not a decimal number");
+  }
+  return true;
+}
+
+bool Arguments::model(std::size_t i, ModelKey& out) {
+  const std::string& word = words_[i];
+  if (isHex(word)) {
+    std::uint64_t n = 0;
+    if (!parseUnsigned(word, std::numeric_limits<std::uint64_t>::max(), n) || n == 0) {
+      return fail(quoted(word) + " is not a model key (0x and up to 16 hex digits, not 0)");
+    }
+    out = n;
+    return true;
+  }
+  if (word.empty()) return fail("the model name is empty");
+  out = gameModelKey(word);
+  return true;
+}
+
+bool Arguments::cameraType(std::size_t i, std::uint32_t& out) {
+  const std::string& word = words_[i];
+  if (isHex(word)) {
+    std::uint64_t n = 0;
+    if (!parseUnsigned(word, 0xffffffff, n)) {
+      return fail(quoted(word) + " is not a camera type (0x and up to 8 hex digits)");
+    }
+    out = static_cast<std::uint32_t>(n);
+    return true;
+  }
+  out = cameraTypeOf(word);
+  // A misspelt name would otherwise refuse nothing, silently.
+  if (!Cameras::knownType(out)) return fail("the game knows no camera type " + quoted(word));
+  return true;
+}
+
+bool Arguments::oneOf(std::size_t i, std::span<const std::string_view> words, std::size_t& at) {
+  for (at = 0; at < words.size(); ++at) {
+    if (words_[i] == words[at]) return true;
+  }
+  return fail(quoted(words_[i]) + " is not one of " + listWords(words));
+}
+
+std::string Usage::text() const {
+  std::string out;
+  for (const Arg& arg : args()) {
+    if (!out.empty()) out += ' ';
+    if (arg.optional) out += '[';
+    if (arg.words.empty()) out += arg.placeholder;
+    for (std::size_t i = 0; i < arg.words.size(); ++i) {
+      if (i > 0) out += '|';
+      out += arg.words[i];
+    }
+    if (arg.optional) out += ']';
+  }
+  return out;
 }
 
 bool parseUnsigned(std::string_view text, std::uint64_t limit, std::uint64_t& out) {
@@ -130,37 +224,6 @@ bool splitWords(std::string_view line, std::vector<std::string>& words, std::str
 
 namespace {
 
-std::vector<std::string_view> usageWords(std::string_view usage) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0;
-  while (i < usage.size()) {
-    std::size_t end = usage.find(' ', i);
-    if (end == std::string_view::npos) end = usage.size();
-    if (end > i) out.push_back(usage.substr(i, end - i));
-    i = end + 1;
-  }
-  return out;
-}
-
-// "on|off" takes on or off; a word without | takes anything its parser reads.
-bool isAlternative(std::string_view choices, std::string_view word) {
-  if (choices.find('|') == std::string_view::npos) return true;
-  std::size_t i = 0;
-  while (i <= choices.size()) {
-    std::size_t end = choices.find('|', i);
-    if (end == std::string_view::npos) end = choices.size();
-    if (choices.substr(i, end - i) == word) return true;
-    i = end + 1;
-  }
-  return false;
-}
-
-std::string listChoices(std::string_view choices) {
-  std::string out;
-  for (char c : choices) out += c == '|' ? std::string(", ") : std::string(1, c);
-  return out;
-}
-
 // The group of two-word commands named by `first`, listed for a message; empty when none.
 std::string groupMembers(std::string_view first) {
   std::string out;
@@ -203,12 +266,13 @@ bool parseLine(const std::vector<std::string>& words, ParseState& state, ScriptL
     return false;
   }
 
-  auto usage = usageWords(command->usage);
+  std::span<const Arg> usage = command->usage.args();
   std::size_t required = 0;
-  for (std::string_view word : usage) required += !word.starts_with('[');
+  for (const Arg& arg : usage) required += !arg.optional;
   std::size_t given = words.size() - nameWords;
   if (given < required || given > usage.size()) {
-    std::string full = std::string(command->name) + (usage.empty() ? "" : " ") + command->usage;
+    std::string text = command->usage.text();
+    std::string full = std::string(command->name) + (text.empty() ? "" : " ") + text;
     auto arguments = [](std::size_t n) {
       return std::to_string(n) + (n == 1 ? " argument" : " arguments");
     };
@@ -222,18 +286,16 @@ bool parseLine(const std::vector<std::string>& words, ParseState& state, ScriptL
   }
   std::vector<std::string> values(words.begin() + static_cast<std::ptrdiff_t>(nameWords),
                                   words.end());
+  Arguments arguments(command->name, std::move(values), state);
+  // Every listed word is checked here, before the parser reads any argument, so a word no list
+  // has never reaches a parser.
   for (std::size_t i = 0; i < given; ++i) {
-    std::string_view choices = usage[i];
-    if (choices.starts_with('[') && choices.ends_with(']')) {
-      choices = choices.substr(1, choices.size() - 2);
-    }
-    if (!isAlternative(choices, values[i])) {
-      problem = std::string(command->name) + ": " + quoted(values[i]) + " is not one of " +
-                listChoices(choices);
+    std::size_t at = 0;
+    if (!usage[i].words.empty() && !arguments.oneOf(i, usage[i].words, at)) {
+      problem = arguments.problem();
       return false;
     }
   }
-  Arguments arguments(command->name, std::move(values), state);
   if (!command->parse(arguments, out.step)) {
     problem = arguments.problem();
     return false;

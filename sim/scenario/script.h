@@ -2,13 +2,18 @@
 // A scenario script read into steps. The whole file is parsed before anything runs, so a bad line
 // never leaves a run half done. The grammar is in tests/scenarios/README.md.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/game_types.h"
 
 namespace sim {
 class Host;
@@ -35,9 +40,85 @@ struct ParseState {
   bool stopped = false;
 };
 
-// One command's argument words, already counted against its usage and checked against the
-// alternatives a usage word like "on|off" lists. Each reader returns false on a bad value and
-// records the problem.
+// The words an argument may be, each standing for a value of the command's own. One list gives the
+// usage its a|b|c, refuses a script's other words, and hands the parser the value.
+template <typename T>
+struct Choice {
+  const char* word;
+  T value;
+};
+
+template <typename T, std::size_t N>
+struct Choices {
+  std::array<std::string_view, N> words{};
+  std::array<T, N> values{};
+};
+
+// `list` as Choices. A word that is empty, holds a blank, | or brackets, or is listed twice could
+// not be told apart in a script or the usage, and stops the build.
+template <typename T, std::size_t N>
+consteval Choices<T, N> choices(const Choice<T> (&list)[N]) {
+  Choices<T, N> out;
+  for (std::size_t i = 0; i < N; ++i) {
+    std::string_view word = list[i].word;
+    if (word.empty() || word.find_first_of(" \t|[]") != std::string_view::npos) {
+      throw "a word an argument takes is empty or holds a blank, | or a bracket";
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (out.words[j] == word) throw "a word is listed twice for one argument";
+    }
+    out.words[i] = word;
+    out.values[i] = list[i].value;
+  }
+  return out;
+}
+
+// One argument of a command: a placeholder its parser reads (N, MODEL, TEXT), or a list of the
+// only words it takes.
+struct Arg {
+  constexpr Arg() = default;
+  constexpr Arg(const char* placeholder) : placeholder(placeholder) {}
+  template <typename T, std::size_t N>
+  constexpr Arg(const Choices<T, N>& choices) : words(choices.words) {}
+
+  std::string_view placeholder;             // empty for a list of words
+  std::span<const std::string_view> words;  // shown as a|b|c
+  bool optional = false;                    // may be left out at the end of the line
+};
+
+// An argument that may be left out at the end of the line, shown in brackets: [PAD].
+constexpr Arg optional(Arg arg) {
+  arg.optional = true;
+  return arg;
+}
+
+// A command's arguments in order; the optional ones, if any, come last.
+class Usage {
+ public:
+  static constexpr std::size_t most = 5;
+
+  constexpr Usage() = default;
+  constexpr Usage(std::initializer_list<Arg> args) {
+    for (const Arg& arg : args) {
+      if (size_ == most) throw "more arguments than a usage holds";
+      if (size_ > 0 && args_[size_ - 1].optional && !arg.optional) {
+        throw "an argument that must be given after one that may be left out";
+      }
+      args_[size_++] = arg;
+    }
+  }
+
+  constexpr std::span<const Arg> args() const { return {args_.data(), size_}; }
+  // The arguments as the README and the messages show them: "MODEL on|off", "a|b N [PAD]".
+  std::string text() const;
+
+ private:
+  std::array<Arg, most> args_{};
+  std::size_t size_ = 0;
+};
+
+// One command's argument words, already counted against its usage and checked against the words
+// its listed arguments take. Each reader returns false on a bad value and records the problem.
 class Arguments {
  public:
   Arguments(std::string_view command, std::vector<std::string> words, ParseState& state)
@@ -54,6 +135,24 @@ class Arguments {
   bool key(std::size_t i, std::uint32_t& out);
   // Decimal or 0x hex, 32 bits.
   bool word32(std::size_t i, std::uint32_t& out);
+  // A signed whole number from `low` to `high`.
+  bool whole(std::size_t i, int low, int high, int& out);
+  // A finite decimal number such as -2.5.
+  bool decimal(std::size_t i, float& out);
+  // A model by its name, hashed as the game hashes names, or by its key in 0x hex.
+  bool model(std::size_t i, ModelKey& out);
+  // A camera type the game knows by its name, or any identifier in 0x hex.
+  bool cameraType(std::size_t i, std::uint32_t& out);
+  // Where the word of argument `i` stands in `words`.
+  bool oneOf(std::size_t i, std::span<const std::string_view> words, std::size_t& at);
+  // The value `choices` gives the word of argument `i`.
+  template <typename T, std::size_t N>
+  bool pick(std::size_t i, const Choices<T, N>& choices, T& out) {
+    std::size_t at = 0;
+    if (!oneOf(i, choices.words, at)) return false;
+    out = choices.values[at];
+    return true;
+  }
 
   ParseState& state() { return state_; }
   bool fail(const std::string& problem);
@@ -69,15 +168,14 @@ class Arguments {
 using Parser = bool (*)(Arguments& arguments, Step& step);
 
 // One entry per command. `name` is one word, or two for the commands of a group ("expect log",
-// "option build"); `usage` names the arguments, one word each, and a word with | lists the only
-// values it takes. Words in brackets at the end, such as [PAD], may be left out.
+// "option build"); `usage` sets how many arguments it takes and which words a listed one takes.
 struct Command {
   const char* name;
-  const char* usage;
+  Usage usage;
   Parser parse;
 };
 
-// The table of every command (commands.cpp).
+// Every command, group by group (commands.cpp).
 std::span<const Command> commands();
 
 struct ScriptLine {

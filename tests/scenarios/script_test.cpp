@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
+#include "host/input_devices.h"
 #include "platform/host.h"
 #include "scenario/keys.h"
+#include "world/world.h"
 
 namespace sim::scenario {
 namespace {
@@ -121,6 +125,18 @@ TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
       {"expect player near", "s.txt:1: expect player: \"near\" is not one of frozen, not-frozen, "
                              "visible, not-visible, invincible, not-invincible, collision, "
                              "not-collision"},
+      {"expect entity ped_player broken",
+       "s.txt:1: expect entity: \"broken\" is not one of frozen, unfrozen, visible, invisible, "
+       "collision, no-collision, invincible, vulnerable, kept, translucent, opaque"},
+      {"option task-type object nowhere", "s.txt:1: option task-type: \"nowhere\" is not one of "
+                                          "in-range, missing, index-zero"},
+      {"option break-link bridge null",
+       "s.txt:1: option break-link: \"bridge\" is not one of tls-slot, holder, table, "
+       "table-function, program, range-count, ranges, range, entry-base, task, pin-handle, "
+       "descriptor, pool-slots, slot-size, pool-slot, task-record"},
+      {"mouse click middle", "s.txt:1: mouse click: \"middle\" is not one of left, right"},
+      // A listed word is checked before the parser reads the numbers around it.
+      {"pad stick middle x 0", "s.txt:1: pad stick: \"middle\" is not one of left, right"},
       {"expect camera 0 0 0 -1", "s.txt:1: expect camera: the distance \"-1\" is negative"},
       {"file ../x.txt a", "s.txt:1: file: \"../x.txt\" is not a path inside the game folder"},
       {"file QORMapEditor/../../x a", "s.txt:1: file: \"QORMapEditor/../../x\" is not a path inside the game folder"},
@@ -193,6 +209,116 @@ TEST(ScenarioExpect, ChecksTheHostsLinesAndSaysWhatItFound) {
   }
 }
 
+// Each state word reads its own flag of the player's ped, with its own polarity; a word the usage
+// shows but the command can't read would have left the step nothing to check, and crashed it.
+TEST(ScenarioExpect, EveryStateWordReadsItsFlagOfTheEntity) {
+  struct Case {
+    const char* line;
+    const char* failure;  // "" when it holds
+  } cases[] = {
+      {"expect player frozen", ""},
+      {"expect player not-frozen", "expected the player not-frozen, it is frozen"},
+      {"expect player visible", ""},
+      {"expect player not-visible", "expected the player not-visible, it is visible"},
+      {"expect player invincible", "expected the player invincible, it is not invincible"},
+      {"expect player not-invincible", ""},
+      {"expect player collision", "expected the player collision, it is not collision"},
+      {"expect player not-collision", ""},
+      {"expect entity ped_player frozen", ""},
+      {"expect entity ped_player unfrozen",
+       "expected every entity of model ped_player unfrozen, 1 of 1 is not"},
+      {"expect entity ped_player visible", ""},
+      {"expect entity ped_player invisible",
+       "expected every entity of model ped_player invisible, 1 of 1 is not"},
+      {"expect entity ped_player collision",
+       "expected every entity of model ped_player collision, 1 of 1 is not"},
+      {"expect entity ped_player no-collision", ""},
+      {"expect entity ped_player invincible",
+       "expected every entity of model ped_player invincible, 1 of 1 is not"},
+      {"expect entity ped_player vulnerable", ""},
+      {"expect entity ped_player kept",
+       "expected every entity of model ped_player kept, 1 of 1 is not"},
+      {"expect entity ped_player translucent", ""},
+      {"expect entity ped_player opaque",
+       "expected every entity of model ped_player opaque, 1 of 1 is not"},
+  };
+  std::set<std::string> covered;
+  for (const Case& c : cases) {
+    resetHost();
+    // The player's ped, frozen, visible, vulnerable, without collision and half see-through.
+    Entity& ped = *host().world().find(host().world().player());
+    ped.frozen = true;
+    ped.collision = false;
+    ped.alpha = 128;
+    std::vector<ScriptLine> lines;
+    std::string error;
+    ASSERT_TRUE(parseScript(c.line, "s.txt", lines, error)) << error;
+    std::ostringstream errors;
+    std::string file = "s.txt";
+    Player player{host(), file, errors, 1, 0, ""};
+    lines.at(0).step(player);
+    std::string expected = *c.failure ? "s.txt:1: " + std::string(c.failure) + "\n" : "";
+    EXPECT_EQ(errors.str(), expected) << c.line;
+    covered.insert(c.line);
+  }
+  resetHost();
+  // A word added to either list needs its case here.
+  for (const Command& command : commands()) {
+    std::string name = command.name;
+    if (name != "expect player" && name != "expect entity") continue;
+    for (std::string_view word : command.usage.args().back().words) {
+      std::string line = name + (name == "expect entity" ? " ped_player " : " ");
+      line += word;
+      EXPECT_TRUE(covered.contains(line)) << line;
+    }
+  }
+}
+
+// Every word a usage shows, in every position, parses and its step runs: a word the usage lets
+// through but the parser doesn't know would reach a step with nothing to act on.
+TEST(ScenarioCommands, EveryListedWordParsesAndRuns) {
+  // A good value for each placeholder that shares a usage with a list.
+  const std::map<std::string_view, std::string> samples = {
+      {"MODEL", "ped_player"}, {"TYPE", "DEFAULT_SCRIPTED_CAMERA"},
+      {"N", "1"},              {"X", "0.5"},
+      {"Y", "-0.5"},           {"V", "0.5"},
+  };
+  int lists = 0;
+  for (const Command& command : commands()) {
+    std::span<const Arg> args = command.usage.args();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      for (std::string_view word : args[i].words) {
+        std::string line = command.name;
+        for (std::size_t j = 0; j < args.size() && (!args[j].optional || j <= i); ++j) {
+          auto sample = samples.find(args[j].placeholder);
+          if (i == j) {
+            line += " " + std::string(word);
+          } else if (!args[j].words.empty()) {
+            line += " " + std::string(args[j].words.front());
+          } else if (sample != samples.end()) {
+            line += " " + sample->second;
+          } else {
+            ADD_FAILURE() << command.name << ": no sample for " << args[j].placeholder;
+          }
+        }
+        resetHost();
+        std::vector<ScriptLine> lines;
+        std::string error;
+        ASSERT_TRUE(parseScript(line, "s.txt", lines, error)) << error;
+        std::ostringstream errors;
+        std::string file = "s.txt";
+        Player player{host(), file, errors, 1, 0, ""};
+        lines.at(0).step(player);
+      }
+      lists += !args[i].words.empty();
+    }
+  }
+  setGameRawMouse(false);
+  setRawInputRefused(false);
+  resetHost();
+  EXPECT_GT(lists, 0);
+}
+
 // The README is the grammar's one description; a command missing from it is a command nobody can
 // find out about.
 TEST(ScenarioGrammar, TheReadmeShowsEveryCommandWithItsArguments) {
@@ -201,9 +327,17 @@ TEST(ScenarioGrammar, TheReadmeShowsEveryCommandWithItsArguments) {
   std::stringstream text;
   text << in.rdbuf();
   for (const Command& command : commands()) {
-    std::string shown = "`" + std::string(command.name) + (*command.usage ? " " : "") +
-                        command.usage + "`";
+    std::string usage = command.usage.text();
+    std::string shown = "`" + std::string(command.name) + (usage.empty() ? "" : " ") + usage + "`";
     EXPECT_NE(text.str().find(shown), std::string::npos) << shown;
+  }
+}
+
+// The groups' tables are written apart; a name in two of them would leave the later unreachable.
+TEST(ScenarioGrammar, NoTwoCommandsShareAName) {
+  std::set<std::string_view> names;
+  for (const Command& command : commands()) {
+    EXPECT_TRUE(names.insert(command.name).second) << command.name;
   }
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+// The scenario commands, a table for each group in a file of its own. commands() lists the groups
+// one after another in this order, which is also the README's.
+
+#include <span>
+
+#include "scenario/script.h"
+
+namespace sim::scenario {
+
+std::span<const Command> frameAndKeyCommands();  // frames_keys.cpp: frames, time, keys, stop
+std::span<const Command> optionCommands();       // options.cpp
+std::span<const Command> fileCommands();         // files.cpp
+std::span<const Command> mouseAndPadCommands();  // mouse_pads.cpp
+std::span<const Command> expectationCommands();  // expectations.cpp
+
+}  // namespace sim::scenario

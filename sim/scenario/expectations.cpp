@@ -1,0 +1,321 @@
+// Expectations: on the host's log lines and notifications, the world's entities, the cameras, the
+// game's input and the player.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+#include "scenario/commands_internal.h"
+#include "world/cameras.h"
+#include "world/world.h"
+
+namespace sim::scenario {
+namespace {
+
+// --- the host's lines -------------------------------------------------------------------------
+
+// Matching is by substring: the host's lines carry the editor's "[QOR] " and "QOR Map Editor: "
+// prefixes, and a script names the part it cares about.
+struct Stream {
+  const std::vector<std::string>& (Host::*lines)() const;
+  const char* one;
+  const char* many;
+};
+constexpr Stream logStream{&Host::logLines, "log line", "log lines"};
+constexpr Stream notifyStream{&Host::notifications, "notification", "notifications"};
+
+std::vector<const std::string*> matching(Player& p, const Stream& stream, const std::string& text) {
+  std::vector<const std::string*> out;
+  for (const std::string& line : (p.host.*stream.lines)()) {
+    if (line.find(text) != std::string::npos) out.push_back(&line);
+  }
+  return out;
+}
+
+template <const Stream& stream>
+bool expectSome(Arguments& a, Step& step) {
+  step = [text = a.text(0)](Player& p) {
+    if (!matching(p, stream, text).empty()) return;
+    std::size_t total = (p.host.*stream.lines)().size();
+    p.fail(std::string("expected a ") + stream.one + " containing " + quoted(text) +
+           ", found none in " + std::to_string(total) + " " +
+           (total == 1 ? stream.one : stream.many));
+  };
+  return true;
+}
+
+template <const Stream& stream>
+bool expectNone(Arguments& a, Step& step) {
+  step = [text = a.text(0)](Player& p) {
+    auto found = matching(p, stream, text);
+    if (found.empty()) return;
+    p.fail(std::string("expected no ") + stream.one + " containing " + quoted(text) + ", found " +
+           std::to_string(found.size()) + ", the first " + quoted(*found.front()));
+  };
+  return true;
+}
+
+template <const Stream& stream>
+bool expectCount(Arguments& a, Step& step) {
+  int n = 0;
+  if (!a.count(1, n)) return false;
+  step = [text = a.text(0), n](Player& p) {
+    std::size_t found = matching(p, stream, text).size();
+    if (found == static_cast<std::size_t>(n)) return;
+    p.fail("expected " + std::to_string(n) + " " + (n == 1 ? stream.one : stream.many) +
+           " containing " + quoted(text) + ", found " + std::to_string(found));
+  };
+  return true;
+}
+
+// --- the world's entities ---------------------------------------------------------------------
+
+std::vector<const Entity*> entitiesOf(Player& p, ModelKey key) {
+  std::vector<const Entity*> out;
+  for (const Entity* entity : p.host.world().entities()) {
+    if (entity->model == key) out.push_back(entity);
+  }
+  return out;
+}
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string metres(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f m", value);
+  return text;
+}
+
+bool expectEntities(Arguments& a, Step& step) {
+  ModelKey key = 0;
+  int n = 0;
+  if (!a.model(0, key) || !a.count(1, n)) return false;
+  step = [key, n, word = a.text(0)](Player& p) {
+    std::size_t found = entitiesOf(p, key).size();
+    if (found == static_cast<std::size_t>(n)) return;
+    p.fail("expected " + plural(static_cast<std::size_t>(n), "entity", "entities") +
+           " of model " + word + ", found " + std::to_string(found));
+  };
+  return true;
+}
+
+bool expectDeleted(Arguments& a, Step& step) {
+  ModelKey key = 0;
+  int n = 0;
+  if (!a.model(0, key) || !a.count(1, n)) return false;
+  step = [key, n, word = a.text(0)](Player& p) {
+    std::size_t found = 0;
+    for (const Entity& entity : p.host.world().deleted()) found += entity.model == key;
+    if (found == static_cast<std::size_t>(n)) return;
+    p.fail("expected " + plural(static_cast<std::size_t>(n), "deleted entity", "deleted entities") +
+           " of model " + word + ", found " + std::to_string(found));
+  };
+  return true;
+}
+
+bool expectEntityNear(Arguments& a, Step& step) {
+  ModelKey key = 0;
+  Vec4 at;
+  float within = 0;
+  if (!a.model(0, key) || !a.decimal(1, at.x) || !a.decimal(2, at.y) || !a.decimal(3, at.z) ||
+      !a.decimal(4, within)) {
+    return false;
+  }
+  if (within < 0) return a.fail("the distance " + quoted(a.text(4)) + " is negative");
+  std::string where = "(" + a.text(1) + ", " + a.text(2) + ", " + a.text(3) + ")";
+  step = [key, at, within, word = a.text(0), where](Player& p) {
+    auto found = entitiesOf(p, key);
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const Entity* entity : found) {
+      double d = std::hypot(entity->position.x - at.x, entity->position.y - at.y,
+                            entity->position.z - at.z);
+      if (d <= within) return;
+      nearest = std::min(nearest, d);
+    }
+    p.fail("expected an entity of model " + word + " within " + metres(within) + " of " + where +
+           (found.empty() ? ", found none"
+                          : ", the nearest of " + std::to_string(found.size()) + " is " +
+                                metres(nearest) + " away"));
+  };
+  return true;
+}
+
+// A state every entity of the model must be in; the words name both sides of each switch.
+using EntityState = bool (*)(const Entity&);
+constexpr auto entityStates = choices<EntityState>({
+    {"frozen", [](const Entity& e) { return e.frozen; }},
+    {"unfrozen", [](const Entity& e) { return !e.frozen; }},
+    {"visible", [](const Entity& e) { return e.visible; }},
+    {"invisible", [](const Entity& e) { return !e.visible; }},
+    {"collision", [](const Entity& e) { return e.collision; }},
+    {"no-collision", [](const Entity& e) { return !e.collision; }},
+    {"invincible", [](const Entity& e) { return e.invincible; }},
+    {"vulnerable", [](const Entity& e) { return !e.invincible; }},
+    {"kept", [](const Entity& e) { return e.kept; }},
+    {"translucent", [](const Entity& e) { return e.alpha < 255; }},
+    {"opaque", [](const Entity& e) { return e.alpha >= 255; }},
+});
+
+bool expectEntity(Arguments& a, Step& step) {
+  ModelKey key = 0;
+  EntityState holds = nullptr;
+  if (!a.model(0, key) || !a.pick(1, entityStates, holds)) return false;
+  step = [key, holds, word = a.text(0), state = a.text(1)](Player& p) {
+    auto found = entitiesOf(p, key);
+    std::size_t off = 0;
+    for (const Entity* entity : found) off += !holds(*entity);
+    if (found.empty()) {
+      p.fail("expected an entity of model " + word + " " + state + ", found none");
+    } else if (off > 0) {
+      p.fail("expected every entity of model " + word + " " + state + ", " +
+             std::to_string(off) + " of " + std::to_string(found.size()) + " " +
+             (off == 1 ? "is" : "are") + " not");
+    }
+  };
+  return true;
+}
+
+// --- the cameras, the game's input and the player ---------------------------------------------
+
+bool point(Arguments& a, std::size_t i, Vec4& at, float& distance) {
+  if (!a.decimal(i, at.x) || !a.decimal(i + 1, at.y) || !a.decimal(i + 2, at.z) ||
+      !a.decimal(i + 3, distance)) {
+    return false;
+  }
+  if (distance < 0) return a.fail("the distance " + quoted(a.text(i + 3)) + " is negative");
+  return true;
+}
+
+std::string placeOf(Vec4 p) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+  return text;
+}
+
+double apart(Vec4 a, Vec4 b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+
+bool expectCamera(Arguments& a, Step& step) {
+  Vec4 at;
+  float distance = 0;
+  if (!point(a, 0, at, distance)) return false;
+  step = [at, distance](Player& p) {
+    Vec4 shown = p.host.world().cameras().renderedPosition();
+    if (apart(shown, at) <= distance) return;
+    p.fail("expected the rendered camera within " + metres(distance) + " of " + placeOf(at) +
+           ", found it at " + placeOf(shown) + ", " + metres(apart(shown, at)) + " away");
+  };
+  return true;
+}
+
+std::string typeText(std::uint32_t type) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", type);
+  return text;
+}
+
+bool expectCameraType(Arguments& a, Step& step) {
+  bool none = a.text(0) == "none";
+  std::uint32_t type = 0;
+  if (!none && !a.cameraType(0, type)) return false;
+  step = [none, type](Player& p) {
+    const Cameras::ScriptCamera* shown = p.host.world().cameras().renderedScript();
+    if (none ? !shown : shown && shown->type == type) return;
+    p.fail(std::string("expected the screen to show ") +
+           (none ? "the gameplay camera" : "a script camera of type " + typeText(type)) +
+           ", it shows " +
+           (shown ? "a script camera of type " + typeText(shown->type) : "the gameplay camera"));
+  };
+  return true;
+}
+
+constexpr auto yesNo = choices<bool>({{"yes", true}, {"no", false}});
+
+bool expectInputBlocked(Arguments& a, Step& step) {
+  bool blocked = false;
+  if (!a.pick(0, yesNo, blocked)) return false;
+  step = [blocked](Player& p) {
+    if (p.host.inputBlocked() == blocked) return;
+    p.fail(std::string("expected the game's input ") + (blocked ? "blocked" : "not blocked") +
+           " in the last frame, it was " + (blocked ? "not" : "blocked"));
+  };
+  return true;
+}
+
+// A state of the player's ped, and its not- form.
+struct PlayerState {
+  bool Entity::*flag = nullptr;
+  bool wanted = false;
+};
+constexpr auto playerStates = choices<PlayerState>({
+    {"frozen", {&Entity::frozen, true}},
+    {"not-frozen", {&Entity::frozen, false}},
+    {"visible", {&Entity::visible, true}},
+    {"not-visible", {&Entity::visible, false}},
+    {"invincible", {&Entity::invincible, true}},
+    {"not-invincible", {&Entity::invincible, false}},
+    {"collision", {&Entity::collision, true}},
+    {"not-collision", {&Entity::collision, false}},
+});
+
+bool expectPlayer(Arguments& a, Step& step) {
+  PlayerState state;
+  if (!a.pick(0, playerStates, state)) return false;
+  std::string word = a.text(0);
+  // What the player is instead: the word's other side.
+  std::string instead = state.wanted ? "not " + word : word.substr(word.find('-') + 1);
+  step = [state, word, instead](Player& p) {
+    const Entity* player = p.host.world().find(p.host.world().player());
+    if (!player) {
+      p.fail("expected the player " + word + ", there is no player");
+    } else if (player->*state.flag != state.wanted) {
+      p.fail("expected the player " + word + ", it is " + instead);
+    }
+  };
+  return true;
+}
+
+bool expectPlayerNear(Arguments& a, Step& step) {
+  Vec4 at;
+  float distance = 0;
+  if (!point(a, 0, at, distance)) return false;
+  step = [at, distance](Player& p) {
+    const Entity* player = p.host.world().find(p.host.world().player());
+    if (player && apart(player->position, at) <= distance) return;
+    p.fail("expected the player within " + metres(distance) + " of " + placeOf(at) +
+           (player ? ", found it at " + placeOf(player->position) + ", " +
+                         metres(apart(player->position, at)) + " away"
+                   : ", there is no player"));
+  };
+  return true;
+}
+
+constexpr Command table[] = {
+    {"expect log", {"TEXT"}, expectSome<logStream>},
+    {"expect no-log", {"TEXT"}, expectNone<logStream>},
+    {"expect log-count", {"TEXT", "N"}, expectCount<logStream>},
+    {"expect notify", {"TEXT"}, expectSome<notifyStream>},
+    {"expect no-notify", {"TEXT"}, expectNone<notifyStream>},
+    {"expect notify-count", {"TEXT", "N"}, expectCount<notifyStream>},
+    {"expect entities", {"MODEL", "N"}, expectEntities},
+    {"expect entity", {"MODEL", entityStates}, expectEntity},
+    {"expect entity-near", {"MODEL", "X", "Y", "Z", "METRES"}, expectEntityNear},
+    {"expect deleted", {"MODEL", "N"}, expectDeleted},
+    {"expect camera", {"X", "Y", "Z", "METRES"}, expectCamera},
+    {"expect camera-type", {"TYPE"}, expectCameraType},
+    {"expect input-blocked", {yesNo}, expectInputBlocked},
+    {"expect player", {playerStates}, expectPlayer},
+    {"expect player-near", {"X", "Y", "Z", "METRES"}, expectPlayerNear},
+};
+
+}  // namespace
+
+std::span<const Command> expectationCommands() { return table; }
+
+}  // namespace sim::scenario
