@@ -1,8 +1,7 @@
 #include "storage/catalogue.h"
 
 #include <algorithm>
-#include <charconv>
-#include <limits>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -23,18 +22,10 @@ struct CatalogueState {
 };
 CatalogueState state;
 
-// A key given as 0x-prefixed hexadecimal, as the C conversion in base 16 reads it: the digits up
-// to the first other character, saturating past 64 bits.
-ModelKey hexKey(std::string_view field) {
-  field.remove_prefix(2);
-  ModelKey key = 0;
-  auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), key, 16);
-  if (error == std::errc::result_out_of_range) return std::numeric_limits<ModelKey>::max();
-  return error == std::errc() ? key : 0;
-}
-
 ModelKey listedKey(const std::vector<std::string>& fields) {
-  if (fields.size() >= 3 && fields[2].starts_with("0x")) return hexKey(fields[2]);
+  if (fields.size() >= 3) {
+    if (std::optional<ModelKey> written = prefixedHexKey(fields[2])) return *written;
+  }
   return modelKeyOf(fields[1]);
 }
 
