@@ -2,12 +2,10 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
+#include <optional>
 
-#include "base/log.h"
-#include "platform/os.h"
+#include "storage/files.h"
 #include "storage/model_key.h"
 #include "storage/numbers.h"
 
@@ -260,20 +258,12 @@ void readMapLine(std::string_view line, MapFileContents& out) {
   if (hide) readHide(line, out);
 }
 
+// The lines are views into the text, so a big map is read without a string per line.
 bool readMapText(std::string_view text, MapFileContents& out) {
   out = MapFileContents{};
-  if (text.size() > 2 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   bool anyLine = false;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (end == std::string_view::npos) {
-      if (line.empty()) break;  // a last line without its line feed counts only with something in it
-      text = {};
-    } else {
-      text.remove_prefix(end + 1);
-    }
+  LineSplitter lines(text);
+  for (std::string_view line; lines.next(line);) {
     anyLine = true;
     readMapLine(line, out);
   }
@@ -282,7 +272,7 @@ bool readMapText(std::string_view text, MapFileContents& out) {
 
 bool readMapFile(const std::u16string& path, MapFileContents& out) {
   std::string bytes;
-  if (!os::readFile(path, bytes)) {
+  if (!readFile(path, bytes)) {
     out = MapFileContents{};
     return false;
   }

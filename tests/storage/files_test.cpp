@@ -38,6 +38,15 @@ class FilesTest : public ::testing::Test {
   fs::path root;
 };
 
+std::vector<std::string> splitLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  LineSplitter split(bytes);
+  for (std::string_view line; split.next(line);) lines.emplace_back(line);
+  return lines;
+}
+
+// The map reader splits its bytes in memory and every other reader takes readLines: both must see
+// the same lines.
 TEST_F(FilesTest, ReadLinesSplitsAsTheFilesAreWritten) {
   struct Case {
     const char* what;
@@ -57,6 +66,7 @@ TEST_F(FilesTest, ReadLinesSplitsAsTheFilesAreWritten) {
   for (const Case& c : cases) {
     write("lines.txt", c.bytes);
     EXPECT_EQ(readLines(path("lines.txt")), c.lines) << c.what;
+    EXPECT_EQ(splitLines(c.bytes), c.lines) << c.what << ", in memory";
   }
   EXPECT_TRUE(readLines(path("missing.txt")).empty());
   EXPECT_TRUE(readLines(toUtf16(root.string())).empty()) << "a folder reads as nothing";
@@ -120,6 +130,18 @@ TEST(TextHelpers, SplitTrimFoldAndCompare) {
   EXPECT_TRUE(lessNoCase("abc", "ABCD"));
   EXPECT_FALSE(lessNoCase("ABC", "abc"));
   EXPECT_TRUE(lessNoCase("z", "\xC3\x84")) << "bytes compare unsigned";
+}
+
+// Only A to Z fold, and the search and the file order fold alike: a byte of a UTF-8 name folded
+// as a letter would match or sort what it shouldn't.
+TEST(TextHelpers, OnlyAToZFoldForTheSearchAndTheFileOrder) {
+  for (int i = 0; i < 256; ++i) {
+    std::string byte(1, static_cast<char>(i));
+    std::string folded = toLowerAscii(byte);
+    bool letter = i >= 'A' && i <= 'Z';
+    EXPECT_EQ(folded, letter ? std::string(1, static_cast<char>(i - 'A' + 'a')) : byte) << i;
+    EXPECT_FALSE(lessNoCase(byte, folded) || lessNoCase(folded, byte)) << i;
+  }
 }
 
 }  // namespace
