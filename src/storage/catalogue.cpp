@@ -14,8 +14,8 @@
 namespace qor {
 namespace {
 
-// Filled by loadCatalogue at start-up and kept until the plug-in is unloaded. The key index is
-// built on the first lookup.
+// Filled by loadCatalogue at start-up (or setCatalogue) and kept until resetCatalogue, at detach.
+// The key index is built on the first lookup.
 struct CatalogueState {
   Catalogue lists;
   std::vector<std::pair<ModelKey, std::int32_t>> keyIndex;  // by key, then catalogue order
@@ -117,6 +117,8 @@ void setCatalogue(Catalogue lists) {
   state.lists = std::move(lists);
   state.keyIndex.clear();  // a new catalogue of the same size must not keep the old index
 }
+
+void resetCatalogue() { state = CatalogueState{}; }
 
 void loadCatalogue() {
   setCatalogue(readCatalogue(dataFolder()));

@@ -8,9 +8,23 @@
 namespace qor {
 namespace {
 
-std::u16string madeFolder(std::u16string path) {
-  os::createFolder(path);  // already there, or it fails later where it is used
-  return path;
+// Worked out on first use from the plug-in's module path, which doesn't change while it is
+// loaded, and forgotten by resetDataFolders (at detach). Empty until worked out: a data folder
+// always ends in "QORMapEditor\".
+struct DataFolders {
+  std::u16string data;
+  std::u16string maps;
+  std::u16string autoload;
+};
+DataFolders folders;
+
+// `folder` made once and created on the way (already there, or it fails later where it is used).
+const std::u16string& madeOnce(std::u16string& folder, const auto& path) {
+  if (folder.empty()) {
+    folder = path();
+    os::createFolder(folder);
+  }
+  return folder;
 }
 
 }  // namespace
@@ -22,19 +36,18 @@ std::u16string dataFolderFor(std::u16string_view modulePath) {
 }
 
 const std::u16string& dataFolder() {
-  static const std::u16string folder = madeFolder(dataFolderFor(os::modulePath(pluginModule())));
-  return folder;
+  return madeOnce(folders.data, [] { return dataFolderFor(os::modulePath(pluginModule())); });
 }
 
 const std::u16string& mapsFolder() {
-  static const std::u16string folder = madeFolder(dataFolder() + u"Maps\\");
-  return folder;
+  return madeOnce(folders.maps, [] { return dataFolder() + u"Maps\\"; });
 }
 
 const std::u16string& autoloadFolder() {
-  static const std::u16string folder = madeFolder(mapsFolder() + u"Autoload\\");
-  return folder;
+  return madeOnce(folders.autoload, [] { return mapsFolder() + u"Autoload\\"; });
 }
+
+void resetDataFolders() { folders = DataFolders{}; }
 
 bool fileExists(const std::u16string& path) { return os::pathKind(path) == os::PathKind::file; }
 

@@ -10,10 +10,15 @@
 namespace qor {
 
 // The plug-in's folder + "QORMapEditor\", its "Maps\" and that folder's "Autoload\". Each is
-// computed once, on first use, and created right then (a failure is ignored).
+// computed on first use and created right then (a failure is ignored), and kept until
+// resetDataFolders.
 const std::u16string& dataFolder();
 const std::u16string& mapsFolder();
 const std::u16string& autoloadFolder();
+
+// Forgets the three folders, so the next use computes them again for the plug-in's module as it
+// is then. The references handed out before are no longer valid.
+void resetDataFolders();
 
 // The data folder for a plug-in file at `modulePath`: its folder (cut after the last backslash
 // or slash) + "QORMapEditor\"; just "QORMapEditor\" when the path holds no separator.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data_folder_fixture.h"
 #include "platform/os.h"
 
 namespace qor {
@@ -104,6 +105,25 @@ TEST_F(FilesTest, AFailedSafeWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(read("map.xml"), "the old map");
   EXPECT_FALSE(fs::exists(root / "map.xml.tmp")) << "the half-written file is cleaned up";
   EXPECT_TRUE(safeWrite(path("map.xml"), "next")) << "the fault was for one write only";
+}
+
+class DataFolders : public testing::DataFolderTest {};
+
+// The folders are made on first use only; after a reset (a second load of the plug-in) they are
+// worked out and made again.
+TEST_F(DataFolders, AreMadeOnFirstUseAndAgainAfterAReset) {
+  ASSERT_EQ(toUtf8(autoloadFolder()), "QORMapEditor\\Maps\\Autoload\\");
+  fs::remove_all(root / "QORMapEditor");
+  EXPECT_EQ(toUtf8(autoloadFolder()), "QORMapEditor\\Maps\\Autoload\\");
+  EXPECT_FALSE(fs::exists(root / "QORMapEditor")) << "worked out once, not made again";
+
+  resetDataFolders();
+  EXPECT_EQ(toUtf8(mapsFolder()), "QORMapEditor\\Maps\\");
+  EXPECT_TRUE(fs::is_directory(root / "QORMapEditor"));
+  EXPECT_TRUE(fs::is_directory(inData("Maps")));
+  EXPECT_FALSE(fs::exists(inData("Maps/Autoload"))) << "each folder is made on its own first use";
+  EXPECT_EQ(toUtf8(autoloadFolder()), "QORMapEditor\\Maps\\Autoload\\");
+  EXPECT_TRUE(fs::is_directory(inData("Maps/Autoload")));
 }
 
 TEST(FileHelpers, FileExistsIsFalseForFoldersAndMissingPaths) {
