@@ -1,9 +1,12 @@
-// readLines, which every reader of the editor's files stands on, against a model of its contract
-// written out here; and the text helpers the readers split and trim lines with.
+// readLines and the line splitter, which every reader of the editor's files stands on, against a
+// model of their contract written out here; the text helpers the readers split, trim and fold
+// lines with; and both key readers against the C library's strtoull.
 
+#include <cstdlib>
 #include <string_view>
 
 #include "fuzz_input.h"
+#include "storage/numbers.h"
 
 namespace {
 
@@ -34,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> lines = qor::fuzz::linesOf(data, size);
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   require(lines == modelLines(bytes), "readLines gives the lines of its contract");
+  std::vector<std::string> split;
+  qor::LineSplitter splitter(bytes);
+  for (std::string_view line; splitter.next(line);) split.emplace_back(line);
+  require(split == lines, "LineSplitter splits the bytes as readLines splits the file");
 
   for (const std::string& line : lines) {
     std::vector<std::string> pieces = qor::splitText(line, '|');
@@ -49,6 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string lower = qor::toLowerAscii(line);
     require(lower.size() == line.size(), "toLowerAscii keeps the length");
     require(qor::toLowerAscii(lower) == lower, "toLowerAscii twice is once");
+    require(!qor::lessNoCase(line, lower) && !qor::lessNoCase(lower, line),
+            "lessNoCase holds a line and its fold equal");
+
+    // strtoull stops at a NUL byte; neither key reader takes one as a digit either.
+    std::uint64_t c = std::strtoull(line.c_str(), nullptr, 16);
+    require(qor::textToHexKey(line) == c, "textToHexKey reads what strtoull reads");
+    std::optional<std::uint64_t> prefixed = qor::prefixedHexKey(line);
+    require(prefixed.has_value() == line.starts_with("0x"), "prefixedHexKey takes a lower-case 0x only");
+    require(!prefixed || *prefixed == c, "after its prefix, prefixedHexKey reads what strtoull reads");
   }
   return 0;
 }

@@ -25,12 +25,6 @@ int badUsage() {
   return 2;
 }
 
-std::string keyText(ModelKey key) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(key));
-  return text;
-}
-
 std::string numbers(std::initializer_list<float> values, int decimals) {
   std::string text;
   for (float value : values) text += " " + qor::fixedText(value, decimals);
@@ -40,7 +34,7 @@ std::string numbers(std::initializer_list<float> values, int decimals) {
 // One line per name: the key as map files write it, a blank, the name as given.
 int printKeys(int count, char** names) {
   for (int i = 0; i < count; ++i) {
-    std::printf("%s %s\n", keyText(qor::modelKeyOf(names[i])).c_str(), names[i]);
+    std::printf("%s %s\n", qor::keyText(qor::modelKeyOf(names[i])).c_str(), names[i]);
   }
   return 0;
 }
@@ -62,13 +56,13 @@ int printCheck(const char* file) {
     const Vec4& p = item.position;
     const Vec4& r = item.rotation;
     std::printf("item %s %s %s%s%s frozen=%d collision=%d visible=%d invincible=%d\n",
-                qor::kindWord(item.kind), item.model.c_str(), keyText(item.key).c_str(),
+                qor::kindWord(item.kind), item.model.c_str(), qor::keyText(item.key).c_str(),
                 numbers({p.x, p.y, p.z}, 4).c_str(), numbers({r.x, r.y, r.z}, 3).c_str(),
                 item.frozen, item.collision, item.visible, item.invincible);
   }
   for (const qor::HiddenObject& hide : map.hides) {
     const Vec4& p = hide.position;
-    std::printf("hide %s %s%s%s\n", hide.model.c_str(), keyText(hide.key).c_str(),
+    std::printf("hide %s %s%s%s\n", hide.model.c_str(), qor::keyText(hide.key).c_str(),
                 numbers({p.x, p.y, p.z}, 4).c_str(), numbers({hide.radius}, 2).c_str());
   }
   return 0;

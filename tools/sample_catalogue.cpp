@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "storage/model_key.h"
+#include "storage/numbers.h"
 
 namespace {
 
@@ -52,12 +53,6 @@ std::string metres(int cm) {
 }
 
 std::string point(int x, int y, int z) { return metres(x) + "," + metres(y) + "," + metres(z); }
-
-std::string hexKey(std::uint64_t key) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(key));
-  return text;
-}
 
 // --- props -------------------------------------------------------------------------------------
 
@@ -234,13 +229,13 @@ struct Group {
 // then text that isn't a 0x key, which leaves the name's key in force.
 std::string keyField(Random& random, const std::string& name, std::set<std::uint64_t>& keys) {
   int form = random.between(1, 100);
-  if (form <= 8) return "|" + hexKey(qor::modelKeyOf(name));
+  if (form <= 8) return "|" + qor::keyText(qor::modelKeyOf(name));
   if (form <= 12) {
     std::uint64_t key = random.next();
     while (key == 0 || !keys.insert(key).second) key = random.next();
-    return "|" + hexKey(key);
+    return "|" + qor::keyText(key);
   }
-  if (form <= 14) return "|" + hexKey(qor::modelKeyOf(name)).substr(2);  // no prefix: not a key
+  if (form <= 14) return "|" + qor::keyText(qor::modelKeyOf(name)).substr(2);  // no prefix: not a key
   if (form <= 16) return "|";
   return "";
 }

@@ -1,8 +1,7 @@
 #include "storage/catalogue.h"
 
 #include <algorithm>
-#include <charconv>
-#include <limits>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -15,26 +14,18 @@
 namespace qor {
 namespace {
 
-// Filled by loadCatalogue at start-up and kept until the plug-in is unloaded. The key index is
-// built on the first lookup.
+// Filled by loadCatalogue at start-up (or setCatalogue) and kept until resetCatalogue, at detach.
+// The key index is built on the first lookup.
 struct CatalogueState {
   Catalogue lists;
   std::vector<std::pair<ModelKey, std::int32_t>> keyIndex;  // by key, then catalogue order
 };
 CatalogueState state;
 
-// A key given as 0x-prefixed hexadecimal, as the C conversion in base 16 reads it: the digits up
-// to the first other character, saturating past 64 bits.
-ModelKey hexKey(std::string_view field) {
-  field.remove_prefix(2);
-  ModelKey key = 0;
-  auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), key, 16);
-  if (error == std::errc::result_out_of_range) return std::numeric_limits<ModelKey>::max();
-  return error == std::errc() ? key : 0;
-}
-
 ModelKey listedKey(const std::vector<std::string>& fields) {
-  if (fields.size() >= 3 && fields[2].starts_with("0x")) return hexKey(fields[2]);
+  if (fields.size() >= 3) {
+    if (std::optional<ModelKey> written = prefixedHexKey(fields[2])) return *written;
+  }
   return modelKeyOf(fields[1]);
 }
 
@@ -126,6 +117,8 @@ void setCatalogue(Catalogue lists) {
   state.lists = std::move(lists);
   state.keyIndex.clear();  // a new catalogue of the same size must not keep the old index
 }
+
+void resetCatalogue() { state = CatalogueState{}; }
 
 void loadCatalogue() {
   setCatalogue(readCatalogue(dataFolder()));

@@ -41,6 +41,10 @@ void loadCatalogue();
 // Puts `lists` in place of the catalogue, as if loadCatalogue had read them (for tools and tests).
 void setCatalogue(Catalogue lists);
 
+// Empties the catalogue and its key index, as before loadCatalogue. The favourites are kept:
+// resetFavourites forgets those.
+void resetCatalogue();
+
 // The lists of the model list files in `folder` (a path ending in a separator), categories sorted.
 // Missing files contribute nothing.
 Catalogue readCatalogue(const std::u16string& folder);

@@ -8,8 +8,8 @@
 namespace qor {
 namespace {
 
-// favourites: read at start-up, then changed only by toggleFavourite. recents: empty at every
-// load of the plug-in, never written.
+// From start-up until resetFavourites, at detach. favourites: read at start-up, then changed only
+// by toggleFavourite. recents: empty at every load of the plug-in, never written.
 struct NameLists {
   std::vector<std::string> favourites;
   std::vector<std::string> recents;
@@ -46,6 +46,8 @@ std::string favouritesText(const std::vector<std::string>& names) {
   }
   return text;
 }
+
+void resetFavourites() { lists = NameLists{}; }
 
 void loadFavourites() { lists.favourites = readFavouriteLines(readLines(favouritesPath())); }
 

@@ -21,6 +21,9 @@ const std::vector<std::string>& recents();
 // loadCatalogue at start-up.
 void loadFavourites();
 
+// Empties both lists, as before loadFavourites; the file is not touched.
+void resetFavourites();
+
 // Adds the name when absent, removes it when present, tells the user which, and rewrites the file.
 void toggleFavourite(std::string_view name);
 

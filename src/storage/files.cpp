@@ -8,9 +8,23 @@
 namespace qor {
 namespace {
 
-std::u16string madeFolder(std::u16string path) {
-  os::createFolder(path);  // already there, or it fails later where it is used
-  return path;
+// Worked out on first use from the plug-in's module path, which doesn't change while it is
+// loaded, and forgotten by resetDataFolders (at detach). Empty until worked out: a data folder
+// always ends in "QORMapEditor\".
+struct DataFolders {
+  std::u16string data;
+  std::u16string maps;
+  std::u16string autoload;
+};
+DataFolders folders;
+
+// `folder` made once and created on the way (already there, or it fails later where it is used).
+const std::u16string& madeOnce(std::u16string& folder, const auto& path) {
+  if (folder.empty()) {
+    folder = path();
+    os::createFolder(folder);
+  }
+  return folder;
 }
 
 }  // namespace
@@ -22,19 +36,18 @@ std::u16string dataFolderFor(std::u16string_view modulePath) {
 }
 
 const std::u16string& dataFolder() {
-  static const std::u16string folder = madeFolder(dataFolderFor(os::modulePath(pluginModule())));
-  return folder;
+  return madeOnce(folders.data, [] { return dataFolderFor(os::modulePath(pluginModule())); });
 }
 
 const std::u16string& mapsFolder() {
-  static const std::u16string folder = madeFolder(dataFolder() + u"Maps\\");
-  return folder;
+  return madeOnce(folders.maps, [] { return dataFolder() + u"Maps\\"; });
 }
 
 const std::u16string& autoloadFolder() {
-  static const std::u16string folder = madeFolder(mapsFolder() + u"Autoload\\");
-  return folder;
+  return madeOnce(folders.autoload, [] { return mapsFolder() + u"Autoload\\"; });
 }
+
+void resetDataFolders() { folders = DataFolders{}; }
 
 bool fileExists(const std::u16string& path) { return os::pathKind(path) == os::PathKind::file; }
 
@@ -46,30 +59,34 @@ std::vector<std::string> listFiles(const std::u16string& folder, const std::u16s
   return names;
 }
 
+bool readFile(const std::u16string& path, std::string& bytes) { return os::readFile(path, bytes); }
+
 std::vector<std::string> readLines(const std::u16string& path) {
   std::vector<std::string> lines;
   std::string bytes;
-  if (!os::readFile(path, bytes)) return lines;
-  std::size_t at = 0;
-  if (bytes.size() > 2 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
-  std::string line;
-  auto finish = [&lines, &line] {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    line.clear();
-  };
-  for (; at < bytes.size(); ++at) {
-    if (bytes[at] == '\n') {
-      finish();
-    } else {
-      line += bytes[at];
-    }
-  }
-  if (!line.empty()) {
-    finish();
-    if (lines.back().empty()) lines.pop_back();  // a lone carriage return is no line
-  }
+  if (!readFile(path, bytes)) return lines;
+  LineSplitter split(bytes);
+  for (std::string_view line; split.next(line);) lines.emplace_back(line);
   return lines;
+}
+
+LineSplitter::LineSplitter(std::string_view bytes) : rest_(bytes) {
+  if (rest_.starts_with("\xEF\xBB\xBF")) rest_.remove_prefix(3);
+}
+
+bool LineSplitter::next(std::string_view& line) {
+  if (rest_.empty()) return false;
+  std::size_t end = rest_.find('\n');
+  std::string_view found = rest_.substr(0, end);
+  if (found.ends_with('\r')) found.remove_suffix(1);
+  if (end == std::string_view::npos) {
+    rest_ = {};
+    if (found.empty()) return false;  // a lone carriage return is no line
+  } else {
+    rest_.remove_prefix(end + 1);
+  }
+  line = found;
+  return true;
 }
 
 bool safeWrite(const std::u16string& path, std::string_view bytes) {
@@ -105,20 +122,15 @@ std::string trimText(std::string_view text) {
 
 std::string toLowerAscii(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : out) c = foldAscii(c);
   return out;
 }
 
 bool lessNoCase(std::string_view a, std::string_view b) {
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    auto fold = [](char c) {
-      auto u = static_cast<unsigned char>(c);
-      return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-    };
-    unsigned char x = fold(a[i]), y = fold(b[i]);
+    auto x = static_cast<unsigned char>(foldAscii(a[i]));
+    auto y = static_cast<unsigned char>(foldAscii(b[i]));
     if (x != y) return x < y;
   }
   return a.size() < b.size();

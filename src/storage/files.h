@@ -1,6 +1,7 @@
 #pragma once
-// The data folder beside the plug-in, and the file and text helpers all of storage shares. Text is
-// UTF-8 inside the editor; paths are UTF-16.
+// The data folder beside the plug-in, and the file and text helpers all of storage shares. Storage
+// reaches the operating system's files only through these. Text is UTF-8 inside the editor; paths
+// are UTF-16.
 
 #include <string>
 #include <string_view>
@@ -9,10 +10,15 @@
 namespace qor {
 
 // The plug-in's folder + "QORMapEditor\", its "Maps\" and that folder's "Autoload\". Each is
-// computed once, on first use, and created right then (a failure is ignored).
+// computed on first use and created right then (a failure is ignored), and kept until
+// resetDataFolders.
 const std::u16string& dataFolder();
 const std::u16string& mapsFolder();
 const std::u16string& autoloadFolder();
+
+// Forgets the three folders, so the next use computes them again for the plug-in's module as it
+// is then. The references handed out before are no longer valid.
+void resetDataFolders();
 
 // The data folder for a plug-in file at `modulePath`: its folder (cut after the last backslash
 // or slash) + "QORMapEditor\"; just "QORMapEditor\" when the path holds no separator.
@@ -24,9 +30,24 @@ bool fileExists(const std::u16string& path);
 // Names (UTF-8, with extension) of the files in `folder` matching `pattern`, sorted by lessNoCase.
 std::vector<std::string> listFiles(const std::u16string& folder, const std::u16string& pattern);
 
-// The file's lines: a leading byte order mark skipped, one carriage return before each line feed
-// dropped, empty lines kept, a last line without its line feed kept. Missing file: no lines.
+// The whole file into `bytes`. False when it can't be opened or read.
+bool readFile(const std::u16string& path, std::string& bytes);
+
+// The file's lines, as LineSplitter splits its bytes. Missing file: no lines.
 std::vector<std::string> readLines(const std::u16string& path);
+
+// The lines of a file's bytes, as views into them: a leading byte order mark skipped, one carriage
+// return before each line feed dropped, empty lines kept, a last line without its line feed kept
+// unless nothing is left of it. The bytes must outlive the splitter and its lines.
+class LineSplitter {
+ public:
+  explicit LineSplitter(std::string_view bytes);
+  // The next line into `line`; false, and `line` untouched, when there is none left.
+  bool next(std::string_view& line);
+
+ private:
+  std::string_view rest_;
+};
 
 // Writes path + ".tmp" and moves it over `path`, so the target is either the old file or the
 // whole new one. False when the temporary file can't be written or moved.
@@ -34,7 +55,12 @@ bool safeWrite(const std::u16string& path, std::string_view bytes);
 
 std::vector<std::string> splitText(std::string_view text, char separator);
 std::string trimText(std::string_view text);
+
+// The one case fold of the editor's files and names: A to Z become a to z, every other byte
+// (those of UTF-8 sequences too) stays as it is.
+constexpr char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string toLowerAscii(std::string_view text);
+// Byte-wise after foldAscii, bytes compared unsigned; a prefix comes first.
 bool lessNoCase(std::string_view a, std::string_view b);
 
 std::string toUtf8(std::u16string_view text);

@@ -2,12 +2,10 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
+#include <optional>
 
-#include "base/log.h"
-#include "platform/os.h"
+#include "storage/files.h"
 #include "storage/model_key.h"
 #include "storage/numbers.h"
 
@@ -34,9 +32,6 @@ void attribute(std::string& line, std::string_view name, float value, int decima
 }
 void attribute(std::string& line, std::string_view name, std::uint8_t flag) {
   attribute(line, name, std::to_string(flag));
-}
-std::string keyText(ModelKey key) {
-  return formatText("0x%016llX", static_cast<unsigned long long>(key));
 }
 
 // The lines are as long as their names make them: a line cut at a fixed size would lose its end
@@ -183,30 +178,6 @@ std::uint8_t flag(std::string_view text, bool fallback) {
   return number(text, fallback ? 1.0f : 0.0f) != 0.0f ? 1 : 0;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// strtoull in base 16: an optional 0x prefix, saturating at all ones, 0 without digits.
-ModelKey hexNumber(std::string_view text) {
-  if (text.size() < 2 || text[0] != '0' || text[1] != 'x') {
-    std::string copy(text);
-    return std::strtoull(copy.c_str(), nullptr, 16);
-  }
-  std::size_t at = 2;
-  if (at >= text.size() || hexDigit(text[at]) < 0) return 0;  // the lone "0" before the x
-  ModelKey value = 0;
-  constexpr ModelKey all = std::numeric_limits<ModelKey>::max();
-  for (; at < text.size() && hexDigit(text[at]) >= 0; ++at) {
-    auto digit = static_cast<ModelKey>(hexDigit(text[at]));
-    value = value > (all - digit) / 16 ? all : value * 16 + digit;
-  }
-  return value;
-}
-
 ItemKind kindFromText(std::string_view text) {
   if (text == "vehicle") return ItemKind::vehicle;
   if (text == "ped") return ItemKind::ped;
@@ -219,10 +190,8 @@ void readItem(std::string_view line, MapFileContents& out) {
   MapItem item;
   item.kind = kindFromText(a[itemKind]);
   item.model = std::string(a[itemModel]);
-  // Only a lower-case 0x prefix marks a written key; anything else falls back to the name.
-  std::string_view key = a[itemKey];
-  bool written = key.size() >= 2 && key[0] == '0' && key[1] == 'x';
-  item.key = written ? hexNumber(key) : modelKeyOf(item.model);
+  std::optional<ModelKey> written = prefixedHexKey(a[itemKey]);
+  item.key = written ? *written : modelKeyOf(item.model);
   if (item.key == 0) return;
   item.position = Vec4{number(a[itemX], 0), number(a[itemY], 0), number(a[itemZ], 0), 0};
   item.rotation = Vec4{number(a[itemPitch], 0), number(a[itemRoll], 0), number(a[itemYaw], 0), 0};
@@ -237,7 +206,7 @@ void readHide(std::string_view line, MapFileContents& out) {
   std::array<std::string_view, hideNames.size()> a;
   findAttributes(line, hideNames, a);
   HiddenObject hide;
-  hide.key = hexNumber(a[hideKey]);
+  hide.key = textToHexKey(a[hideKey]);
   if (hide.key == 0) return;
   hide.model = std::string(a[hideModel]);
   hide.position = Vec4{number(a[hideX], 0), number(a[hideY], 0), number(a[hideZ], 0), 0};
@@ -289,20 +258,12 @@ void readMapLine(std::string_view line, MapFileContents& out) {
   if (hide) readHide(line, out);
 }
 
+// The lines are views into the text, so a big map is read without a string per line.
 bool readMapText(std::string_view text, MapFileContents& out) {
   out = MapFileContents{};
-  if (text.size() > 2 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   bool anyLine = false;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (end == std::string_view::npos) {
-      if (line.empty()) break;  // a last line without its line feed counts only with something in it
-      text = {};
-    } else {
-      text.remove_prefix(end + 1);
-    }
+  LineSplitter lines(text);
+  for (std::string_view line; lines.next(line);) {
     anyLine = true;
     readMapLine(line, out);
   }
@@ -311,7 +272,7 @@ bool readMapText(std::string_view text, MapFileContents& out) {
 
 bool readMapFile(const std::u16string& path, MapFileContents& out) {
   std::string bytes;
-  if (!os::readFile(path, bytes)) {
+  if (!readFile(path, bytes)) {
     out = MapFileContents{};
     return false;
   }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "storage/files.h"
+
 namespace qor {
 namespace {
 
@@ -23,8 +25,7 @@ constexpr std::uint64_t mix(std::uint64_t k) {
 std::uint64_t folded(const char* bytes, std::size_t count) {
   std::uint64_t word = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    auto c = static_cast<unsigned char>(bytes[i]);
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    auto c = static_cast<unsigned char>(foldAscii(bytes[i]));
     word |= std::uint64_t{c} << (8 * i);
   }
   return word;

@@ -12,8 +12,27 @@ bool cSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || 
 
 bool decimalDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool hexDigit(char c) {
-  return decimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+// The value of a hexadecimal digit of either case, -1 for any other character.
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool hexDigit(char c) { return hexValue(c) >= 0; }
+
+// The hexadecimal digits from `at` on, saturating at all ones; `at` ends past the last of them.
+std::uint64_t hexDigits(std::string_view text, std::size_t& at, bool& saturated) {
+  constexpr std::uint64_t all = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t value = 0;
+  saturated = false;
+  for (int digit; at < text.size() && (digit = hexValue(text[at])) >= 0; ++at) {
+    auto d = static_cast<std::uint64_t>(digit);
+    saturated = saturated || value > (all - d) / 16;
+    value = saturated ? all : value * 16 + d;
+  }
+  return value;
 }
 
 // Whether [first, last) is a number of magnitude above one: from_chars gives no value when it is
@@ -93,6 +112,35 @@ std::int32_t textToInt(std::string_view text) {
   if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
   if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(value);
+}
+
+std::string keyText(std::uint64_t key) {
+  constexpr char digits[] = "0123456789ABCDEF";
+  std::string text = "0x0000000000000000";
+  for (std::size_t at = text.size(); key != 0; key /= 16) text[--at] = digits[key % 16];
+  return text;
+}
+
+std::optional<std::uint64_t> prefixedHexKey(std::string_view text) {
+  if (!text.starts_with("0x")) return std::nullopt;
+  std::size_t at = 2;
+  bool saturated;
+  return hexDigits(text, at, saturated);
+}
+
+std::uint64_t textToHexKey(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && cSpace(text[at])) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  // A prefix without a digit after it is the number 0 followed by an x.
+  if (text.size() - at > 2 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X') &&
+      hexDigit(text[at + 2])) {
+    at += 2;
+  }
+  bool saturated;
+  std::uint64_t value = hexDigits(text, at, saturated);
+  return negative && !saturated ? 0 - value : value;  // past 64 bits is all ones, whatever the sign
 }
 
 std::string fixedText(double value, int decimals) {

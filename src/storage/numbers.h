@@ -3,6 +3,7 @@
 // game has set for its process, so a file reads the same on every machine.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,22 @@ std::int32_t textToInt(std::string_view text);
 
 // `value` with `decimals` digits after the point, as "%.*f" writes it in the C locale.
 std::string fixedText(double value, int decimals);
+
+// Model keys. The writer puts "0x" and sixteen upper-case hexadecimal digits everywhere; the two
+// readers differ because the formats do. Both read digits of either case up to the first other
+// character and saturate at all ones past 64 bits.
+
+// The key as the editor writes it: "0x0000000000000ABC".
+std::string keyText(std::uint64_t key);
+
+// A key in a model list or on a map's Item line, where a written key is marked by a lower-case
+// "0x" and anything else means the model name's key: nullopt for text without that prefix, else
+// the digits after it, 0 when none follows.
+std::optional<std::uint64_t> prefixedHexKey(std::string_view text);
+
+// A key on a map's Hide line, which has no name to fall back on: the C text-to-unsigned conversion
+// in base 16. Leading white space, an optional sign, an optional "0x" or "0X", then the digits; a
+// minus sign negates modulo 2^64 unless the digits saturated; 0 when there is no digit.
+std::uint64_t textToHexKey(std::string_view text);
 
 }  // namespace qor

@@ -9,7 +9,8 @@
 namespace qor {
 namespace {
 
-// The plug-in's settings, from start-up until it is unloaded.
+// The plug-in's settings: the defaults until loadSettings at start-up, then what setSettings puts
+// in place, until resetSettings at detach.
 Settings current;
 
 constexpr const char* editorKeyNames[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
@@ -100,7 +101,11 @@ std::u16string settingsPath() { return dataFolder() + u"settings.ini"; }
 
 }  // namespace
 
-Settings& settings() { return current; }
+const Settings& settings() { return current; }
+
+void setSettings(const Settings& values) { current = values; }
+
+void resetSettings() { current = Settings{}; }
 
 const char* editorKeyName(std::int32_t index) {
   // The menu keeps the index in range; a stray one writes the default rather than read past the table.

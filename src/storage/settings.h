@@ -1,9 +1,11 @@
 #pragma once
 // The fifteen user settings, named by their settings.ini keys. Read once at start-up; written in
-// full after every change made through a settings row. Every subsystem reads the fields directly.
+// full after every change made through a settings row. Every subsystem reads the fields of
+// settings(); changes go through setSettings or setSetting.
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace qor {
@@ -28,8 +30,22 @@ struct Settings {
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
-// Lives as long as the plug-in is loaded.
-Settings& settings();
+// The settings in force: the defaults until loadSettings.
+const Settings& settings();
+
+// Puts `values` in force. The file is not written: saveSettings does that.
+void setSettings(const Settings& values);
+
+// One field changed, the others kept: setSetting(&Settings::fov, 90).
+template <typename T>
+void setSetting(T Settings::*field, std::type_identity_t<T> value) {
+  Settings changed = settings();
+  changed.*field = value;
+  setSettings(changed);
+}
+
+// Back to the defaults, as before loadSettings; the file is not touched.
+void resetSettings();
 
 // Reads settings.ini into the record; fields the file doesn't set keep their values.
 void loadSettings();

@@ -187,7 +187,7 @@ class AutosaveTest : public MapFolderTest {
 // With 5 minutes: a change at minute 2 is autosaved at minute 5, then every 5 minutes while the
 // map stays unsaved; a Save stops them until the next change, which is saved on the next frame.
 TEST_F(AutosaveTest, SavesADirtyMapEveryIntervalUntilItIsSaved) {
-  settings().autosave_minutes = 5;
+  setSetting(&Settings::autosave_minutes, 5);
   startAt(0);
   tickEverySecond(0, 119);
   place(item(model::crate));
@@ -214,23 +214,23 @@ TEST_F(AutosaveTest, SavesADirtyMapEveryIntervalUntilItIsSaved) {
 }
 
 TEST_F(AutosaveTest, OffAtZeroAndBeforeTheFirstDeadline) {
-  settings().autosave_minutes = 5;
+  setSetting(&Settings::autosave_minutes, 5);
   markDirty();
   tickEverySecond(0, 1000);
   EXPECT_EQ(autosaves(), 0u) << "no deadline until the start-up maps are loaded";
 
-  settings().autosave_minutes = 0;
+  setSetting(&Settings::autosave_minutes, 0);
   autosaveDeadline() = 60;
   tickEverySecond(0, 600);
   EXPECT_EQ(autosaves(), 0u);
-  settings().autosave_minutes = 3;
+  setSetting(&Settings::autosave_minutes, 3);
   autosaveTick(601);
   EXPECT_EQ(autosaves(), 1u) << "raised later: saved at once, the first deadline long passed";
   EXPECT_EQ(autosaveDeadline(), 601 + 180);
 }
 
 TEST_F(AutosaveTest, AFailedAutosaveIsSilentAndWaitsAnInterval) {
-  settings().autosave_minutes = 1;
+  setSetting(&Settings::autosave_minutes, 1);
   startAt(0);
   markDirty();
   std::filesystem::create_directories(inData("Maps/Autosave.xml"));  // a folder where it goes

@@ -25,7 +25,7 @@ TEST_F(FrameTick, TheEditorKeyOfTheSettingsOpensAndIsNamed) {
   for (Case c : {Case{0, 0x70, "on: WASD fly, mouse look, H menu, F1 leaves"},
                  Case{4, 0x74, "on: WASD fly, mouse look, H menu, F5 leaves"},
                  Case{11, 0x7B, "on: WASD fly, mouse look, H menu, F12 leaves"}}) {
-    settings().editor_key = c.index;
+    setSetting(&Settings::editor_key, c.index);
     press(c.index == 0 ? 0x71 : 0x70);
     EXPECT_FALSE(editorOpen()) << "another F key, case " << c.index;
     press(c.vk);
@@ -95,7 +95,7 @@ TEST_F(FrameTick, LoadsTheStartUpMapsOnTheFirstFrameWithAPlayer) {
 
 // Guards against a first autosave deadline of now with autosave_minutes 0: it is a minute on.
 TEST_F(FrameTick, WithAutosaveOffTheFirstDeadlineIsStillAMinuteAfterTheStartUpLoad) {
-  settings().autosave_minutes = 0;
+  setSetting(&Settings::autosave_minutes, 0);
   host().runFrame();
   EXPECT_NEAR(autosaveDeadline() - host().clockSeconds(), 60.0, 0.01);
 }

@@ -91,7 +91,7 @@ TEST_F(FlyCamera, ArrowsDontTurnWithTheMenuShown) {
 // Guards against the pose read in the wrong unit: the game's camera speaks radians or degrees.
 TEST_F(FlyCamera, StartsFromTheGameCameraInEitherUnit) {
   for (bool degrees : {false, true}) {
-    settings().camera_degrees = degrees;
+    setSetting(&Settings::camera_degrees, degrees);
     cameras().setDegrees(degrees);
     cameras().turnGameplay(30, -10);
     openEditor();

@@ -189,6 +189,25 @@ TEST(FindCatalogueIndex, AgreesWithAScanOfTheWholeCatalogue) {
   EXPECT_EQ(findCatalogueIndex(random()), -1);
 }
 
+// A second load of the plug-in starts with no catalogue, its key index gone with it.
+TEST_F(CatalogueLoading, AResetForgetsTheListsAndTheirIndexButNotTheFavourites) {
+  write("props.txt", "Walls|wall_01\n");
+  write("vehicles.txt", "Sports|comet\n");
+  write("peds.txt", "Service|cop\n");
+  write("favourites.txt", "cone\n");
+  loadCatalogue();
+  ASSERT_EQ(findCatalogueIndex(modelKeyOf("comet")), 1);
+  resetCatalogue();
+  EXPECT_TRUE(catalogue().empty());
+  EXPECT_TRUE(propCategories().empty());
+  EXPECT_TRUE(vehicleClasses().empty());
+  EXPECT_TRUE(pedClasses().empty());
+  EXPECT_EQ(findCatalogueIndex(modelKeyOf("comet")), -1);
+  EXPECT_EQ(favourites(), std::vector<std::string>{"cone"});
+  setCatalogue(withKeys({modelKeyOf("comet")}));
+  EXPECT_EQ(findCatalogueIndex(modelKeyOf("comet")), 0) << "the index is built anew";
+}
+
 TEST(EntryMatches, EveryWordOfAnyAlternative) {
   CatalogueEntry chair = entry("Chair_01_red", "Furniture", 0, ItemKind::prop);
   struct Case {

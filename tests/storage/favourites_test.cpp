@@ -69,7 +69,22 @@ TEST_F(Favourites, AFailedWriteKeepsTheChangeInMemory) {
   EXPECT_EQ(notifications(), Names{"QOR Map Editor: a added to favourites"});
 }
 
+// A second load of the plug-in starts with neither list; the file stays for loadFavourites.
+TEST_F(Favourites, AResetEmptiesBothListsAndKeepsTheFile) {
+  write("favourites.txt", "a\n");
+  loadFavourites();
+  noteRecent("b");
+  resetFavourites();
+  EXPECT_TRUE(favourites().empty());
+  EXPECT_TRUE(recents().empty());
+  EXPECT_FALSE(isFavourite("a"));
+  EXPECT_EQ(read("favourites.txt"), "a\n");
+  loadFavourites();
+  EXPECT_EQ(favourites(), Names{"a"});
+}
+
 TEST(Recents, NewestFirstWithoutRepeatsAndAtMostForty) {
+  resetFavourites();  // whatever an earlier test in this process noted
   noteRecent("a");
   noteRecent("b");
   noteRecent("a");

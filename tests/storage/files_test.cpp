@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data_folder_fixture.h"
 #include "platform/os.h"
 
 namespace qor {
@@ -38,6 +39,15 @@ class FilesTest : public ::testing::Test {
   fs::path root;
 };
 
+std::vector<std::string> splitLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  LineSplitter split(bytes);
+  for (std::string_view line; split.next(line);) lines.emplace_back(line);
+  return lines;
+}
+
+// The map reader splits its bytes in memory and every other reader takes readLines: both must see
+// the same lines.
 TEST_F(FilesTest, ReadLinesSplitsAsTheFilesAreWritten) {
   struct Case {
     const char* what;
@@ -57,6 +67,7 @@ TEST_F(FilesTest, ReadLinesSplitsAsTheFilesAreWritten) {
   for (const Case& c : cases) {
     write("lines.txt", c.bytes);
     EXPECT_EQ(readLines(path("lines.txt")), c.lines) << c.what;
+    EXPECT_EQ(splitLines(c.bytes), c.lines) << c.what << ", in memory";
   }
   EXPECT_TRUE(readLines(path("missing.txt")).empty());
   EXPECT_TRUE(readLines(toUtf16(root.string())).empty()) << "a folder reads as nothing";
@@ -96,6 +107,25 @@ TEST_F(FilesTest, AFailedSafeWriteLeavesTheOldFileWhole) {
   EXPECT_TRUE(safeWrite(path("map.xml"), "next")) << "the fault was for one write only";
 }
 
+class DataFolders : public testing::DataFolderTest {};
+
+// The folders are made on first use only; after a reset (a second load of the plug-in) they are
+// worked out and made again.
+TEST_F(DataFolders, AreMadeOnFirstUseAndAgainAfterAReset) {
+  ASSERT_EQ(toUtf8(autoloadFolder()), "QORMapEditor\\Maps\\Autoload\\");
+  fs::remove_all(root / "QORMapEditor");
+  EXPECT_EQ(toUtf8(autoloadFolder()), "QORMapEditor\\Maps\\Autoload\\");
+  EXPECT_FALSE(fs::exists(root / "QORMapEditor")) << "worked out once, not made again";
+
+  resetDataFolders();
+  EXPECT_EQ(toUtf8(mapsFolder()), "QORMapEditor\\Maps\\");
+  EXPECT_TRUE(fs::is_directory(root / "QORMapEditor"));
+  EXPECT_TRUE(fs::is_directory(inData("Maps")));
+  EXPECT_FALSE(fs::exists(inData("Maps/Autoload"))) << "each folder is made on its own first use";
+  EXPECT_EQ(toUtf8(autoloadFolder()), "QORMapEditor\\Maps\\Autoload\\");
+  EXPECT_TRUE(fs::is_directory(inData("Maps/Autoload")));
+}
+
 TEST(FileHelpers, FileExistsIsFalseForFoldersAndMissingPaths) {
   fs::path here = fs::temp_directory_path();
   EXPECT_FALSE(fileExists(toUtf16(here.string())));
@@ -120,6 +150,18 @@ TEST(TextHelpers, SplitTrimFoldAndCompare) {
   EXPECT_TRUE(lessNoCase("abc", "ABCD"));
   EXPECT_FALSE(lessNoCase("ABC", "abc"));
   EXPECT_TRUE(lessNoCase("z", "\xC3\x84")) << "bytes compare unsigned";
+}
+
+// Only A to Z fold, and the search and the file order fold alike: a byte of a UTF-8 name folded
+// as a letter would match or sort what it shouldn't.
+TEST(TextHelpers, OnlyAToZFoldForTheSearchAndTheFileOrder) {
+  for (int i = 0; i < 256; ++i) {
+    std::string byte(1, static_cast<char>(i));
+    std::string folded = toLowerAscii(byte);
+    bool letter = i >= 'A' && i <= 'Z';
+    EXPECT_EQ(folded, letter ? std::string(1, static_cast<char>(i - 'A' + 'a')) : byte) << i;
+    EXPECT_FALSE(lessNoCase(byte, folded) || lessNoCase(folded, byte)) << i;
+  }
 }
 
 }  // namespace

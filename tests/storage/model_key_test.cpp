@@ -19,6 +19,13 @@ TEST(ModelKey, FoldsCaseAndMatchesTheGamesKey) {
     name += static_cast<char>(length % 2 ? 'A' + length % 26 : '0' + length % 10);
     EXPECT_EQ(modelKeyOf(name), sim::gameModelKey(name)) << name;
   }
+  // Every byte, as a whole name and in the folded 8-byte word: the game folds A to Z only.
+  for (int i = 0; i < 256; ++i) {
+    for (std::string_view around : {"", "prop_x_"}) {
+      std::string named = std::string(around) + static_cast<char>(i);
+      EXPECT_EQ(modelKeyOf(named), sim::gameModelKey(named)) << i;
+    }
+  }
 }
 
 }  // namespace

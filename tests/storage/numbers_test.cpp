@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace qor {
 namespace {
@@ -50,6 +53,78 @@ TEST(FixedText, WritesAsPrintfDoesInTheCLocale) {
   EXPECT_EQ(fixedText(-0.00004, 4), "-0.0000");
   EXPECT_EQ(fixedText(2.675, 2), "2.67");  // the double just below 2.675 rounds down, as printf does
   EXPECT_EQ(fixedText(1e20, 1), "100000000000000000000.0");
+}
+
+constexpr std::uint64_t allOnes = std::numeric_limits<std::uint64_t>::max();
+
+TEST(KeyText, SixteenUpperCaseDigitsAfterTheLowerCasePrefix) {
+  EXPECT_EQ(keyText(0), "0x0000000000000000");
+  EXPECT_EQ(keyText(0xABC), "0x0000000000000ABC");
+  EXPECT_EQ(keyText(0xFEDCBA9876543210), "0xFEDCBA9876543210");
+  EXPECT_EQ(keyText(allOnes), "0xFFFFFFFFFFFFFFFF");
+}
+
+// Model lists and Item lines: only a lower-case 0x marks a written key, so the caller can fall
+// back to the model name's key for everything else, a decimal or a bare hexadecimal key included.
+TEST(PrefixedHexKey, OnlyALowerCasePrefixMarksAKey) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint64_t> key;
+  } cases[] = {
+      {"0x0000000000000ABC", 0xABC},
+      {"0xdeadBEEF", 0xDEADBEEF},
+      {"0x10 trailing", 0x10},                    // up to the first other character
+      {"0x1g", 1},
+      {"0xFFFFFFFFFFFFFFFF", allOnes},
+      {"0x123456789ABCDEF01", allOnes},           // past 64 bits saturates, not wraps
+      {"0x00000000000000000000000000001", 1},     // leading zeros are not digits too many
+      {"0x", 0},                                  // a prefix and no digit: a key of 0
+      {"0xZZ", 0},
+      {"0x-1", 0},                                // no sign after the prefix
+      {"0x 1", 0},                                // nor blanks
+      {"0x0x10", 0},
+      {"0X10", std::nullopt},
+      {"10", std::nullopt},
+      {"DEADBEEF", std::nullopt},
+      {" 0x10", std::nullopt},
+      {"0", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(prefixedHexKey(c.text), c.key) << '"' << c.text << '"';
+}
+
+// Hide lines: what C's strtoull reads in base 16, whatever locale the game set for its process.
+// Each expected key is checked against the C library too, so the table can't drift from it.
+TEST(TextToHexKey, ReadsWhatTheCConversionReads) {
+  struct Case {
+    const char* text;
+    std::uint64_t key;
+  } cases[] = {
+      {"0x0000000000000ABC", 0xABC},
+      {"ff", 0xFF},                                // the prefix is optional
+      {"0X20", 0x20},                              // in either case
+      {" \t\n0x10", 0x10},                         // after white space
+      {"+1f", 0x1F},
+      {"-1", allOnes},                             // a minus negates modulo 2^64
+      {"-0x10", 0 - std::uint64_t{16}},
+      {"-FFFFFFFFFFFFFFFF", 1},                    // exactly 64 bits still negates
+      {"FFFFFFFFFFFFFFFF", allOnes},
+      {"123456789ABCDEF01", allOnes},              // past 64 bits saturates
+      {"-123456789ABCDEF01", allOnes},             // whatever the sign
+      {"10 trailing", 0x10},
+      {"0x", 0},                                   // the 0 before an x that starts no number
+      {"0xg", 0},
+      {"0x0x10", 0},
+      {"", 0},
+      {"x10", 0},
+      {"--1", 0},
+      {"- 1", 0},
+      {"+", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(textToHexKey(c.text), c.key) << '"' << c.text << '"';
+    EXPECT_EQ(std::strtoull(c.text, nullptr, 16), c.key) << "the table, for \"" << c.text << '"';
+  }
 }
 
 }  // namespace

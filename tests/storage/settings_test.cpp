@@ -141,13 +141,13 @@ class SettingsFile : public DataFolderTest {};
 
 TEST_F(SettingsFile, LoadReadsTheDataFoldersFileAndKeepsWhatItDoesNotSet) {
   write("settings.ini", "\xEF\xBB\xBF# mine\r\nfov=100\r\ngrid=4\r\nshow_gizmo=0");
-  settings() = Settings{};
+  resetSettings();
   loadSettings();
   EXPECT_EQ(settings(), (Settings{.fov = 100, .grid = 4, .show_gizmo = false}));
 }
 
 TEST_F(SettingsFile, NoFileKeepsTheDefaultsAndTheFirstSaveWritesAllFifteenKeys) {
-  settings() = Settings{};  // as at start-up, should an earlier test in this process have changed it
+  resetSettings();  // as at start-up, should an earlier test in this process have changed it
   loadSettings();
   EXPECT_EQ(settings(), Settings{});
   saveSettings();
@@ -155,11 +155,27 @@ TEST_F(SettingsFile, NoFileKeepsTheDefaultsAndTheFirstSaveWritesAllFifteenKeys) 
   EXPECT_TRUE(notifications().empty());
 }
 
+// A change is in force for every reader at once, and a reset (a second load of the plug-in) brings
+// back the defaults without touching the file.
+TEST_F(SettingsFile, SetInForceAndResetToTheDefaults) {
+  Settings mine{.camera_speed = 2.5f, .invert_y = true};
+  setSettings(mine);
+  EXPECT_EQ(settings(), mine);
+  setSetting(&Settings::grid, 3);
+  EXPECT_EQ(settings(), (Settings{.camera_speed = 2.5f, .grid = 3, .invert_y = true}));
+  saveSettings();
+  resetSettings();
+  EXPECT_EQ(settings(), Settings{});
+  EXPECT_EQ(read("settings.ini"), settingsText(Settings{.camera_speed = 2.5f, .grid = 3, .invert_y = true}));
+  loadSettings();
+  EXPECT_EQ(settings().grid, 3);
+}
+
 // Faults that stop root too: the disk filling up part-way, and a folder where the file goes. The
 // old file stays whole and the values stay in memory.
 TEST_F(SettingsFile, AFailedSaveKeepsTheOldFileAndTheValues) {
   write("settings.ini", "fov=100\n");
-  settings().fov = 45;
+  setSetting(&Settings::fov, 45);
   os::failNextWriteAfter(4);
   saveSettings();
   EXPECT_EQ(read("settings.ini"), "fov=100\n");
