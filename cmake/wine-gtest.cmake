@@ -60,18 +60,21 @@ list(LENGTH cases total)
 
 set(failed "")
 foreach(case IN LISTS cases)
-  string(TIMESTAMP start "%s")
+  string(TIMESTAMP start "%s%f")
+  # Against a hung case only, far beyond what any case takes on a busy machine; unlike the whole
+  # part's timeout, it names the case.
   execute_process(COMMAND ${run} --gtest_filter=${case} --gtest_color=no
-    INPUT_FILE /dev/null OUTPUT_FILE ${output_file} ERROR_FILE ${output_file} RESULT_VARIABLE status)
+    INPUT_FILE /dev/null OUTPUT_FILE ${output_file} ERROR_FILE ${output_file} RESULT_VARIABLE status
+    TIMEOUT 300)
   file(READ ${output_file} out)
-  string(TIMESTAMP end "%s")
-  math(EXPR seconds "${end} - ${start}")
+  string(TIMESTAMP end "%s%f")
+  math(EXPR milliseconds "(${end} - ${start}) / 1000")
   if(status EQUAL 0 AND out MATCHES "\\[  PASSED  \\] 1 test")
-    message("passed  ${case} (${seconds} s)")
+    message("passed  ${case} (${milliseconds} ms)")
   elseif(status EQUAL 0 AND out MATCHES "\\[  SKIPPED \\] 1 test")
     message("skipped ${case}")
   else()
-    message("FAILED  ${case} (exit ${status})\n${out}")
+    message("FAILED  ${case} (exit ${status}, ${milliseconds} ms)\n${out}")
     list(APPEND failed ${case})
   endif()
 endforeach()

@@ -18,8 +18,8 @@ function(qor_wine_test_properties name)
 endfunction()
 
 # Runs every case of the GoogleTest program `target` under Wine as the test `name`, or, with
-# SHARDS n, as the n tests name.1 ... name.n that share the cases out between them. The cases
-# mostly wait for real frames, so parts run side by side finish sooner even on few cores.
+# SHARDS n, as the n tests name.1 ... name.n that share the cases out between them, every n-th
+# case each, so that neighbouring cases of one costly suite go to different parts.
 function(qor_wine_gtest name target)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "SHARDS" "")
   if(NOT arg_SHARDS)

@@ -8,11 +8,12 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "host/platform.h"
 #include "scenario/scenario.h"
 
 namespace {
 
-constexpr char usage[] = "usage: qor-sim --script FILE --game DIR [--build N]\n";
+constexpr char usage[] = "usage: qor-sim --script FILE --game DIR [--build N] [--virtual-clock]\n";
 
 int badUsage(const std::string& problem) {
   std::cerr << "qor-sim: " << problem << '\n' << usage << std::flush;
@@ -29,11 +30,16 @@ void printLine(std::string_view prefix, const std::string& line) {
 int main(int argc, char** argv) {
   std::optional<std::string> script, game;
   sim::ScenarioSetup setup;
+  bool virtualClock = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view flag = argv[i];
     if (flag == "--help" || flag == "-h") {
       std::cout << usage;
       return 0;
+    }
+    if (flag == "--virtual-clock") {
+      virtualClock = true;
+      continue;
     }
     if (flag != "--script" && flag != "--game" && flag != "--build") {
       return badUsage("unknown argument " + std::string(flag));
@@ -54,6 +60,8 @@ int main(int argc, char** argv) {
   }
   if (!script || !game) return badUsage(!script ? "--script is missing" : "--game is missing");
   setup.gameFolder = *game;
+  // As a game does, unless the script needs exact timing (Linux has the virtual clock only).
+  sim::setRealTimePacing(!virtualClock);
 
   sim::host().onLogLine([](const std::string& line) { printLine("", line); });
   sim::host().onNotification([](const std::string& text) { printLine("notify: ", text); });

@@ -1,6 +1,7 @@
 #pragma once
 // The few machine services the simulated host itself needs.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -8,27 +9,43 @@
 
 namespace sim {
 
-// The host's frame clock in ticks of 1/10,000,000 s. Linux: virtual and deterministic, 1/60 s a
-// frame unless a stall gives the frame's length. Windows: the real performance counter, frames
-// paced to 60 a second, a stall slept through.
+// The host's frame clock in ticks of 1/10,000,000 s. Virtual by default, and the only kind on
+// Linux: deterministic, 1/60 s a frame unless a stall gives the frame's length, and no frame
+// waits. Paced (Windows, setRealTimePacing): the real performance counter, frames paced to 60 a
+// second, a stall slept through.
 class HostClock {
  public:
   HostClock();
-  std::int64_t now() const { return ticks_; }
+  // Also read from the plug-in's raw mouse thread, through its tick count.
+  std::int64_t now() const { return ticks_.load(std::memory_order_relaxed); }
   // Starts a new frame; stallTicks < 0 means an ordinary frame.
   void advance(std::int64_t stallTicks);
 
  private:
-  std::int64_t origin_ = 0;
+  // Exact sixtieths: no rounding error piles up over long runs.
+  std::int64_t nextVirtual(std::int64_t stallTicks) {
+    if (stallTicks >= 0) {
+      stalled_ += stallTicks;
+    } else {
+      ++normalFrames_;
+    }
+    return origin_ + stalled_ + normalFrames_ * clockFrequency / 60;
+  }
+
+  bool paced_ = false;
+  // The virtual clock starts an hour in, so nothing can lean on a zero origin.
+  std::int64_t origin_ = 3600 * clockFrequency;
   std::int64_t normalFrames_ = 0;
   std::int64_t stalled_ = 0;
-  std::int64_t ticks_ = 0;
+  std::atomic<std::int64_t> ticks_{origin_};
 };
 
-// How far a frame's length, as the plug-in measures it, may stray from the length the host gave
-// it: 0 on the virtual clock, which is also the only clock that can read the same twice; on the
-// real one, how late a woken thread may run on a busy machine.
-double frameJitterSeconds();
+// Whether hosts made from now on pace their frames in real time, as the game does, instead of
+// running them on the virtual clock. Windows only: Linux keeps the virtual clock whatever is
+// asked. The plug-in reads the virtual clock through the host (qorSimClock on Windows) and the
+// machine's own counter while frames are paced; it looks once, so choose before it first reads.
+void setRealTimePacing(bool on);
+bool realTimePacing();
 
 std::uint32_t currentProcessId();
 

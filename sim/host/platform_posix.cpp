@@ -12,20 +12,13 @@
 
 namespace sim {
 
-// The virtual clock starts an hour in, so nothing can lean on a zero origin.
-HostClock::HostClock() : origin_(3600 * clockFrequency), ticks_(origin_) {}
+HostClock::HostClock() = default;
 
-void HostClock::advance(std::int64_t stallTicks) {
-  if (stallTicks >= 0) {
-    stalled_ += stallTicks;
-  } else {
-    ++normalFrames_;
-  }
-  // Exact sixtieths: no rounding error piles up over long runs.
-  ticks_ = origin_ + stalled_ + normalFrames_ * clockFrequency / 60;
-}
+void HostClock::advance(std::int64_t stallTicks) { ticks_ = nextVirtual(stallTicks); }
 
-double frameJitterSeconds() { return 0; }
+// There is no real-time pacing here: the clock stays virtual.
+void setRealTimePacing(bool) {}
+bool realTimePacing() { return false; }
 
 std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(getpid()); }
 

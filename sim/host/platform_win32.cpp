@@ -5,6 +5,7 @@
 #include "host/host.h"
 #include "host/platform.h"
 #include "host/plugin_loader.h"
+#include "platform/win32/sim_clock.h"
 
 namespace sim {
 
@@ -104,30 +105,41 @@ void showGameWindow(Host::Focus focus) {
   pumpMessages();
 }
 
+namespace {
+// The game's own rhythm is chosen by qor-sim and the real-time clock's tests; the rest run
+// virtual frames.
+bool pacing = false;
+}  // namespace
+
+void setRealTimePacing(bool on) { pacing = on; }
+bool realTimePacing() { return pacing; }
+
 // The window is made first: showing it the first time takes longer than a frame, which would be
-// charged to the first frame.
-HostClock::HostClock() {
+// charged to the first paced frame.
+HostClock::HostClock() : paced_(pacing) {
+  if (!paced_) return;
   gameWindow();
   origin_ = readTicks();
   ticks_ = origin_;
 }
 
-// A few scheduler slices on a machine whose cores are all taken.
-double frameJitterSeconds() { return 0.010; }
-
-// Frames keep to a schedule: each starts when its predecessor's scheduled start plus its length
-// (1/60 s, or the stall's, really slept through) has come, and now() is that scheduled start. A
-// late wake-up is then made up by the next frame instead of delaying every frame after it, and a
-// script's wait ends on the same frame however late the thread woke. A frame whose own work ran
-// past its end moves the schedule, as a game's long frame does: the next starts at once.
+// Paced frames keep to a schedule: each starts when its predecessor's scheduled start plus its
+// length (1/60 s, or the stall's, really slept through) has come, and now() is that scheduled
+// start. A late wake-up is then made up by the next frame instead of delaying every frame after
+// it, and a script's wait ends on the same frame however late the thread woke. A frame whose own
+// work ran past its end moves the schedule, as a game's long frame does: the next starts at once.
 void HostClock::advance(std::int64_t stallTicks) {
   pumpMessages();
+  if (!paced_) {
+    ticks_ = nextVirtual(stallTicks);
+    return;
+  }
   // A sixtieth rounded up, so that three frames never fall short of a 50 ms wait.
   constexpr std::int64_t frameTicks = (clockFrequency + 59) / 60;
-  std::int64_t start = ticks_ + (stallTicks >= 0 ? stallTicks : frameTicks);
-  std::int64_t now = readTicks();
-  if (now >= start) {
-    ticks_ = now;
+  std::int64_t start = now() + (stallTicks >= 0 ? stallTicks : frameTicks);
+  std::int64_t real = readTicks();
+  if (real >= start) {
+    ticks_ = real;
     return;
   }
   waitUntil(start);
@@ -187,3 +199,18 @@ std::unique_ptr<PluginLoader> PluginLoader::load(const std::string& file, std::s
 }
 
 }  // namespace sim
+
+namespace {
+
+std::int64_t simPerformanceCounter() { return sim::host().clockTicks(); }
+std::uint32_t simTickCount() { return sim::host().tickCount(); }
+
+const QorSimClock virtualClock = {sizeof(QorSimClock), simPerformanceCounter, sim::clockFrequency,
+                                  simTickCount};
+
+}  // namespace
+
+// The Windows plug-in finds the virtual clock through this; paced frames run on the machine's own.
+extern "C" __declspec(dllexport) const QorSimClock* qorSimClock() {
+  return sim::realTimePacing() ? nullptr : &virtualClock;
+}

@@ -47,7 +47,7 @@ TEST_F(AutoloadTest, LoadsTheXmlFilesInNameOrderIntoTheWorldOnly) {
   ASSERT_EQ(world().modelHides().size(), 1u) << "hides at once";
   EXPECT_EQ(world().modelHides()[0].model, 0x42u);
 
-  runJobsAtOnce();
+  runJobs();
   ASSERT_EQ(autoloadState().entities.size(), 3u);
   const sim::Entity* crate = world().find(autoloadState().entities[0]);
   ASSERT_NE(crate, nullptr);
@@ -71,7 +71,7 @@ TEST_F(AutoloadTest, AFailedCreationReachesOnlyTheLog) {
   world().setHostSpawnFails(sim::EntityType::object, true);
   write("Maps/Autoload/a.xml", mapText("a", {item(model::crate), item(model::hatch, ItemKind::vehicle)}));
   autoloadMaps();
-  runJobsAtOnce();
+  runJobs();
   EXPECT_EQ(autoloadState().entities.size(), 1u);
   EXPECT_TRUE(loggedLine("[QOR] create prop 0x" + formatText("%016llX", static_cast<unsigned long long>(key(model::crate))) +
                      " failed: only build 1.0.2.1 is known"));
@@ -85,7 +85,7 @@ TEST_F(AutoloadTest, UnloadTakesEverythingOutAndReloadPutsItBack) {
   autoloadMaps();
   EXPECT_EQ(notifications(), (std::vector<std::string>{"QOR Map Editor: unloaded 0 autoloaded map(s)",
                                                        "QOR Map Editor: loaded 1 map(s) from Maps\\Autoload"}));
-  runJobsAtOnce();
+  runJobs();
   ASSERT_EQ(autoloadState().entities.size(), 2u);
   std::vector<EntityHandle> first = autoloadState().entities;
 
@@ -99,7 +99,7 @@ TEST_F(AutoloadTest, UnloadTakesEverythingOutAndReloadPutsItBack) {
   EXPECT_TRUE(exists("Maps/Autoload/a.xml")) << "the file stays";
 
   autoloadMaps();
-  runJobsAtOnce();
+  runJobs();
   EXPECT_EQ(autoloadState().entities.size(), 2u);
   EXPECT_EQ(entitiesOf(model::crate), 1u);
   EXPECT_EQ(world().modelHides().size(), 1u);
@@ -136,7 +136,7 @@ TEST_F(AutoloadTest, ALargeAutoloadMapLoadsEveryItem) {
   std::vector<MapItem> items(count, item(model::crate));
   write("Maps/Autoload/big.xml", mapText("big", items));
   autoloadMaps();
-  runJobsAtOnce();
+  runJobs();
   EXPECT_EQ(autoloadState().entities.size(), count);
   EXPECT_EQ(entitiesOf(model::crate), count);
   EXPECT_EQ(notified("Too much queued"), 0u);

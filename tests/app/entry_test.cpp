@@ -6,7 +6,6 @@
 
 #include "base/log.h"
 #include "host/host.h"
-#include "host/platform.h"
 
 namespace qor {
 namespace {
@@ -28,7 +27,6 @@ TEST(FrameTime, IsTheMeasuredTimeClampedToATenth) {
 }
 
 TEST(FrameTime, EqualClockReadingsGiveZero) {
-  if (sim::frameJitterSeconds() > 0) GTEST_SKIP() << "the real clock never reads the same twice";
   sim::resetHost();
   FrameClock clock{clockSeconds(), 1};
   runFrame(clock);  // the clock has not moved since
@@ -69,12 +67,12 @@ class MainScriptTest : public ::testing::Test {
 
 TEST_F(MainScriptTest, AStalledFrameRunsTheTickWithATenthOfASecond) {
   start(0x6af783d4);
-  EXPECT_NEAR(mainFrameClock().lastDt, 1.0 / 60, 1e-6 + sim::frameJitterSeconds());
+  EXPECT_NEAR(mainFrameClock().lastDt, 1.0 / 60, 1e-6);
   sim::host().stallNextFrame(3.0);
   sim::host().runFrame();
   EXPECT_EQ(mainFrameClock().lastDt, 0.1f);
   sim::host().runFrame();
-  EXPECT_NEAR(mainFrameClock().lastDt, 1.0 / 60, 1e-6 + sim::frameJitterSeconds());
+  EXPECT_NEAR(mainFrameClock().lastDt, 1.0 / 60, 1e-6);
 }
 
 TEST_F(MainScriptTest, ASecondEntryReturnsAtOnceAndTheFirstLoopGoesOn) {

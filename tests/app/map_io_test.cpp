@@ -133,7 +133,7 @@ TEST_F(MapIoTest, LoadingReplacesTheMap) {
                  item(jogger, ItemKind::ped, {7, 8, 9}, {0, 0, 30})},
                 {HiddenObject{"bin", 0x99, {3, 2, 1, 0}, 0.3f}}));
   loadMap("old.xml");
-  runJobsAtOnce();
+  runJobs();
   ASSERT_EQ(mapDocument().items.size(), 1u);
   EntityHandle oldWorker = mapDocument().items[0].entity;
   markDirty();
@@ -152,7 +152,7 @@ TEST_F(MapIoTest, LoadingReplacesTheMap) {
   EXPECT_TRUE(mapDocument().items.empty()) << "items come with their creation jobs";
   EXPECT_EQ(pendingCreates(), 3);
 
-  runJobsAtOnce();
+  runJobs();
   const auto& items = mapDocument().items;
   ASSERT_EQ(items.size(), 3u);
   const char* models[] = {"prop_crate_01", "veh_hatch", "ped_jogger"};
@@ -295,7 +295,7 @@ TEST_F(MapIoTest, ALoadOfTenThousandItemsCreatesThemAll) {
   loadMap("big.xml");
   EXPECT_EQ(notifications().back(), "QOR Map Editor: loading big: 10000 items, 0 hidden world objects");
   EXPECT_EQ(pendingCreates(), static_cast<std::int32_t>(count));
-  runJobsAtOnce();
+  runJobs();
   EXPECT_EQ(pendingCreates(), 0);
   const auto& loaded = mapDocument().items;
   ASSERT_EQ(loaded.size(), count);
@@ -318,7 +318,7 @@ TEST_F(MapIoTest, TheQueueStillRefusesWhatIsNotACreation) {
   EXPECT_EQ(jobsWaiting(), jobQueueLimit);
   EXPECT_FALSE(queueJob("preview", [] {}));
   EXPECT_EQ(notified("Too much queued, wait a moment"), 1u);
-  runJobsAtOnce();
+  runJobs();
   EXPECT_EQ(pendingCreates(), 0);
 
   int ran = 0;
@@ -326,7 +326,7 @@ TEST_F(MapIoTest, TheQueueStillRefusesWhatIsNotACreation) {
   EXPECT_FALSE(queueCreate(item(model::crate)));
   EXPECT_EQ(pendingCreates(), 0);
   EXPECT_EQ(notified("Too much queued, wait a moment"), 2u);
-  runJobsAtOnce();
+  runJobs();
   EXPECT_EQ(ran, static_cast<int>(jobQueueLimit));
 }
 

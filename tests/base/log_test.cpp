@@ -5,7 +5,6 @@
 #include <string>
 
 #include "host/host.h"
-#include "host/platform.h"
 
 namespace qor {
 namespace {
@@ -47,10 +46,10 @@ TEST(Clock, FollowsTheHostClockInSeconds) {
   sim::resetHost();
   double before = clockSeconds();
   sim::host().runFrames(60);
-  EXPECT_NEAR(clockSeconds() - before, 1.0, 1e-6 + sim::frameJitterSeconds());
+  EXPECT_NEAR(clockSeconds() - before, 1.0, 1e-6);
   sim::host().stallNextFrame(2.5);
   sim::host().runFrame();
-  EXPECT_NEAR(clockSeconds() - before, 3.5, 1e-6 + sim::frameJitterSeconds());
+  EXPECT_NEAR(clockSeconds() - before, 3.5, 1e-6);
 }
 
 TEST(Foreground, OnlyTheGamesOwnWindowCounts) {

@@ -1,5 +1,5 @@
-// The Windows host's clock is the real performance counter: frames keep to a schedule of 60 a
-// second by waiting, and a stall is slept through, so the plug-in measures what the host says.
+// The Windows host's paced clock is the real performance counter: frames keep to a schedule of 60
+// a second by waiting, and a stall is slept through, so the plug-in measures what the host says.
 // The host's time is each frame's scheduled start, and the real time may only run behind it. Only
 // those lower bounds are checked: how far behind a busy machine runs is no fault of the host's.
 
@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "host/platform.h"
+#include "platform/win32/sim_clock.h"
 
 namespace {
 
@@ -20,6 +21,12 @@ double realSeconds() {
   return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+// A host that paces its frames in real time, as qor-sim's does unless told otherwise.
+void pacedHost() {
+  sim::setRealTimePacing(true);
+  sim::resetHost();
+}
+
 // A frame never starts before its scheduled start: the real time is at or past the host's.
 void expectNotEarly(double hostSeconds, const char* what) {
   EXPECT_GE(realSeconds() - hostSeconds, 0.0) << what << ": a frame started early";
@@ -27,7 +34,7 @@ void expectNotEarly(double hostSeconds, const char* what) {
 
 // Frames that don't wait run thousands a second, and the plug-in would measure next to no time.
 TEST(WindowsHostClock, PacesFramesToSixtyASecond) {
-  sim::resetHost();
+  pacedHost();
   sim::host().runFrame();
   double start = sim::host().clockSeconds();
   sim::host().runFrames(60);
@@ -41,7 +48,7 @@ TEST(WindowsHostClock, PacesFramesToSixtyASecond) {
 TEST(WindowsHostClock, AStallIsSleptThroughAndTheNextFrameIsOrdinaryAgain) {
   const double stalls[] = {0.25, 1.0 / 120};
   for (double stall : stalls) {
-    sim::resetHost();
+    pacedHost();
     sim::host().runFrame();
     double start = sim::host().clockSeconds();
     sim::host().stallNextFrame(stall);
@@ -60,7 +67,7 @@ TEST(WindowsHostClock, AStallIsSleptThroughAndTheNextFrameIsOrdinaryAgain) {
 TEST(WindowsHostClock, AFrameThatRanLongMovesTheSchedule) {
   const double overruns[] = {0.040, 0.300};
   for (double overrun : overruns) {
-    sim::resetHost();
+    pacedHost();
     sim::host().runFrame();
     double start = sim::host().clockSeconds();
     Sleep(static_cast<DWORD>(overrun * 1000));
@@ -72,6 +79,24 @@ TEST(WindowsHostClock, AFrameThatRanLongMovesTheSchedule) {
     EXPECT_GE(sim::host().clockSeconds() - moved, 0.5 - 1e-4) << overrun;
     expectNotEarly(sim::host().clockSeconds(), "30 frames later");
   }
+}
+
+// The plug-in reads the virtual clock through the export, and must find none while frames are
+// paced: its readings would stand still between frames the machine really waits for.
+TEST(WindowsHostClock, TheVirtualClockIsExportedOnlyWhileFramesAreNotPaced) {
+  auto find = reinterpret_cast<QorSimClockFunction>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"Trovanel.dll"), "qorSimClock")));
+  ASSERT_NE(find, nullptr);
+  const QorSimClock* clock = find();
+  ASSERT_NE(clock, nullptr) << "a virtual host by default";
+  EXPECT_EQ(clock->size, sizeof(QorSimClock));
+  EXPECT_EQ(clock->performanceFrequency, sim::clockFrequency);
+  sim::host().stallNextFrame(0.25);
+  sim::host().runFrame();
+  EXPECT_EQ(clock->performanceCounter(), sim::host().clockTicks());
+  EXPECT_EQ(clock->tickCount(), sim::host().tickCount());
+  pacedHost();
+  EXPECT_EQ(find(), nullptr);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/input_devices.h"
 #include "host/platform.h"
+#include "world/cameras.h"
+#include "world/world.h"
 
 namespace {
 
@@ -44,6 +47,40 @@ TEST(WindowsPlugin, WarnsOnAnUnknownGameBuild) {
             std::vector<std::string>{
                 "QOR Map Editor: made for game build 1.0.2.1: entity creation is off on this build"});
   sim::host().unloadPlugin();
+}
+
+// The plug-in finds the host's virtual clock from inside the .asi: a second of W flies 12 m, and
+// a stalled second of keyboard quiet lets the controller in, however long the machine takes over
+// the frames. On the machine's own counters these unpaced frames would take next to no time.
+TEST(WindowsPlugin, MeasuresTimeOnTheHostsVirtualClock) {
+  constexpr std::uint32_t keyF1 = 0x70, keyW = 0x57;
+  constexpr std::int16_t stickFull = 32767;
+  sim::Host& host = sim::host();
+  std::string error;
+  ASSERT_TRUE(host.loadPlugin(pluginFile(), error)) << error;
+  host.runFrames(3);
+  host.keyDown(keyF1);
+  host.runFrame();
+  host.keyUp(keyF1);
+  host.runFrames(30);  // the camera's render check comes 0.4 s after it starts
+  ASSERT_TRUE(logged("[QOR] camera: type 0x019286A9 renders"));
+  auto flownY = [&host] { return host.world().cameras().renderedPosition().y; };
+  float start = flownY();
+
+  host.keyDown(keyW);
+  host.runFrames(60);
+  host.keyUp(keyW);
+  host.runFrame();
+  EXPECT_NEAR(flownY() - start, 12, 0.05) << "a second of W on the clock";
+
+  host.stallNextFrame(1.0);
+  host.runFrame();
+  host.input().pad(0).leftY = stickFull;
+  host.runFrames(60);
+  host.input().pad(0).leftY = 0;
+  host.runFrame();
+  EXPECT_NEAR(flownY() - start, 24, 0.05) << "the stick after a second of quiet on the tick count";
+  host.unloadPlugin();
 }
 
 TEST(WindowsPlugin, AMissingFileIsAnErrorNotACrash) {

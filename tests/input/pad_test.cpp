@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/platform.h"
 #include "input_fixture.h"
 #include "ui/text_entry.h"
 
@@ -13,10 +12,6 @@ namespace qor {
 namespace {
 
 constexpr int buttonA = 10;
-
-// Frames of margin around the one-second quiet time where the tick count is the machine's own
-// (it moves in steps of 10 ms or more and lags under load); none on the virtual clock.
-int quietSlack() { return sim::frameJitterSeconds() > 0 ? 12 : 0; }
 
 class PadTest : public InputTest {
  protected:
@@ -92,16 +87,16 @@ TEST_F(PadTest, AnyKeyMessageSilencesTheControllerForASecondAndAHeldKeyForAsLong
   sim::host().keyUp(0x41);
   frame();
   EXPECT_EQ(padLeftX(), 0);
-  frames(58 - quietSlack());  // under a second since the message
+  frames(58);  // under a second since the message
   EXPECT_EQ(padLeftX(), 0);
-  frames(2 + 2 * quietSlack());
+  frames(2);
   EXPECT_FLOAT_EQ(padLeftX(), 1);
   sim::host().setKeyRepeat(false);
   sim::host().keyDown(0x10);
   frames(120);
   EXPECT_EQ(padLeftX(), 0);
   sim::host().keyUp(0x10);
-  frames(61 + quietSlack());
+  frames(61);
   EXPECT_FLOAT_EQ(padLeftX(), 1);
 }
 
@@ -110,7 +105,7 @@ TEST_F(PadTest, WithTheEntryBoxOpenEveryTestIsFalseButLastInputWasPadFollows) {
   setTextEntryOpen(true);
   sim::host().keyDown(0x41);  // clears lastInputWasPad
   sim::host().keyUp(0x41);
-  frames(61 + quietSlack());
+  frames(61);
   ASSERT_FALSE(lastInputWasPad());
   pad() = PadRecord{0x1000, 255, 255, 32767, 32767, 32767, 32767};
   frame();

@@ -33,15 +33,15 @@ long logLinesWith(const char* text) {
 
 class RawMouseThreadTest : public InputTest {
  protected:
-  // Linux: the host's settle. Windows: the real thread, given time to act.
+  // Linux: the host's settle has the thread's work done. Windows: the real thread, waited for as
+  // long as it takes (a thread that never gets there is the runner's hung case, not a slow one).
   template <typename Done>
   bool eventually(Done done) {
-    for (int i = 0; i < 500; ++i) {
-      sim::settleRawInput();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    sim::settleRawInput();
+#ifdef _WIN32
+    while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+#endif
+    return done();
   }
   bool editorRegistered() {
     os::RawInputDevice d;

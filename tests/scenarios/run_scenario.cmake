@@ -56,8 +56,15 @@ if(DEFINED PLUGIN)
   file(TOUCH ${GAME}/${PLUGIN_AS})
 endif()
 
-execute_process(COMMAND ${emulator} ${QOR_SIM} ${arguments}
-  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# Output goes through files: a Wine service started by the run would inherit pipes and hold them
+# open until Wine shuts down, long after qor-sim has ended.
+get_filename_component(games ${GAME} DIRECTORY)
+file(MAKE_DIRECTORY ${games})
+execute_process(COMMAND ${emulator} ${QOR_SIM} ${arguments} INPUT_FILE /dev/null
+  OUTPUT_FILE ${GAME}.stdout ERROR_FILE ${GAME}.stderr RESULT_VARIABLE status)
+file(READ ${GAME}.stdout out)
+file(READ ${GAME}.stderr err)
+file(REMOVE ${GAME}.stdout ${GAME}.stderr)
 
 # The sanitized build says this once per process at the first fiber switch; it is not qor-sim's.
 string(REGEX REPLACE "==[0-9]+==WARNING: ASan doesn't fully support makecontext/swapcontext[^\n]*\n"

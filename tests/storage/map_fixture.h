@@ -45,21 +45,12 @@ class MapFolderTest : public DataFolderTest {
   }
   bool exists(const std::string& name) const { return std::filesystem::exists(inData(name)); }
 
-  // Runs frames until no job waits or runs, at most `limit`.
-  static void runJobs(int limit = 2000) {
+  // Runs frames until no job waits or runs, at most `limit` (a map of thousands of items takes as
+  // many frames).
+  static void runJobs(int limit = 100000) {
     for (int i = 0; i < limit && (jobsWaiting() > 0 || !runningJobName().empty()); ++i) {
       sim::host().runFrame();
     }
-    sim::host().runFrame();
-  }
-  // The same with frames that take no time, so the real-time pacing of the Windows host doesn't
-  // stretch a load of thousands of items. Only for jobs that never wait: the clock stands still.
-  static void runJobsAtOnce(int limit = 100000) {
-    for (int i = 0; i < limit && (jobsWaiting() > 0 || !runningJobName().empty()); ++i) {
-      sim::host().stallNextFrame(0);
-      sim::host().runFrame();
-    }
-    sim::host().stallNextFrame(0);
     sim::host().runFrame();
   }
 

@@ -3,22 +3,42 @@
 #include <string>
 
 #include "platform/os.h"
+#include "platform/win32/sim_clock.h"
 
 namespace os {
 
+namespace {
+
+// Looked up once, at the first reading: the clock must not change kind under the plug-in.
+const QorSimClock* simClock() {
+  static const QorSimClock* clock = [] {
+    auto get = reinterpret_cast<QorSimClockFunction>(findExport(u"Trovanel.dll", "qorSimClock"));
+    const QorSimClock* found = get ? get() : nullptr;
+    return found && found->size >= sizeof(QorSimClock) ? found : nullptr;
+  }();
+  return clock;
+}
+
+}  // namespace
+
 std::int64_t performanceCounter() {
+  if (const QorSimClock* clock = simClock()) return clock->performanceCounter();
   LARGE_INTEGER value;
   QueryPerformanceCounter(&value);
   return value.QuadPart;
 }
 
 std::int64_t performanceFrequency() {
+  if (const QorSimClock* clock = simClock()) return clock->performanceFrequency;
   LARGE_INTEGER value;
   QueryPerformanceFrequency(&value);
   return value.QuadPart;
 }
 
-std::uint32_t tickCount() { return GetTickCount(); }
+std::uint32_t tickCount() {
+  if (const QorSimClock* clock = simClock()) return clock->tickCount();
+  return GetTickCount();
+}
 
 std::uint32_t foregroundWindowProcess() {
   HWND window = GetForegroundWindow();
