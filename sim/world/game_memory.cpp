@@ -101,7 +101,7 @@ void GameMemory::State::writeTable() {
   std::uintptr_t page = image + (tableAt & ~(pageSize - 1));
   pages::protect(page, pageSize, Access::readWrite);
   for (int i = 0; i < tableFunctions; ++i)
-    put<std::uint64_t>(image + tableAt + 8 * i, image + textAt);
+    put<std::uint64_t>(image + tableAt + 8 * static_cast<std::uintptr_t>(i), image + textAt);
   put<std::uint64_t>(image + tableAt + tableProgramFunction,
                      pointer(Link::tableFunction, image + programFunctionAt, noAccess));
   pages::protect(page, pageSize, Access::read);
@@ -151,7 +151,7 @@ void GameMemory::State::writeChain() {
   put<std::uint32_t>(program + programRangeCount, count);
   put<std::uint64_t>(program + programRanges, pointer(Link::ranges, ranges, noAccess));
   for (int r = 0; r < rangeCount; ++r) {
-    std::uintptr_t at = ranges + r * rangeBytes;
+    std::uintptr_t at = ranges + static_cast<std::uintptr_t>(r) * rangeBytes;
     put<std::uint64_t>(at, pointer(Link::range, rangeRecords[r], noAccess));
     put<std::uint64_t>(at + 8, 0);
     put<std::uint32_t>(at + rangeFirst, rangePlans[r].first);
@@ -215,7 +215,7 @@ GameMemory::GameMemory(World& world) : state_(std::make_unique<State>(world)) {
   s.ranges = s.heap.allocate(rangeCount * rangeBytes, true);
   std::uintptr_t rangeRecordPage = s.heap.allocate(rangeCount * 64);
   for (int r = 0; r < rangeCount; ++r) {
-    s.rangeRecords[r] = rangeRecordPage + r * 64;
+    s.rangeRecords[r] = rangeRecordPage + static_cast<std::uintptr_t>(r) * 64;
     if (rangePlans[r].stored)
       s.entries[r] = s.heap.allocate(rangePlans[r].stored * entryBytes, true);
   }
@@ -230,7 +230,7 @@ GameMemory::GameMemory(World& world) : state_(std::make_unique<State>(world)) {
   std::uintptr_t foreignBlock = s.heap.allocate(blockBytes);
   std::uintptr_t foreignObject = s.heap.allocate(64);
   std::uintptr_t foreignTable = s.heap.allocate(tableFunctions * 8);
-  for (int i = 0; i < tableFunctions; ++i) put<std::uint64_t>(foreignTable + 8 * i, s.noAccess);
+  for (int i = 0; i < tableFunctions; ++i) put<std::uint64_t>(foreignTable + 8 * static_cast<std::uintptr_t>(i), s.noAccess);
   put<std::uint64_t>(foreignObject, foreignTable);
   put<std::uint64_t>(foreignBlock + blockHolder, foreignObject);
   std::uintptr_t zeroBlock = s.heap.allocate(blockBytes);

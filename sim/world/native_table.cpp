@@ -77,6 +77,6 @@ const NativeInfo* findNative(std::uint64_t hash) {
 
 int nativeTableSize() { return static_cast<int>(table.size()); }
 
-const NativeInfo& nativeAt(int index) { return table[index]; }
+const NativeInfo& nativeAt(int index) { return table[static_cast<std::size_t>(index)]; }
 
 }  // namespace sim

@@ -129,7 +129,7 @@ void findAttributes(std::string_view line, const std::array<std::string_view, co
       --left;
       std::size_t open = at + 1;
       const void* close = open < size ? std::memchr(data + open, '"', size - open) : nullptr;
-      if (close) values[i] = line.substr(open, static_cast<const char*>(close) - (data + open));
+      if (close) values[i] = line.substr(open, static_cast<std::size_t>(static_cast<const char*>(close) - (data + open)));
       break;
     }
   }
