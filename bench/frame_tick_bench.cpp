@@ -67,7 +67,6 @@ void press(std::uint32_t vk) {
 void placeItems(int count, Vec4 centre) {
   sim::World& world = sim::host().world();
   const char* names[] = {sim::sampleModel::crate.data(), "prop_bench_01", sim::sampleModel::bus.data()};
-  qor::MapDocument& document = qor::mapDocument();
   for (int i = 0; i < count; ++i) {
     int kind = i % 10 == 9 ? 2 : i % 2;
     double angle = i * 2.399963;  // golden angle: an even spread
@@ -79,11 +78,11 @@ void placeItems(int count, Vec4 centre) {
         kind == 2 ? sim::EntityType::vehicle : sim::EntityType::object, key, position,
         Vec4{0, 0, static_cast<float>(i % 360), 0});
     qor::MapItem item;
-    item.id = document.nextId++;
+    item.id = qor::takeNextId();
     item.key = key;
     item.entity = entity;
     item.position = position;
-    document.items.push_back(item);
+    qor::addItem(item);
   }
 }
 
@@ -97,7 +96,7 @@ void EditorFrame(benchmark::State& state) {
   fs::current_path(root);
 
   sim::resetHost();
-  qor::mapDocument() = qor::MapDocument{};
+  qor::resetDocument();
   qor::loadSettings();
   scriptRegister(&benchModule, mainLoop);
   scriptRegister(&benchModule, qor::jobScript);

@@ -61,10 +61,10 @@ bool saveMapTo(const std::u16string& path, bool quiet) {
 }
 
 void saveMap() {
-  MapDocument& document = mapDocument();
+  const MapDocument& document = mapDocument();
   std::string text = writeMapXml();
   if (!writeMapText(mapFilePath(mapsFolder(), document.mapName), text, false)) return;
-  document.dirty = false;
+  markClean();
   // A map marked to load on start stays identical to its saved version; a failure here is silent.
   std::u16string copy = mapFilePath(autoloadFolder(), document.mapName);
   if (fileExists(copy)) safeWrite(copy, text);
@@ -77,21 +77,20 @@ void loadMap(const std::string& fileName) {
     return;
   }
   clearMap();
-  MapDocument& document = mapDocument();
   std::string name = contents.name;
   if (name.empty()) name = fileName.substr(0, fileName.rfind('.'));  // npos keeps it whole
-  document.mapName = sanitizeMapName(name);
+  setMapName(sanitizeMapName(name));
   // Ids are given now, in file order; the entities follow over the coming frames.
   for (MapItem& item : contents.items) {
-    item.id = document.nextId++;
+    item.id = takeNextId();
     queueCreate(item);
   }
   for (const HiddenObject& hide : contents.hides) {
     natives::hideWorldModel(hide.position, hide.radius, hide.key);
-    document.hiddenObjects.push_back(hide);
+    addHiddenObject(hide);
   }
-  document.dirty = false;
-  notify("loading %s: %zu items, %zu hidden world objects", document.mapName.c_str(),
+  markClean();
+  notify("loading %s: %zu items, %zu hidden world objects", mapDocument().mapName.c_str(),
          contents.items.size(), contents.hides.size());
   if (editorOpen() && !contents.items.empty()) {
     // Above the first item, so the loaded map is in view; the heading stays the user's.
@@ -109,7 +108,7 @@ void newMap() {
   }
   confirmation.armed = false;
   clearMap();
-  mapDocument().mapName = "untitled";
+  setMapName("untitled");
   notify("new map");
 }
 

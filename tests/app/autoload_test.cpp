@@ -145,7 +145,7 @@ TEST_F(AutoloadTest, ALargeAutoloadMapLoadsEveryItem) {
 // "Load This Map On Start" writes the map as it is now and takes it away again; the running world
 // is not touched either time.
 TEST_F(AutoloadTest, LoadOnStartTogglesTheCopyOnly) {
-  mapDocument().mapName = "harbour";
+  setMapName("harbour");
   place(item(model::crate, ItemKind::prop, {1, 2, 3}));
   EXPECT_FALSE(isLoadOnStart());
   std::size_t entities = world().entityCount();

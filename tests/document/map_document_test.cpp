@@ -17,7 +17,7 @@ MapItem itemWithId(std::uint32_t id) {
 }
 
 std::uint32_t addFresh() {
-  MapItem item = itemWithId(mapDocument().nextId++);
+  MapItem item = itemWithId(takeNextId());
   addItem(item);
   return item.id;
 }
@@ -42,7 +42,8 @@ TEST(MapDocument, SelectionOperationsKeepEachIdOnce) {
 // Clearing shows every hidden world object again, with the hide's own position, radius and key.
 TEST(MapDocument, TakingACancelledIdRemovesItOnce) {
   sim::resetHost();
-  mapDocument().cancelledIds = {5, 7};
+  addCancelled(5);
+  addCancelled(7);
   EXPECT_TRUE(takeCancelled(7));
   EXPECT_FALSE(takeCancelled(7));
   EXPECT_EQ(mapDocument().cancelledIds, std::vector<std::uint32_t>{5});

@@ -20,7 +20,7 @@ MapItem itemWithId(std::uint32_t id) {
 }
 
 std::uint32_t addFresh() {
-  MapItem item = itemWithId(mapDocument().nextId++);
+  MapItem item = itemWithId(takeNextId());
   addItem(item);
   return item.id;
 }
@@ -28,7 +28,7 @@ std::uint32_t addFresh() {
 TEST(MapEdits, IdsKeepCountingAcrossAClear) {
   sim::resetHost();
   for (int i = 0; i < 3; ++i) addFresh();
-  mapDocument().dirty = true;
+  markDirty();
   clearMap();
   EXPECT_TRUE(mapDocument().items.empty());
   EXPECT_FALSE(mapDocument().dirty);
@@ -56,8 +56,8 @@ TEST(MapEdits, ClearingUnhidesEveryHiddenObject) {
     unhides.emplace_back(call.words, call.words + call.count);
     return true;
   });
-  mapDocument().hiddenObjects.push_back(HiddenObject{"a", 0xAA, Vec4{1, 2, 3, 0}, 1.5f});
-  mapDocument().hiddenObjects.push_back(HiddenObject{"b", 0xBB, Vec4{4, 5, 6, 0}, 0.3f});
+  addHiddenObject(HiddenObject{"a", 0xAA, Vec4{1, 2, 3, 0}, 1.5f});
+  addHiddenObject(HiddenObject{"b", 0xBB, Vec4{4, 5, 6, 0}, 0.3f});
   clearMap();
   ASSERT_EQ(unhides.size(), 2u);
   EXPECT_EQ(unhides[0][3], 0xAAu);

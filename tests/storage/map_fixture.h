@@ -92,7 +92,7 @@ class MapFolderTest : public DataFolderTest {
   }
   // Adds the item to the document with the next id, as placing does.
   static std::uint32_t place(MapItem made) {
-    made.id = mapDocument().nextId++;
+    made.id = takeNextId();
     addItem(made);
     return made.id;
   }
