@@ -13,14 +13,15 @@
 namespace qor {
 namespace {
 
-// The New Map confirmation: armed by a first press, lives as long as the plug-in. A press more
-// than this long after the arming one arms it again instead of clearing.
-struct NewMapConfirmation {
+// A New Map press more than this long after the arming one arms it again instead of clearing.
+constexpr double confirmSeconds = 3.0;
+
+// From load to unload: the New Map confirmation, armed by a first press.
+struct MapIoState {
   bool armed = false;
   double armedAt = 0;
 };
-NewMapConfirmation confirmation;
-constexpr double confirmSeconds = 3.0;
+MapIoState state;
 
 std::u16string mapFilePath(const std::u16string& folder, const std::string& name) {
   return folder + toUtf16(name) + u".xml";
@@ -44,6 +45,8 @@ bool writeMapText(const std::u16string& path, const std::string& text, bool quie
 }
 
 }  // namespace
+
+void resetMapIo() { state = MapIoState{}; }
 
 std::string sanitizeMapName(std::string_view name) {
   std::string kept;
@@ -101,12 +104,12 @@ void loadMap(const std::string& fileName) {
 
 void newMap() {
   double now = clockSeconds();
-  if (!confirmation.armed || now - confirmation.armedAt > confirmSeconds) {
-    confirmation = NewMapConfirmation{true, now};
+  if (!state.armed || now - state.armedAt > confirmSeconds) {
+    state = MapIoState{true, now};
     notify("press New Map again to clear %zu items", mapDocument().items.size());
     return;
   }
-  confirmation.armed = false;
+  state.armed = false;
   clearMap();
   setMapName("untitled");
   notify("new map");
