@@ -21,6 +21,7 @@
 #include "camera/camera.h"
 #include "document/map_document.h"
 #include "host/host.h"
+#include "input/input.h"
 #include "input/keyboard.h"
 #include "platform/host.h"
 #include "storage/settings.h"
@@ -95,8 +96,8 @@ void EditorFrame(benchmark::State& state) {
   fs::path previous = fs::current_path();
   fs::current_path(root);
 
+  qor::resetPlugin();  // each run starts as the plug-in does at load
   sim::resetHost();
-  qor::resetDocument();
   qor::loadSettings();
   scriptRegister(&benchModule, mainLoop);
   scriptRegister(&benchModule, qor::jobScript);
@@ -138,6 +139,7 @@ void EditorFrame(benchmark::State& state) {
   }
   keyboardHandlerUnregister(qor::onKeyboardMessage);
   scriptUnregister(&benchModule);
+  qor::stopRawMouse();  // as detach does: the next run's reset wants the thread gone
   fs::current_path(previous);
   fs::remove_all(root);
 }
