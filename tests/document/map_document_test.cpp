@@ -4,10 +4,12 @@
 
 #include <vector>
 
-#include "host/host.h"
+#include "../app/plugin_fixture.h"
 
 namespace qor {
 namespace {
+
+using MapDocumentTest = testing::PluginTest;
 
 MapItem itemWithId(std::uint32_t id) {
   MapItem item;
@@ -22,8 +24,7 @@ std::uint32_t addFresh() {
   return item.id;
 }
 
-TEST(MapDocument, SelectionOperationsKeepEachIdOnce) {
-  sim::resetHost();
+TEST_F(MapDocumentTest, SelectionOperationsKeepEachIdOnce) {
   std::uint32_t a = addFresh(), b = addFresh(), c = addFresh();
   selectOnly(b);
   toggleSelected(a);
@@ -39,9 +40,7 @@ TEST(MapDocument, SelectionOperationsKeepEachIdOnce) {
   EXPECT_TRUE(mapDocument().selection.empty());
 }
 
-// Clearing shows every hidden world object again, with the hide's own position, radius and key.
-TEST(MapDocument, TakingACancelledIdRemovesItOnce) {
-  sim::resetHost();
+TEST_F(MapDocumentTest, TakingACancelledIdRemovesItOnce) {
   addCancelled(5);
   addCancelled(7);
   EXPECT_TRUE(takeCancelled(7));

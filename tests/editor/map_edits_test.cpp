@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "../app/plugin_fixture.h"
 #include "document/map_document.h"
 #include "host/host.h"
 #include "platform/native_hashes.h"
@@ -11,6 +12,8 @@
 
 namespace qor {
 namespace {
+
+using MapEdits = testing::PluginTest;
 
 MapItem itemWithId(std::uint32_t id) {
   MapItem item;
@@ -25,8 +28,7 @@ std::uint32_t addFresh() {
   return item.id;
 }
 
-TEST(MapEdits, IdsKeepCountingAcrossAClear) {
-  sim::resetHost();
+TEST_F(MapEdits, IdsKeepCountingAcrossAClear) {
   for (int i = 0; i < 3; ++i) addFresh();
   markDirty();
   clearMap();
@@ -36,8 +38,7 @@ TEST(MapEdits, IdsKeepCountingAcrossAClear) {
   EXPECT_EQ(addFresh(), 4u);
 }
 
-TEST(MapEdits, RemovingAnItemTakesItOutOfTheSelectionWhetherFoundOrNot) {
-  sim::resetHost();
+TEST_F(MapEdits, RemovingAnItemTakesItOutOfTheSelectionWhetherFoundOrNot) {
   std::uint32_t a = addFresh(), b = addFresh();
   setSelection({a, b, 99});
   removeItem(a);
@@ -48,8 +49,7 @@ TEST(MapEdits, RemovingAnItemTakesItOutOfTheSelectionWhetherFoundOrNot) {
   EXPECT_EQ(mapDocument().items.size(), 1u);
 }
 
-TEST(MapEdits, ClearingUnhidesEveryHiddenObject) {
-  sim::resetHost();
+TEST_F(MapEdits, ClearingUnhidesEveryHiddenObject) {
   std::vector<std::vector<std::uint64_t>> unhides;
   sim::host().onNativeCall([&](sim::NativeCall& call) {
     if (call.hash != static_cast<std::uint64_t>(NativeHash::unhideWorldModel)) return false;

@@ -22,11 +22,6 @@ constexpr Vec4 ahead{0, 1, 0, 0};  // along +y, level: the sky unless something 
 
 class Pick : public testing::GameTest {
  protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    resetDocument();
-  }
-
   // An entity as a script gets it: its model streamed in, created at `position`, turned to `yaw`
   // degrees.
   EntityHandle spawn(std::string_view name, EntityType type, Vec4 position, float yaw = 0,
