@@ -21,6 +21,7 @@
 #include "camera/camera.h"
 #include "document/map_document.h"
 #include "host/host.h"
+#include "input/input.h"
 #include "input/keyboard.h"
 #include "platform/host.h"
 #include "storage/settings.h"
@@ -67,7 +68,6 @@ void press(std::uint32_t vk) {
 void placeItems(int count, Vec4 centre) {
   sim::World& world = sim::host().world();
   const char* names[] = {sim::sampleModel::crate.data(), "prop_bench_01", sim::sampleModel::bus.data()};
-  qor::MapDocument& document = qor::mapDocument();
   for (int i = 0; i < count; ++i) {
     int kind = i % 10 == 9 ? 2 : i % 2;
     double angle = i * 2.399963;  // golden angle: an even spread
@@ -79,11 +79,11 @@ void placeItems(int count, Vec4 centre) {
         kind == 2 ? sim::EntityType::vehicle : sim::EntityType::object, key, position,
         Vec4{0, 0, static_cast<float>(i % 360), 0});
     qor::MapItem item;
-    item.id = document.nextId++;
+    item.id = qor::takeNextId();
     item.key = key;
     item.entity = entity;
     item.position = position;
-    document.items.push_back(item);
+    qor::addItem(item);
   }
 }
 
@@ -96,8 +96,8 @@ void EditorFrame(benchmark::State& state) {
   fs::path previous = fs::current_path();
   fs::current_path(root);
 
+  qor::resetPlugin();  // each run starts as the plug-in does at load
   sim::resetHost();
-  qor::mapDocument() = qor::MapDocument{};
   qor::loadSettings();
   scriptRegister(&benchModule, mainLoop);
   scriptRegister(&benchModule, qor::jobScript);
@@ -139,6 +139,7 @@ void EditorFrame(benchmark::State& state) {
   }
   keyboardHandlerUnregister(qor::onKeyboardMessage);
   scriptUnregister(&benchModule);
+  qor::stopRawMouse();  // as detach does: the next run's reset wants the thread gone
   fs::current_path(previous);
   fs::remove_all(root);
 }

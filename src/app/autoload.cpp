@@ -1,5 +1,7 @@
 #include "app/autoload.h"
 
+#include <algorithm>
+
 #include "app/map_io.h"
 #include "base/log.h"
 #include "bridge/creation.h"
@@ -13,15 +15,19 @@
 namespace qor {
 namespace {
 
-// Lives as long as the plug-in; only the Autoload folder records what loads on start.
-AutoloadState state;
+// From load to unload; only the Autoload folder records what loads on start.
+struct AutoloadModuleState {
+  AutoloadState loaded;
+  double autosaveDeadline = 0;  // 0 until startAutosave
+};
+AutoloadModuleState state;
 
 std::u16string autoloadCopyPath() {
   return autoloadFolder() + toUtf16(mapDocument().mapName) + u".xml";
 }
 
 void runAutoloadJob(MapItem& item, std::uint32_t generation) {
-  auto unloaded = [generation] { return state.generation != generation; };
+  auto unloaded = [generation] { return state.loaded.generation != generation; };
   if (unloaded()) return;
   EntityHandle made;
   // A failure reaches the log only, through the creation itself.
@@ -32,43 +38,47 @@ void runAutoloadJob(MapItem& item, std::uint32_t generation) {
   }
   item.entity = made;
   applyItem(item);
-  state.entities.push_back(made);
+  state.loaded.entities.push_back(made);
 }
 
 }  // namespace
 
-const AutoloadState& autoloadState() { return state; }
+const AutoloadState& autoloadState() { return state.loaded; }
+
+void resetAutoload() { state = AutoloadModuleState{}; }
 
 void autoloadMaps() {
   for (const std::string& name : listFiles(autoloadFolder(), u"*.xml")) {
     MapFileContents contents;
     if (!readMapFile(autoloadFolder() + toUtf16(name), contents)) continue;
-    state.names.push_back(name);
+    state.loaded.names.push_back(name);
     for (const MapItem& item : contents.items) {
-      queueCreationJob("autoload", [copy = item, generation = state.generation]() mutable {
+      queueCreationJob("autoload", [copy = item, generation = state.loaded.generation]() mutable {
         runAutoloadJob(copy, generation);
       });
     }
     for (const HiddenObject& hide : contents.hides) {
       natives::hideWorldModel(hide.position, hide.radius, hide.key);
-      state.hides.push_back(hide);
+      state.loaded.hides.push_back(hide);
     }
     log("autoload: %s (%zu items, %zu hides)", name.c_str(), contents.items.size(),
         contents.hides.size());
   }
-  if (!state.names.empty()) notify("loaded %zu map(s) from Maps\\Autoload", state.names.size());
+  if (!state.loaded.names.empty()) {
+    notify("loaded %zu map(s) from Maps\\Autoload", state.loaded.names.size());
+  }
 }
 
 void unloadAutoloadedMaps() {
-  for (EntityHandle& entity : state.entities) deleteEntity(entity);
-  for (const HiddenObject& hide : state.hides) {
+  for (EntityHandle& entity : state.loaded.entities) deleteEntity(entity);
+  for (const HiddenObject& hide : state.loaded.hides) {
     natives::unhideWorldModel(hide.position, hide.radius, hide.key);
   }
-  std::size_t maps = state.names.size();
-  state.entities.clear();
-  state.hides.clear();
-  state.names.clear();
-  ++state.generation;
+  std::size_t maps = state.loaded.names.size();
+  state.loaded.entities.clear();
+  state.loaded.hides.clear();
+  state.loaded.names.clear();
+  ++state.loaded.generation;
   notify("unloaded %zu autoloaded map(s)", maps);
 }
 
@@ -85,8 +95,12 @@ void toggleLoadOnStart() {
   }
 }
 
+void startAutosave(double now) {
+  state.autosaveDeadline = now + 60.0 * std::max(settings().autosave_minutes, 1);
+}
+
 void autosaveTick(double now) {
-  double& deadline = autosaveDeadline();
+  double& deadline = state.autosaveDeadline;
   std::int32_t minutes = settings().autosave_minutes;
   if (minutes <= 0 || !mapDocument().dirty || deadline <= 0 || deadline > now) return;
   // Moved before the write, so a failing disk is tried again one interval later, not every frame.
@@ -96,9 +110,6 @@ void autosaveTick(double now) {
   }
 }
 
-double& autosaveDeadline() {
-  static double deadline = 0;
-  return deadline;
-}
+double autosaveDeadline() { return state.autosaveDeadline; }
 
 }  // namespace qor

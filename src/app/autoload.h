@@ -23,6 +23,10 @@ struct AutoloadState {
 };
 const AutoloadState& autoloadState();
 
+// Forgets the autoloaded maps (the world keeps what they made) and the autosave deadline, as at
+// load.
+void resetAutoload();
+
 // Loads every *.xml of the Autoload folder, in lessNoCase order, into the world: items through
 // "autoload" creation jobs, hides at once. Unreadable files are skipped silently.
 void autoloadMaps();
@@ -37,12 +41,16 @@ bool isLoadOnStart();
 // Deletes the autoload copy, or writes the map as it is now to it. The world is not touched.
 void toggleLoadOnStart();
 
+// Sets the first autosave deadline when the start-up maps are loaded at `now`: one interval on, or
+// a minute on while autosave is off.
+void startAutosave(double now);
+
 // The autosave rule, every frame with the frame's clock time: when `autosave_minutes` is above 0,
-// the map is dirty and the deadline (set once the start-up maps are loaded) has come, moves the
-// deadline one interval on and writes Maps\Autosave.xml quietly. `dirty` stays set.
+// the map is dirty and the deadline has come, moves the deadline one interval on and writes
+// Maps\Autosave.xml quietly. `dirty` stays set.
 void autosaveTick(double now);
 
-// When the next autosave is due, in clockSeconds time; 0 until the frame tick sets the first one.
-double& autosaveDeadline();
+// When the next autosave is due, in clockSeconds time; 0 until startAutosave.
+double autosaveDeadline();
 
 }  // namespace qor

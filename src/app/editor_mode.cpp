@@ -10,12 +10,15 @@
 namespace qor {
 namespace {
 
-// Whether the editor is open; from plug-in load to unload.
-bool open = false;
+// From load to unload.
+struct EditorModeState {
+  bool open = false;
+};
+EditorModeState state;
 
 void openEditor() {
   if (natives::playerPed().isZero()) return;
-  open = true;
+  state.open = true;
   startFlyCamera();
   setRawMouse(true);
   // setMenuVisible(true), then resetMenu(): the menu opens on the Main Menu (with the menu).
@@ -38,16 +41,18 @@ void closeEditor() {
     natives::setEntityCollision(player, true, true);
     natives::setEntityInvincible(player, false);
   }
-  open = false;
+  state.open = false;
   if (mapDocument().dirty) notify("left the editor: unsaved changes (Map File > Save, or Ctrl+S)");
 }
 
 }  // namespace
 
-bool editorOpen() { return open; }
+bool editorOpen() { return state.open; }
+
+void resetEditorMode() { state = EditorModeState{}; }
 
 void setEditorOpen(bool wanted) {
-  if (wanted == open) return;
+  if (wanted == state.open) return;
   if (wanted) {
     openEditor();
   } else {

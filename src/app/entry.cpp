@@ -2,22 +2,34 @@
 
 #include <algorithm>
 
+#include "app/autoload.h"
+#include "app/editor_mode.h"
 #include "app/frame_tick.h"
+#include "app/map_io.h"
 #include "base/job_queue.h"
 #include "base/log.h"
 #include "base/module.h"
 #include "base/version.h"
+#include "bridge/creation.h"
+#include "bridge/entity.h"
+#include "bridge/task_path.h"
+#include "camera/camera.h"
+#include "document/map_document.h"
+#include "editor/pick.h"
 #include "input/input.h"
 #include "input/keyboard.h"
 #include "platform/host.h"
 #include "platform/os.h"
 #include "storage/catalogue.h"
+#include "storage/favourites.h"
+#include "storage/files.h"
 #include "storage/settings.h"
+#include "ui/text_entry.h"
 
 namespace qor {
 namespace {
 
-// Set at process attach; identifies the plug-in to the host until detach.
+// From load to unload: whether the main script has started, and its frame clock.
 struct EntryState {
   bool mainStarted = false;
   FrameClock clock;
@@ -46,8 +58,31 @@ bool libraryEntry(void* module, std::uint32_t reason) {
     stopRawMouse();  // first: its thread may still be logging through the host
     keyboardHandlerUnregister(onKeyboardMessage);
     scriptUnregister(pluginModule());
+    resetPlugin();  // last: a load after this one in the same process starts fresh
   }
   return true;
+}
+
+void resetPlugin() {
+  entry = EntryState{};
+  resetFrameTick();
+  resetEditorMode();
+  resetMapIo();
+  resetAutoload();
+  resetTextEntry();
+  resetPick();
+  resetCamera();
+  resetEntity();
+  resetCreation();
+  resetTaskPath();
+  // resetInput();  // TODO: enable when input's resetInput() lands
+  resetFavourites();
+  resetCatalogue();
+  resetSettings();
+  resetDataFolders();
+  resetDocument();
+  resetJobQueue();
+  resetModule();
 }
 
 float frameTime(double raw) {

@@ -7,9 +7,14 @@
 
 namespace qor {
 
-// The main script: start-up once, then one frame per scriptWait(0), forever. A second entry in
-// the same process returns at once.
+// The main script: start-up once, then one frame per scriptWait(0), forever. A second entry
+// before a reset returns at once.
 void mainScript();
+
+// Puts every subsystem back to its state at load, the top of the stack first. Detach ends with it,
+// so a second load in the same process starts fresh. Only with nothing of the plug-in registered
+// and the raw mouse thread stopped. The game's world is not touched.
+void resetPlugin();
 
 // Logs the readiness line with the game build, and warns when the build is not the known one.
 void reportGameBuild();

@@ -1,7 +1,5 @@
 #include "app/frame_tick.h"
 
-#include <algorithm>
-
 #include "app/autoload.h"
 #include "app/editor_mode.h"
 #include "camera/camera.h"
@@ -19,8 +17,11 @@ namespace {
 constexpr int padLeftShoulder = 8;
 constexpr int padRightStick = 7;
 
-// Set on the first frame with a player, when the start-up maps load; never cleared.
-bool autoloadDone = false;
+// From load to unload.
+struct FrameTickState {
+  bool autoloadDone = false;  // set on the first frame with a player, when the start-up maps load
+};
+FrameTickState state;
 
 bool togglePressed() {
   if (textEntryOpen()) return false;
@@ -30,12 +31,14 @@ bool togglePressed() {
 
 }  // namespace
 
+void resetFrameTick() { state = FrameTickState{}; }
+
 void editorTick(double now, float dt) {
   EntityHandle player = natives::playerPed();
-  if (!autoloadDone && !player.isZero() && natives::entityExists(player)) {
-    autoloadDone = true;
+  if (!state.autoloadDone && !player.isZero() && natives::entityExists(player)) {
+    state.autoloadDone = true;
     autoloadMaps();
-    autosaveDeadline() = now + 60.0 * std::max(settings().autosave_minutes, 1);
+    startAutosave(now);
   }
   autosaveTick(now);
   if (togglePressed()) setEditorOpen(!editorOpen());

@@ -13,14 +13,15 @@
 namespace qor {
 namespace {
 
-// The New Map confirmation: armed by a first press, lives as long as the plug-in. A press more
-// than this long after the arming one arms it again instead of clearing.
-struct NewMapConfirmation {
+// A New Map press more than this long after the arming one arms it again instead of clearing.
+constexpr double confirmSeconds = 3.0;
+
+// From load to unload: the New Map confirmation, armed by a first press.
+struct MapIoState {
   bool armed = false;
   double armedAt = 0;
 };
-NewMapConfirmation confirmation;
-constexpr double confirmSeconds = 3.0;
+MapIoState state;
 
 std::u16string mapFilePath(const std::u16string& folder, const std::string& name) {
   return folder + toUtf16(name) + u".xml";
@@ -45,6 +46,8 @@ bool writeMapText(const std::u16string& path, const std::string& text, bool quie
 
 }  // namespace
 
+void resetMapIo() { state = MapIoState{}; }
+
 std::string sanitizeMapName(std::string_view name) {
   std::string kept;
   for (char c : name) {
@@ -61,10 +64,10 @@ bool saveMapTo(const std::u16string& path, bool quiet) {
 }
 
 void saveMap() {
-  MapDocument& document = mapDocument();
+  const MapDocument& document = mapDocument();
   std::string text = writeMapXml();
   if (!writeMapText(mapFilePath(mapsFolder(), document.mapName), text, false)) return;
-  document.dirty = false;
+  markClean();
   // A map marked to load on start stays identical to its saved version; a failure here is silent.
   std::u16string copy = mapFilePath(autoloadFolder(), document.mapName);
   if (fileExists(copy)) safeWrite(copy, text);
@@ -77,21 +80,20 @@ void loadMap(const std::string& fileName) {
     return;
   }
   clearMap();
-  MapDocument& document = mapDocument();
   std::string name = contents.name;
   if (name.empty()) name = fileName.substr(0, fileName.rfind('.'));  // npos keeps it whole
-  document.mapName = sanitizeMapName(name);
+  setMapName(sanitizeMapName(name));
   // Ids are given now, in file order; the entities follow over the coming frames.
   for (MapItem& item : contents.items) {
-    item.id = document.nextId++;
+    item.id = takeNextId();
     queueCreate(item);
   }
   for (const HiddenObject& hide : contents.hides) {
     natives::hideWorldModel(hide.position, hide.radius, hide.key);
-    document.hiddenObjects.push_back(hide);
+    addHiddenObject(hide);
   }
-  document.dirty = false;
-  notify("loading %s: %zu items, %zu hidden world objects", document.mapName.c_str(),
+  markClean();
+  notify("loading %s: %zu items, %zu hidden world objects", mapDocument().mapName.c_str(),
          contents.items.size(), contents.hides.size());
   if (editorOpen() && !contents.items.empty()) {
     // Above the first item, so the loaded map is in view; the heading stays the user's.
@@ -102,14 +104,14 @@ void loadMap(const std::string& fileName) {
 
 void newMap() {
   double now = clockSeconds();
-  if (!confirmation.armed || now - confirmation.armedAt > confirmSeconds) {
-    confirmation = NewMapConfirmation{true, now};
+  if (!state.armed || now - state.armedAt > confirmSeconds) {
+    state = MapIoState{true, now};
     notify("press New Map again to clear %zu items", mapDocument().items.size());
     return;
   }
-  confirmation.armed = false;
+  state.armed = false;
   clearMap();
-  mapDocument().mapName = "untitled";
+  setMapName("untitled");
   notify("new map");
 }
 

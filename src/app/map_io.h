@@ -28,4 +28,7 @@ void loadMap(const std::string& fileName);
 // names it "untitled". Autoloaded maps stay.
 void newMap();
 
+// Disarms the New Map confirmation, as at load.
+void resetMapIo();
+
 }  // namespace qor

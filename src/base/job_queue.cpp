@@ -9,8 +9,8 @@
 namespace qor {
 namespace {
 
-// Lives until the process ends; jobs still waiting then never run. Only the two script fibers touch
-// it, and neither queueJob nor the take-and-remove step waits, so it needs no lock.
+// From load to unload; jobs still waiting then never run. Only the two script fibers touch it, and
+// neither queueJob nor the take-and-remove step waits, so it needs no lock.
 struct JobQueueState {
   std::deque<Job> waiting;
   std::string running;
@@ -32,6 +32,8 @@ bool queueJob(const char* name, Action action) {
 std::size_t jobsWaiting() { return state.waiting.size(); }
 
 const std::string& runningJobName() { return state.running; }
+
+void resetJobQueue() { state = JobQueueState{}; }
 
 void jobScript() {
   if (state.started) return;

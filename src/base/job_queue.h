@@ -27,7 +27,12 @@ std::size_t jobsWaiting();
 // Name of the job being run, empty when none.
 const std::string& runningJobName();
 
-// The job script: registered with the host, never returns once started.
+// The job script: registered with the host, never returns once started. A second entry before a
+// reset returns at once.
 void jobScript();
+
+// Drops every waiting job unrun and forgets the running one, as at load. Only once the job script
+// is unregistered: a job it was running is never resumed.
+void resetJobQueue();
 
 }  // namespace qor

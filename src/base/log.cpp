@@ -59,8 +59,8 @@ std::string formatText(const char* format, ...) {
 }
 
 double clockSeconds() {
-  // Thread-safe once: the raw mouse thread may read the clock too.
-  static const double reciprocal = 1.0 / static_cast<double>(os::performanceFrequency());
+  // The frequency is asked each time, not kept: one cheap read, and no state to reset.
+  double reciprocal = 1.0 / static_cast<double>(os::performanceFrequency());
   return static_cast<double>(os::performanceCounter()) * reciprocal;
 }
 

@@ -13,5 +13,6 @@ ModuleState state;
 
 void* pluginModule() { return state.module; }
 void setPluginModule(void* module) { state.module = module; }
+void resetModule() { state = ModuleState{}; }
 
 }  // namespace qor

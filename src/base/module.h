@@ -7,5 +7,7 @@ namespace qor {
 // Null before attach and after detach.
 void* pluginModule();
 void setPluginModule(void* module);
+// Back to null, as before attach.
+void resetModule();
 
 }  // namespace qor

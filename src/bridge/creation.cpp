@@ -14,22 +14,22 @@
 namespace qor {
 namespace {
 
-// Rises when a creation job is queued, falls when it has run, whatever the outcome.
-std::int32_t pending = 0;
-
-// Creation jobs that found the job queue full, in order; they live until they have run. While the
-// list is not empty some creation job is in the queue or running, and each one that starts feeds
-// the list into the place it left.
-struct CreationBacklog {
+// From load to unload.
+struct CreationState {
+  // Rises when a creation job is queued, falls when it has run, whatever the outcome.
+  std::int32_t pending = 0;
+  // Creation jobs that found the job queue full, in order; they live until they have run. While
+  // the list is not empty some creation job is in the queue or running, and each one that starts
+  // feeds the list into the place it left.
   std::deque<Job> overflow;
   std::size_t inQueueOrRunning = 0;
 };
-CreationBacklog backlog;
+CreationState state;
 
 void feedJobQueue() {
-  while (!backlog.overflow.empty() && jobsWaiting() < jobQueueLimit) {
-    Job job = std::move(backlog.overflow.front());
-    backlog.overflow.pop_front();
+  while (!state.overflow.empty() && jobsWaiting() < jobQueueLimit) {
+    Job job = std::move(state.overflow.front());
+    state.overflow.pop_front();
     queueJob(job.name.c_str(), std::move(job.action));
   }
 }
@@ -54,13 +54,13 @@ void loadModel(ModelKey key) {
 void runCreateJob(MapItem& item, std::uint32_t generation) {
   auto stale = [generation] { return mapDocument().generation != generation; };
   if (stale()) {  // its map was cleared while it waited in the queue
-    --pending;
+    --state.pending;
     takeCancelled(item.id);
     return;
   }
   EntityHandle made;
   bool created = createEntity(item.kind, item.key, item.position, item.rotation.z, made);
-  --pending;
+  --state.pending;
   if (stale()) {  // cleared while the entity was being made
     takeCancelled(item.id);
     if (created) deleteEntity(made);
@@ -122,31 +122,33 @@ bool createEntity(ItemKind kind, ModelKey key, Vec4 position, float headingDegre
 }
 
 bool queueCreationJob(const char* name, Action action) {
-  bool roomNow = backlog.overflow.empty() && jobsWaiting() < jobQueueLimit;
+  bool roomNow = state.overflow.empty() && jobsWaiting() < jobQueueLimit;
   // A queue full of other work has no creation job to feed the overflow: refused as any job is.
-  if (!roomNow && backlog.inQueueOrRunning == 0) return queueJob(name, std::move(action));
-  ++backlog.inQueueOrRunning;
+  if (!roomNow && state.inQueueOrRunning == 0) return queueJob(name, std::move(action));
+  ++state.inQueueOrRunning;
   Action run = [action = std::move(action)]() mutable {
     feedJobQueue();  // the place this job left in the queue
     action();
-    --backlog.inQueueOrRunning;
+    --state.inQueueOrRunning;
   };
-  backlog.overflow.push_back(Job{name ? name : "job", std::move(run)});
+  state.overflow.push_back(Job{name ? name : "job", std::move(run)});
   feedJobQueue();
   return true;
 }
 
 bool queueCreate(const MapItem& item) {
-  ++pending;
+  ++state.pending;
   std::uint32_t generation = mapDocument().generation;
   if (queueCreationJob("create",
                        [copy = item, generation]() mutable { runCreateJob(copy, generation); })) {
     return true;
   }
-  --pending;  // refused: nothing will run for it
+  --state.pending;  // refused: nothing will run for it
   return false;
 }
 
-std::int32_t pendingCreates() { return pending; }
+std::int32_t pendingCreates() { return state.pending; }
+
+void resetCreation() { state = CreationState{}; }
 
 }  // namespace qor

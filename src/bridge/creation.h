@@ -30,4 +30,8 @@ bool queueCreationJob(const char* name, Action action);
 // Creation jobs queued and not yet finished.
 std::int32_t pendingCreates();
 
+// Drops the overflow unrun and the counts, as at load. Only together with the job queue's reset,
+// or a creation job left in the queue would count below zero.
+void resetCreation();
+
 }  // namespace qor

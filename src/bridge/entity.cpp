@@ -11,22 +11,26 @@
 namespace qor {
 namespace {
 
-// Settled once by the probe, then kept for the life of the process.
-RotationUnits units = RotationUnits::unknown;
-
 struct BoundsRecord {
   Vec4 min, max;
 };
-// Only grows; failures are kept too, with zero boxes, so a bad model is asked once. Looked up
-// every frame per item by the pick, hence the hash map.
-std::unordered_map<ModelKey, BoundsRecord> boundsCache;
+
+// From load to unload.
+struct EntityState {
+  // Settled once by the probe, then kept.
+  RotationUnits units = RotationUnits::unknown;
+  // Only grows; failures are kept too, with zero boxes, so a bad model is asked once. Looked up
+  // every frame per item by the pick, hence the hash map.
+  std::unordered_map<ModelKey, BoundsRecord> boundsCache;
+};
+EntityState state;
 
 float toGameUnits(float degrees) {
-  return units == RotationUnits::degrees ? degrees : degrees * degreeFactor;
+  return state.units == RotationUnits::degrees ? degrees : degrees * degreeFactor;
 }
 
 float toDegrees(float value) {
-  return units == RotationUnits::degrees ? value : value / degreeFactor;
+  return state.units == RotationUnits::degrees ? value : value / degreeFactor;
 }
 
 // Infinity and NaN have every exponent bit set.
@@ -40,7 +44,9 @@ bool validBox(const Vec4& min, const Vec4& max) {
 
 }  // namespace
 
-RotationUnits rotationUnits() { return units; }
+RotationUnits rotationUnits() { return state.units; }
+
+void resetEntity() { state = EntityState{}; }
 
 void applyItem(const MapItem& item) {
   if (!entityAlive(item.entity)) return;
@@ -103,7 +109,7 @@ bool modelBounds(ModelKey key, Vec4& min, Vec4& max) {
     max = catalogue()[index].boundsMax;
     return true;
   }
-  if (auto it = boundsCache.find(key); it != boundsCache.end()) {
+  if (auto it = state.boundsCache.find(key); it != state.boundsCache.end()) {
     min = it->second.min;
     max = it->second.max;
     return min.x < max.x;
@@ -119,22 +125,22 @@ bool modelBounds(ModelKey key, Vec4& min, Vec4& max) {
     min = Vec4{};
     max = Vec4{};
   }
-  boundsCache.emplace(key, BoundsRecord{min, max});
+  state.boundsCache.emplace(key, BoundsRecord{min, max});
   return valid;
 }
 
 void probeRotationUnits(EntityHandle entity) {
-  if (units != RotationUnits::unknown || !entityAlive(entity)) return;
+  if (state.units != RotationUnits::unknown || !entityAlive(entity)) return;
   natives::setEntityRotation(entity, Vec4{0, 0, 1.0f, 0});
   float heading = natives::entityHeading(entity);
   if (std::fabs(heading - 1.0f) < 0.05f) {
-    units = RotationUnits::radians;
+    state.units = RotationUnits::radians;
   } else if (std::fabs(heading - degreeFactor) < 0.01f) {
-    units = RotationUnits::degrees;
+    state.units = RotationUnits::degrees;
   }
-  const char* word = units == RotationUnits::degrees   ? "degrees"
-                     : units == RotationUnits::radians ? "radians"
-                                                       : "unknown (radians assumed)";
+  const char* word = state.units == RotationUnits::degrees   ? "degrees"
+                     : state.units == RotationUnits::radians ? "radians"
+                                                             : "unknown (radians assumed)";
   log("entity rotation units: heading %.4f after yaw 1.0 -> %s", heading, word);
 }
 

@@ -12,6 +12,9 @@ namespace qor {
 enum class RotationUnits : std::int32_t { unknown = 0, degrees = 1, radians = 2 };
 RotationUnits rotationUnits();
 
+// Forgets the unit and every measured model box, as at load.
+void resetEntity();
+
 // Writes the item's position, rotation and four flags into its entity, in the game's fixed order
 // (position before rotation, freeze before collision). Does nothing for a missing entity.
 void applyItem(const MapItem& item);

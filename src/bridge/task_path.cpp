@@ -36,7 +36,7 @@ constexpr Address releaseFunction = 0x205d410;
 constexpr std::uint8_t taskFinished = 5;
 constexpr int tlsSlots = 128;
 
-// Kept for the life of the process; the slot is found again when it stops answering.
+// From load to unload; the slot is found again when it stops answering.
 struct TaskPathState {
   int scriptSlot = -1;
   Address imageStart = 0;
@@ -199,6 +199,8 @@ bool waitForTask(Address task, const char* kind, EntityHandle& out, std::string&
 }
 
 }  // namespace
+
+void resetTaskPath() { state = TaskPathState{}; }
 
 bool taskCreate(ItemKind kind, ModelKey key, Vec4 position, float headingRadians,
                 EntityHandle& out, std::string& error) {

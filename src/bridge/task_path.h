@@ -16,4 +16,7 @@ inline constexpr int taskWaitFrames = 300;
 bool taskCreate(ItemKind kind, ModelKey key, Vec4 position, float headingRadians,
                 EntityHandle& out, std::string& error);
 
+// Forgets the game image, the TLS slot and the task type found, as at load.
+void resetTaskPath();
+
 }  // namespace qor

@@ -18,8 +18,8 @@ constexpr double renderCheckDelay = 0.4;
 constexpr float renderedNear = 2.0f;
 constexpr float metresPerSecond = 12.0f;
 
-// The fly camera and no-clip, from the editor's opening to its closing; the pose survives closing
-// so the next opening may start from the game camera again.
+// The fly camera and no-clip, from load to unload: used from the editor's opening to its closing;
+// the pose survives closing so the next opening may start from the game camera again.
 struct CameraState {
   CameraMode mode = CameraMode::off;
   int scriptCamera = -1;
@@ -125,6 +125,8 @@ std::uint32_t cameraTypeHash(std::string_view name) {
   h += h << 15;
   return h;
 }
+
+void resetCamera() { camera = CameraState{}; }
 
 CameraMode cameraMode() { return camera.mode; }
 Vec4 cameraPosition() { return camera.position; }

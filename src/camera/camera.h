@@ -26,6 +26,9 @@ bool cameraConfirmed();  // the current script camera passed its render check
 // A camera type's identifier: the one-at-a-time hash of its name, A to Z folded to lower case.
 std::uint32_t cameraTypeHash(std::string_view name);
 
+// Off, with the pose of load time. The game is not touched: a script camera of the game stays.
+void resetCamera();
+
 // Saves the return position, takes the pose from the game camera and starts the fly camera, or
 // falls back to no-clip. True when a script camera was created.
 bool startFlyCamera();

@@ -1,6 +1,7 @@
 #include "document/map_document.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qor {
 
@@ -16,21 +17,32 @@ const char* kindWord(ItemKind kind) {
   return "prop";
 }
 
-MapDocument& mapDocument() {
-  static MapDocument document;
-  return document;
-}
+namespace {
+
+// From load to unload; survives leaving and re-entering the editor.
+MapDocument document;
+
+}  // namespace
+
+const MapDocument& mapDocument() { return document; }
+
+void resetDocument() { document = MapDocument{}; }
 
 MapItem* findItem(std::uint32_t id) {
-  auto& items = mapDocument().items;
+  auto& items = document.items;
   auto it = std::find_if(items.begin(), items.end(), [id](const MapItem& i) { return i.id == id; });
   return it == items.end() ? nullptr : &*it;
 }
 
-void addItem(const MapItem& item) { mapDocument().items.push_back(item); }
+void addItem(const MapItem& item) { document.items.push_back(item); }
+
+void addHiddenObject(const HiddenObject& hide) { document.hiddenObjects.push_back(hide); }
+
+void setMapName(std::string name) { document.mapName = std::move(name); }
+
+std::uint32_t takeNextId() { return document.nextId++; }
 
 std::optional<MapItem> takeItem(std::uint32_t id) {
-  MapDocument& document = mapDocument();
   std::erase(document.selection, id);
   auto it = std::find_if(document.items.begin(), document.items.end(),
                          [id](const MapItem& i) { return i.id == id; });
@@ -41,7 +53,6 @@ std::optional<MapItem> takeItem(std::uint32_t id) {
 }
 
 void clearDocument() {
-  MapDocument& document = mapDocument();
   document.items.clear();
   document.hiddenObjects.clear();
   document.selection.clear();
@@ -50,14 +61,14 @@ void clearDocument() {
 }
 
 bool isSelected(std::uint32_t id) {
-  const auto& selection = mapDocument().selection;
+  const auto& selection = document.selection;
   return std::find(selection.begin(), selection.end(), id) != selection.end();
 }
 
-void selectOnly(std::uint32_t id) { mapDocument().selection.assign(1, id); }
+void selectOnly(std::uint32_t id) { document.selection.assign(1, id); }
 
 void toggleSelected(std::uint32_t id) {
-  auto& selection = mapDocument().selection;
+  auto& selection = document.selection;
   auto it = std::find(selection.begin(), selection.end(), id);
   if (it != selection.end()) {
     selection.erase(it);
@@ -67,23 +78,25 @@ void toggleSelected(std::uint32_t id) {
 }
 
 void addSelected(std::uint32_t id) {
-  if (!isSelected(id)) mapDocument().selection.push_back(id);
+  if (!isSelected(id)) document.selection.push_back(id);
 }
 
-void clearSelection() { mapDocument().selection.clear(); }
+void clearSelection() { document.selection.clear(); }
 
 void selectAll() {
-  MapDocument& document = mapDocument();
   document.selection.clear();
   for (const MapItem& item : document.items) document.selection.push_back(item.id);
 }
 
-void setSelection(const std::vector<std::uint32_t>& ids) { mapDocument().selection = ids; }
+void setSelection(const std::vector<std::uint32_t>& ids) { document.selection = ids; }
 
-void markDirty() { mapDocument().dirty = true; }
+void markDirty() { document.dirty = true; }
+void markClean() { document.dirty = false; }
+
+void addCancelled(std::uint32_t id) { document.cancelledIds.push_back(id); }
 
 bool takeCancelled(std::uint32_t id) {
-  auto& cancelled = mapDocument().cancelledIds;
+  auto& cancelled = document.cancelledIds;
   auto it = std::find(cancelled.begin(), cancelled.end(), id);
   if (it == cancelled.end()) return false;
   cancelled.erase(it);

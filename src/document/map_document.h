@@ -1,7 +1,6 @@
 #pragma once
 // The one map being edited: its items, the world objects it hides, the selection, its name, the
 // counter that numbers items and whether anything changed since the last clear, load or save.
-// It lives as long as the plug-in is loaded and survives leaving and re-entering the editor.
 
 #include <cstdint>
 #include <optional>
@@ -42,7 +41,7 @@ struct MapDocument {
   std::vector<HiddenObject> hiddenObjects;
   std::vector<std::uint32_t> selection;  // no id twice; the first is the primary item
   std::string mapName = "untitled";
-  std::uint32_t nextId = 1;  // never reset
+  std::uint32_t nextId = 1;  // only counts up while the plug-in is loaded
   bool dirty = false;
   // Ids whose addition was undone before their creation job ran; the job deletes what it made.
   std::vector<std::uint32_t> cancelledIds;
@@ -51,9 +50,13 @@ struct MapDocument {
   std::uint32_t generation = 0;
 };
 
-MapDocument& mapDocument();
+// The document, for reading; changes go through the operations below.
+const MapDocument& mapDocument();
+// The document of a fresh load: no items, no hides, "untitled", ids from 1 again.
+void resetDocument();
 
-// The first item with `id`, or null. Callers holding ids skip the ones not found.
+// The first item with `id`, or null. Callers holding ids skip the ones not found. The item may be
+// changed in place through the pointer, until the next addition or removal.
 MapItem* findItem(std::uint32_t id);
 void addItem(const MapItem& item);
 // Erases the item with `id` and hands it back (its entity is the caller's to delete), or none;
@@ -62,6 +65,11 @@ std::optional<MapItem> takeItem(std::uint32_t id);
 // Empties the items, the hides and the selection, clears `dirty` and starts a new generation;
 // keeps the name and nextId. The world is not touched.
 void clearDocument();
+void addHiddenObject(const HiddenObject& hide);
+
+void setMapName(std::string name);
+// nextId, counted on: no two items get the same id while the plug-in is loaded.
+std::uint32_t takeNextId();
 
 bool isSelected(std::uint32_t id);
 void selectOnly(std::uint32_t id);
@@ -72,7 +80,10 @@ void selectAll();
 void setSelection(const std::vector<std::uint32_t>& ids);
 
 void markDirty();
+void markClean();
 
+// Puts `id` into cancelledIds: its addition was undone while its creation job waited.
+void addCancelled(std::uint32_t id);
 // Takes `id` out of cancelledIds; returns whether it was there.
 bool takeCancelled(std::uint32_t id);
 

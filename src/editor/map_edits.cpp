@@ -13,9 +13,12 @@ void removeItem(std::uint32_t id) {
 }
 
 void clearMap() {
-  MapDocument& document = mapDocument();
+  const MapDocument& document = mapDocument();
   // Placement is cancelled first and the undo stack emptied here, once those exist.
-  for (MapItem& item : document.items) deleteEntity(item.entity);
+  for (const MapItem& item : document.items) {
+    EntityHandle entity = item.entity;  // the record goes with clearDocument below
+    deleteEntity(entity);
+  }
   for (const HiddenObject& hide : document.hiddenObjects) {
     natives::unhideWorldModel(hide.position, hide.radius, hide.key);
   }

@@ -23,8 +23,11 @@ constexpr double parallel = 1e-6;
 constexpr double noItemYet = 1e9;
 constexpr int everything = -1;
 
-// This frame's result; the rest of the editor reads it until the next pick.
-PickResult result;
+// This frame's result, from load to unload; the rest of the editor reads it until the next pick.
+struct PickState {
+  PickResult result;
+};
+PickState state;
 
 struct Vec3 {
   double x = 0, y = 0, z = 0;
@@ -83,7 +86,9 @@ bool isItemEntity(EntityHandle entity) {
 
 }  // namespace
 
-const PickResult& pick() { return result; }
+const PickResult& pick() { return state.result; }
+
+void resetPick() { state = PickState{}; }
 
 void pickAlongRay(Vec4 from, Vec4 direction, EntityHandle ignore, bool dragging) {
   EntityHandle player;
@@ -103,6 +108,7 @@ void pickAlongRay(Vec4 from, Vec4 direction, EntityHandle ignore, bool dragging)
   EntityHandle entity;
   int status = natives::rayTestResult(test, &hit, &point, &normal, &entity);
 
+  PickResult& result = state.result;
   result = PickResult{};
   const Vec3 c = v3(from);
   const Vec3 d = v3(direction);

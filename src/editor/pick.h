@@ -20,6 +20,8 @@ struct PickResult {
 };
 
 const PickResult& pick();
+// The result before any pick: nothing hit, nothing hovered.
+void resetPick();
 
 // `ignore` is the entity the ray passes through; zero means the player's own ped. While
 // `dragging`, no selected item is picked, so a drag lands on what lies behind the selection.

@@ -4,15 +4,22 @@
 
 namespace qor {
 namespace {
-// Set while the value entry box is open; lives as long as the plug-in is loaded.
-bool entryOpen = false;
+
+// From load to unload.
+struct TextEntryState {
+  bool open = false;  // the value entry box is open
+};
+TextEntryState state;
+
 }  // namespace
 
-bool textEntryOpen() { return entryOpen; }
+bool textEntryOpen() { return state.open; }
 
 void setTextEntryOpen(bool open) {
-  entryOpen = open;
+  state.open = open;
   setKeyboardCaptured(open);  // the box reads the keys itself
 }
+
+void resetTextEntry() { state = TextEntryState{}; }
 
 }  // namespace qor

@@ -6,5 +6,7 @@ namespace qor {
 
 bool textEntryOpen();
 void setTextEntryOpen(bool open);
+// Closed, as at load. The keyboard's captured flag is input's to reset.
+void resetTextEntry();
 
 }  // namespace qor

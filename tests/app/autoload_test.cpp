@@ -145,7 +145,7 @@ TEST_F(AutoloadTest, ALargeAutoloadMapLoadsEveryItem) {
 // "Load This Map On Start" writes the map as it is now and takes it away again; the running world
 // is not touched either time.
 TEST_F(AutoloadTest, LoadOnStartTogglesTheCopyOnly) {
-  mapDocument().mapName = "harbour";
+  setMapName("harbour");
   place(item(model::crate, ItemKind::prop, {1, 2, 3}));
   EXPECT_FALSE(isLoadOnStart());
   std::size_t entities = world().entityCount();
@@ -172,8 +172,6 @@ TEST_F(AutoloadTest, ACopyThatCantBeWrittenShowsNothing) {
 
 class AutosaveTest : public MapFolderTest {
  protected:
-  // The frame tick sets the first deadline once the start-up maps are loaded.
-  void startAt(double now) { autosaveDeadline() = now + 60.0 * settings().autosave_minutes; }
   std::size_t autosaves() const {
     std::size_t n = 0;
     for (const std::string& l : sim::host().logLines()) n += l.rfind("[QOR] autosaved ", 0) == 0;
@@ -188,7 +186,7 @@ class AutosaveTest : public MapFolderTest {
 // map stays unsaved; a Save stops them until the next change, which is saved on the next frame.
 TEST_F(AutosaveTest, SavesADirtyMapEveryIntervalUntilItIsSaved) {
   setSetting(&Settings::autosave_minutes, 5);
-  startAt(0);
+  startAutosave(0);
   tickEverySecond(0, 119);
   place(item(model::crate));
   markDirty();
@@ -220,7 +218,7 @@ TEST_F(AutosaveTest, OffAtZeroAndBeforeTheFirstDeadline) {
   EXPECT_EQ(autosaves(), 0u) << "no deadline until the start-up maps are loaded";
 
   setSetting(&Settings::autosave_minutes, 0);
-  autosaveDeadline() = 60;
+  startAutosave(0);  // a minute on while autosave is off
   tickEverySecond(0, 600);
   EXPECT_EQ(autosaves(), 0u);
   setSetting(&Settings::autosave_minutes, 3);
@@ -231,7 +229,7 @@ TEST_F(AutosaveTest, OffAtZeroAndBeforeTheFirstDeadline) {
 
 TEST_F(AutosaveTest, AFailedAutosaveIsSilentAndWaitsAnInterval) {
   setSetting(&Settings::autosave_minutes, 1);
-  startAt(0);
+  startAutosave(0);
   markDirty();
   std::filesystem::create_directories(inData("Maps/Autosave.xml"));  // a folder where it goes
   autosaveTick(60);

@@ -1,13 +1,14 @@
 #pragma once
-// A simulated game with the editor's frame loop running: each frame the input poll, then the frame
-// tick, on a script of its own, beside the job script and a data folder of the test's own.
+// A simulated game with the editor's frames running: the main loop's own frame (measure, poll,
+// tick) once a frame on a script of its own, beside the job script and a data folder of the
+// test's own. The main script's start-up is left out: each test sets up what it reads itself.
 
 #include <cmath>
 #include <string>
 
 #include "../storage/map_fixture.h"
 #include "app/editor_mode.h"
-#include "app/frame_tick.h"
+#include "app/entry.h"
 #include "base/log.h"
 #include "camera/camera.h"
 #include "host/host.h"
@@ -18,16 +19,12 @@
 
 namespace qor::testing {
 
-inline int tickModule;
+inline int frameModule;
 
-inline void tickScript() {
-  double previous = clockSeconds();
+inline void frameScript() {
+  FrameClock clock{clockSeconds(), 0};
   for (;;) {
-    double now = clockSeconds();
-    double raw = now - previous;
-    pollInput();
-    previous = now;
-    editorTick(now, static_cast<float>(raw > 0.1 ? 0.1 : raw > 0 ? raw : 0));
+    runFrame(clock);
     scriptWait(0);
   }
 }
@@ -36,12 +33,12 @@ class EditorTest : public MapFolderTest {
  protected:
   void SetUp() override {
     MapFolderTest::SetUp();
-    scriptRegister(&tickModule, tickScript);
+    scriptRegister(&frameModule, frameScript);
     keyboardHandlerRegister(onKeyboardMessage);
   }
   void TearDown() override {
     keyboardHandlerUnregister(onKeyboardMessage);
-    scriptUnregister(&tickModule);
+    scriptUnregister(&frameModule);
     MapFolderTest::TearDown();
   }
 

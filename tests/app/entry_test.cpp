@@ -6,13 +6,17 @@
 
 #include "base/log.h"
 #include "host/host.h"
+#include "plugin_fixture.h"
 
 namespace qor {
 namespace {
 
 int moduleToken;
 
-TEST(FrameTime, IsTheMeasuredTimeClampedToATenth) {
+using FrameTime = testing::PluginTest;
+using LibraryEntry = testing::PluginTest;
+
+TEST_F(FrameTime, IsTheMeasuredTimeClampedToATenth) {
   struct Case {
     double raw;
     float dt;
@@ -26,15 +30,13 @@ TEST(FrameTime, IsTheMeasuredTimeClampedToATenth) {
   for (const Case& c : cases) EXPECT_EQ(frameTime(c.raw), c.dt) << "raw " << c.raw;
 }
 
-TEST(FrameTime, EqualClockReadingsGiveZero) {
-  sim::resetHost();
+TEST_F(FrameTime, EqualClockReadingsGiveZero) {
   FrameClock clock{clockSeconds(), 1};
   runFrame(clock);  // the clock has not moved since
   EXPECT_EQ(clock.lastDt, 0.0f);
 }
 
-TEST(LibraryEntry, AttachRegistersTheScriptsAndTheKeyboardCallbackAndDetachRemovesThem) {
-  sim::resetHost();
+TEST_F(LibraryEntry, AttachRegistersTheScriptsAndTheKeyboardCallbackAndDetachRemovesThem) {
   EXPECT_TRUE(libraryEntry(&moduleToken, processAttach));
   EXPECT_EQ(sim::host().scriptCount(), 2u);
   EXPECT_EQ(sim::host().keyboardHandlerCount(), 1u);
@@ -54,15 +56,17 @@ long linesWith(const std::vector<std::string>& lines, std::string_view text) {
 }
 
 // The main script started through the host, as the plug-in runs in the game.
-class MainScriptTest : public ::testing::Test {
+class MainScriptTest : public testing::PluginTest {
  protected:
   void start(std::uint32_t build) {
-    sim::resetHost();
     sim::host().setGameVersion(build);
     libraryEntry(&moduleToken, processAttach);
     sim::host().runFrames(3);
   }
-  void TearDown() override { libraryEntry(&moduleToken, processDetach); }
+  void TearDown() override {
+    libraryEntry(&moduleToken, processDetach);
+    PluginTest::TearDown();
+  }
 };
 
 TEST_F(MainScriptTest, AStalledFrameRunsTheTickWithATenthOfASecond) {

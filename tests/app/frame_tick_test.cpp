@@ -119,7 +119,7 @@ TEST_F(FrameTick, LeavingWithUnsavedChangesWarns) {
   openEditor();
   press(0x70);
   EXPECT_EQ(notified(warning), 0u);
-  mapDocument().dirty = true;
+  markDirty();
   openEditor();
   press(0x70);
   EXPECT_EQ(notified(warning), 1u);

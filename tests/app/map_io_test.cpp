@@ -195,7 +195,7 @@ TEST_F(MapIoTest, TheLoadedMapIsNamedByTheFileOrItsName) {
 TEST_F(MapIoTest, AFileThatCantBeReadChangesNothing) {
   write("Maps/empty.xml", "");
   place(item(model::crate));
-  mapDocument().mapName = "mine";
+  setMapName("mine");
   markDirty();
   loadMap("missing.xml");
   loadMap("empty.xml");
@@ -208,7 +208,7 @@ TEST_F(MapIoTest, AFileThatCantBeReadChangesNothing) {
 
 TEST_F(MapIoTest, NewMapWantsASecondPressWithinThreeSeconds) {
   for (int i = 0; i < 5; ++i) place(item(model::crate));
-  mapDocument().mapName = "harbour";
+  setMapName("harbour");
   markDirty();
   newMap();
   EXPECT_EQ(notifications().back(), "QOR Map Editor: press New Map again to clear 5 items");
@@ -274,7 +274,7 @@ TEST_F(MapIoTest, CreationsOfTheMapBeforeLeaveNothingBehind) {
 
   // Within one map a creation still puts its item in, as undo will.
   MapItem back = item(model::crate);
-  back.id = mapDocument().nextId++;
+  back.id = takeNextId();
   queueCreate(back);
   runJobs();
   ASSERT_EQ(mapDocument().items.size(), 1u);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "../app/plugin_fixture.h"
 #include "host/host.h"
 #include "platform/host.h"
 
@@ -14,13 +15,16 @@ namespace {
 int moduleToken;  // stands in for the plug-in's module handle
 
 // The job script on a host fiber, as the plug-in registers it.
-class JobQueueTest : public ::testing::Test {
+class JobQueueTest : public testing::PluginTest {
  protected:
   void SetUp() override {
-    sim::resetHost();
+    PluginTest::SetUp();
     scriptRegister(&moduleToken, jobScript);
   }
-  void TearDown() override { scriptUnregister(&moduleToken); }
+  void TearDown() override {
+    scriptUnregister(&moduleToken);
+    PluginTest::TearDown();
+  }
 };
 
 TEST_F(JobQueueTest, RefusesTheJobPastTheLimitAndDestroysItUnrun) {

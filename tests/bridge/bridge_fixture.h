@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "../app/plugin_fixture.h"
 #include "base/job_queue.h"
 #include "host/host.h"
 #include "platform/host.h"
@@ -17,13 +18,16 @@ namespace qor::testing {
 
 inline int jobModule;
 
-class GameTest : public ::testing::Test {
+class GameTest : public PluginTest {
  protected:
   void SetUp() override {
-    sim::resetHost();
+    PluginTest::SetUp();
     scriptRegister(&jobModule, jobScript);
   }
-  void TearDown() override { scriptUnregister(&jobModule); }
+  void TearDown() override {
+    scriptUnregister(&jobModule);
+    PluginTest::TearDown();
+  }
 
   sim::World& world() { return sim::host().world(); }
   static ModelKey key(std::string_view name) { return sim::gameModelKey(name); }

@@ -100,7 +100,7 @@ TEST_F(CreationTest, ACancelledIdLeavesNoEntityBehind) {
   sim::host().setGameVersion(otherBuild);
   std::size_t before = world().entityCount();
   queueCreate(item(9, sim::sampleModel::crate));
-  mapDocument().cancelledIds.push_back(9);  // its addition was undone before the job ran
+  addCancelled(9);  // its addition was undone before the job ran
   runJobs();
   EXPECT_TRUE(mapDocument().items.empty());
   EXPECT_TRUE(mapDocument().cancelledIds.empty());

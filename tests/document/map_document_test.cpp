@@ -4,10 +4,12 @@
 
 #include <vector>
 
-#include "host/host.h"
+#include "../app/plugin_fixture.h"
 
 namespace qor {
 namespace {
+
+using MapDocumentTest = testing::PluginTest;
 
 MapItem itemWithId(std::uint32_t id) {
   MapItem item;
@@ -17,13 +19,12 @@ MapItem itemWithId(std::uint32_t id) {
 }
 
 std::uint32_t addFresh() {
-  MapItem item = itemWithId(mapDocument().nextId++);
+  MapItem item = itemWithId(takeNextId());
   addItem(item);
   return item.id;
 }
 
-TEST(MapDocument, SelectionOperationsKeepEachIdOnce) {
-  sim::resetHost();
+TEST_F(MapDocumentTest, SelectionOperationsKeepEachIdOnce) {
   std::uint32_t a = addFresh(), b = addFresh(), c = addFresh();
   selectOnly(b);
   toggleSelected(a);
@@ -39,10 +40,9 @@ TEST(MapDocument, SelectionOperationsKeepEachIdOnce) {
   EXPECT_TRUE(mapDocument().selection.empty());
 }
 
-// Clearing shows every hidden world object again, with the hide's own position, radius and key.
-TEST(MapDocument, TakingACancelledIdRemovesItOnce) {
-  sim::resetHost();
-  mapDocument().cancelledIds = {5, 7};
+TEST_F(MapDocumentTest, TakingACancelledIdRemovesItOnce) {
+  addCancelled(5);
+  addCancelled(7);
   EXPECT_TRUE(takeCancelled(7));
   EXPECT_FALSE(takeCancelled(7));
   EXPECT_EQ(mapDocument().cancelledIds, std::vector<std::uint32_t>{5});

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "../app/plugin_fixture.h"
 #include "document/map_document.h"
 #include "host/host.h"
 #include "platform/native_hashes.h"
@@ -11,6 +12,8 @@
 
 namespace qor {
 namespace {
+
+using MapEdits = testing::PluginTest;
 
 MapItem itemWithId(std::uint32_t id) {
   MapItem item;
@@ -20,15 +23,14 @@ MapItem itemWithId(std::uint32_t id) {
 }
 
 std::uint32_t addFresh() {
-  MapItem item = itemWithId(mapDocument().nextId++);
+  MapItem item = itemWithId(takeNextId());
   addItem(item);
   return item.id;
 }
 
-TEST(MapEdits, IdsKeepCountingAcrossAClear) {
-  sim::resetHost();
+TEST_F(MapEdits, IdsKeepCountingAcrossAClear) {
   for (int i = 0; i < 3; ++i) addFresh();
-  mapDocument().dirty = true;
+  markDirty();
   clearMap();
   EXPECT_TRUE(mapDocument().items.empty());
   EXPECT_FALSE(mapDocument().dirty);
@@ -36,8 +38,7 @@ TEST(MapEdits, IdsKeepCountingAcrossAClear) {
   EXPECT_EQ(addFresh(), 4u);
 }
 
-TEST(MapEdits, RemovingAnItemTakesItOutOfTheSelectionWhetherFoundOrNot) {
-  sim::resetHost();
+TEST_F(MapEdits, RemovingAnItemTakesItOutOfTheSelectionWhetherFoundOrNot) {
   std::uint32_t a = addFresh(), b = addFresh();
   setSelection({a, b, 99});
   removeItem(a);
@@ -48,16 +49,15 @@ TEST(MapEdits, RemovingAnItemTakesItOutOfTheSelectionWhetherFoundOrNot) {
   EXPECT_EQ(mapDocument().items.size(), 1u);
 }
 
-TEST(MapEdits, ClearingUnhidesEveryHiddenObject) {
-  sim::resetHost();
+TEST_F(MapEdits, ClearingUnhidesEveryHiddenObject) {
   std::vector<std::vector<std::uint64_t>> unhides;
   sim::host().onNativeCall([&](sim::NativeCall& call) {
     if (call.hash != static_cast<std::uint64_t>(NativeHash::unhideWorldModel)) return false;
     unhides.emplace_back(call.words, call.words + call.count);
     return true;
   });
-  mapDocument().hiddenObjects.push_back(HiddenObject{"a", 0xAA, Vec4{1, 2, 3, 0}, 1.5f});
-  mapDocument().hiddenObjects.push_back(HiddenObject{"b", 0xBB, Vec4{4, 5, 6, 0}, 0.3f});
+  addHiddenObject(HiddenObject{"a", 0xAA, Vec4{1, 2, 3, 0}, 1.5f});
+  addHiddenObject(HiddenObject{"b", 0xBB, Vec4{4, 5, 6, 0}, 0.3f});
   clearMap();
   ASSERT_EQ(unhides.size(), 2u);
   EXPECT_EQ(unhides[0][3], 0xAAu);

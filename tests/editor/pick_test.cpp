@@ -22,11 +22,6 @@ constexpr Vec4 ahead{0, 1, 0, 0};  // along +y, level: the sky unless something 
 
 class Pick : public testing::GameTest {
  protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    mapDocument() = MapDocument{};
-  }
-
   // An entity as a script gets it: its model streamed in, created at `position`, turned to `yaw`
   // degrees.
   EntityHandle spawn(std::string_view name, EntityType type, Vec4 position, float yaw = 0,
@@ -47,13 +42,13 @@ class Pick : public testing::GameTest {
   std::uint32_t place(EntityHandle entity, std::string_view name,
                       ItemKind kind = ItemKind::prop) {
     MapItem item;
-    item.id = mapDocument().nextId++;
+    item.id = takeNextId();
     item.kind = kind;
     item.model = std::string(name);
     item.key = key(name);
     item.entity = entity;
     if (const sim::Entity* e = world().find(entity)) item.position = e->position;
-    mapDocument().items.push_back(item);
+    addItem(item);
     return item.id;
   }
 
@@ -159,7 +154,7 @@ TEST_F(Pick, ItemWithoutBoundsPicksWithinAWidenedMetreCube) {
                         {0, -0.54f, true}, {0, 0.56f, false}, {-0.54f, 0.54f, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.z));
-    mapDocument().items.clear();
+    clearDocument();
     std::uint32_t id = placeProp(model::boxNaN, Vec4{0, 10, 1, 0}, 0, false);
     pickAlongRay(Vec4{c.x, 0, 1 + c.z, 0}, ahead, EntityHandle{});
     EXPECT_FALSE(pick().rayHit);
@@ -178,7 +173,7 @@ TEST_F(Pick, BoxTurnsWithTheEntity) {
   const Case cases[] = {{0, 30, true}, {90, 30, false}, {90, 0.15f, true}, {45, 5, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE("yaw " + std::to_string(c.yaw) + " at x " + std::to_string(c.rayX));
-    mapDocument().items.clear();
+    clearDocument();
     std::uint32_t id = placeProp(model::longWall, Vec4{0, 100, 0, 0}, c.yaw, false);
     pickAlongRay(Vec4{c.rayX, 0, 1, 0}, ahead, EntityHandle{});
     EXPECT_EQ(pick().hoverItemId, c.picked ? id : 0u);
@@ -203,10 +198,10 @@ TEST_F(Pick, SkipsItemsWithoutAnEntityTheIgnoredOneAndTheDraggedOnes) {
   world().find(goneEntity)->kept = true;
   ASSERT_TRUE(world().remove(sim::DeleteCall::object, goneEntity));
   MapItem none;
-  none.id = mapDocument().nextId++;
+  none.id = takeNextId();
   none.key = key(model::crate);
   none.position = Vec4{0, 6, 0, 0};
-  mapDocument().items.push_back(none);
+  addItem(none);
   EntityHandle preview = spawn(model::crate, EntityType::object, Vec4{0, 7, 0, 0}, 0, false);
   place(preview, model::crate);
   std::uint32_t dragged = placeProp(model::crate, Vec4{0, 8, 0, 0}, 0, false);
@@ -250,8 +245,7 @@ TEST_F(Pick, WorldEntityIsNeitherThePlayerNorAnItemsEntity) {
       case Owner::item: {
         target = spawn(model::bus, EntityType::vehicle, Vec4{lane, 20, 0, 0});
         // Its box is the default cube at the bus's centre, which the ray passes far from.
-        place(target, "veh_unknown_to_the_game", ItemKind::vehicle);
-        mapDocument().items.back().key = 0x1234;
+        findItem(place(target, "veh_unknown_to_the_game", ItemKind::vehicle))->key = 0x1234;
         break;
       }
       case Owner::player:

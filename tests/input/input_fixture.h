@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../app/plugin_fixture.h"
 #include "host/host.h"
 #include "host/input_devices.h"
 #include "input/input.h"
@@ -11,14 +12,14 @@
 
 namespace qor {
 
-class InputTest : public ::testing::Test {
+class InputTest : public testing::PluginTest {
  protected:
   void SetUp() override {
-    sim::resetHost();
+    PluginTest::SetUp();
     keyboardHandlerRegister(onKeyboardMessage);
   }
   void TearDown() override {
-    stopRawMouse();
+    PluginTest::TearDown();  // stops the raw mouse thread
     keyboardHandlerUnregister(onKeyboardMessage);
   }
   void frame() {

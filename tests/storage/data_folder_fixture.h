@@ -1,7 +1,7 @@
 #pragma once
 // A test run inside a scratch folder of its own. With no plug-in module loaded the data folder is
 // "QORMapEditor\" under the current folder, so each test gets a fresh data folder that no other
-// test process touches, and the host's log and notifications start empty.
+// test touches, and the host's log and notifications start empty.
 
 #include <gtest/gtest.h>
 
@@ -9,25 +9,30 @@
 #include <fstream>
 #include <string>
 
+#include "../app/plugin_fixture.h"
 #include "host/host.h"
+#include "host/platform.h"
 #include "storage/files.h"
 
 namespace qor::testing {
 
-class DataFolderTest : public ::testing::Test {
+class DataFolderTest : public PluginTest {
  protected:
   void SetUp() override {
+    PluginTest::SetUp();
     namespace fs = std::filesystem;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / (std::string("qor-data-") + test->test_suite_name() + "-" + test->name());
+    // The process id too: ctest runs each case alone and all of them in one process, side by side.
+    std::string name = std::string("qor-data-") + test->test_suite_name() + "-" + test->name();
+    root = fs::temp_directory_path() / (name + "-" + std::to_string(sim::currentProcessId()));
     fs::remove_all(root);
     fs::create_directories(root / "QORMapEditor" / "Maps" / "Autoload");
     previous = fs::current_path();
     fs::current_path(root);
     ASSERT_EQ(toUtf8(dataFolder()), "QORMapEditor\\") << "the tests need the data folder relative";
-    sim::resetHost();
   }
   void TearDown() override {
+    PluginTest::TearDown();
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(root);
   }

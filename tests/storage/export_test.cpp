@@ -36,12 +36,12 @@ TEST(ExportText, OneLinePerItemInOrder) {
 class ExportFile : public DataFolderTest {};
 
 TEST_F(ExportFile, WritesMapsNameTxtAndTellsTheUserWithoutTouchingTheMap) {
-  MapDocument& map = mapDocument();
-  map.mapName = "untitled";
+  const MapDocument& map = mapDocument();
+  setMapName("untitled");
   addItem(item(ItemKind::prop, "prop_crate_01", {1, 2, 3, 0}, {0, 0, 90, 0}));
   addItem(item(ItemKind::ped, "cop", {4, 5, 6, 0}, {}));
-  map.hiddenObjects.push_back(HiddenObject{"lamp", 1, {9, 9, 9, 0}, 1.5f});
-  map.dirty = true;
+  addHiddenObject(HiddenObject{"lamp", 1, {9, 9, 9, 0}, 1.5f});
+  markDirty();
 
   EXPECT_TRUE(exportCoordinates());
   EXPECT_EQ(read("Maps/untitled.txt"), header +
@@ -53,8 +53,7 @@ TEST_F(ExportFile, WritesMapsNameTxtAndTellsTheUserWithoutTouchingTheMap) {
   EXPECT_FALSE(std::filesystem::exists(inData("Maps/untitled.xml")));
 
   // A second export replaces the first: nothing of the old content may remain.
-  map.items.clear();
-  map.dirty = false;
+  clearDocument();  // no items, not dirty
   EXPECT_TRUE(exportCoordinates());
   EXPECT_EQ(read("Maps/untitled.txt"), header) << "an empty map exports the header";
   EXPECT_FALSE(map.dirty);
@@ -63,7 +62,7 @@ TEST_F(ExportFile, WritesMapsNameTxtAndTellsTheUserWithoutTouchingTheMap) {
 
 // A folder in place of the export stops root too; then the user is told nothing.
 TEST_F(ExportFile, AFailedWriteShowsNothing) {
-  mapDocument().mapName = "blocked";
+  setMapName("blocked");
   std::filesystem::create_directory(inData("Maps/blocked.txt"));
   EXPECT_FALSE(exportCoordinates());
   EXPECT_TRUE(notifications().empty());

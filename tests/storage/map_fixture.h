@@ -1,7 +1,8 @@
 #pragma once
-// A data folder of the test's own (DataFolderTest) with the job script running on the simulated
-// host, as the plug-in registers it. Models load at once and creation takes the host's calls, so a
-// map of thousands of items loads in as many frames and no more.
+// A data folder of the test's own (DataFolderTest) in a simulated game where models load at once
+// and creation takes the host's calls, so a map of thousands of items loads in as many frames and
+// no more (MapFilesTest); and the same with the job script running on the simulated host, as the
+// plug-in registers it (MapFolderTest).
 
 #include <gtest/gtest.h>
 
@@ -22,17 +23,12 @@ namespace qor::testing {
 inline constexpr std::uint32_t otherBuild = 12345;
 inline int mapJobModule;
 
-class MapFolderTest : public DataFolderTest {
+class MapFilesTest : public DataFolderTest {
  protected:
   void SetUp() override {
     DataFolderTest::SetUp();
-    scriptRegister(&mapJobModule, jobScript);
     sim::host().setGameVersion(otherBuild);
     world().setDefaultModelLoadDelay(0);
-  }
-  void TearDown() override {
-    scriptUnregister(&mapJobModule);
-    DataFolderTest::TearDown();
   }
 
   static sim::World& world() { return sim::host().world(); }
@@ -83,7 +79,7 @@ class MapFolderTest : public DataFolderTest {
   }
   // Adds the item to the document with the next id, as placing does.
   static std::uint32_t place(MapItem made) {
-    made.id = mapDocument().nextId++;
+    made.id = takeNextId();
     addItem(made);
     return made.id;
   }
@@ -96,6 +92,18 @@ class MapFolderTest : public DataFolderTest {
     document.items = items;
     document.hiddenObjects = hides;
     return writeMapXml(document);
+  }
+};
+
+class MapFolderTest : public MapFilesTest {
+ protected:
+  void SetUp() override {
+    MapFilesTest::SetUp();
+    scriptRegister(&mapJobModule, jobScript);
+  }
+  void TearDown() override {
+    scriptUnregister(&mapJobModule);
+    MapFilesTest::TearDown();
   }
 };
 
