@@ -15,6 +15,7 @@ class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sim::resetHost();
+    resetInput();
     keyboardHandlerRegister(onKeyboardMessage);
   }
   void TearDown() override {
