@@ -303,7 +303,10 @@ Host& hostCalledBy(const char* call) {
   return h;
 }
 
-void resetHost() { hostSlot() = std::make_unique<Host>(); }
+void resetHost() {
+  hostSlot() = std::make_unique<Host>();
+  resetRawInput();
+}
 
 }  // namespace sim
 
