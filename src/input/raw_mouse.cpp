@@ -123,6 +123,8 @@ void threadBody() {
     m.started = true;
   }
   m.startDone.notify_all();
+  // Window messages, raw input among them, are handled inside nextMessage; the thread has no
+  // messages of its own but the quit.
   std::uint32_t message = 0;
   while (!m.stopping && os::nextMessage(message) > 0) {
   }
