@@ -15,6 +15,13 @@
 #define SIM_ASAN 0
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#define SIM_TSAN 1
+#else
+#define SIM_TSAN 0
+#endif
+
 namespace sim {
 
 struct Fiber::Impl {
@@ -31,6 +38,10 @@ struct Fiber::Impl {
   void* fakeStack = nullptr;
   const void* callerStack = nullptr;
   std::size_t callerStackBytes = 0;
+  // So must the thread sanitizer, or it takes the fiber's stack for the caller's and reports
+  // races that the switches order.
+  void* tsanFiber = nullptr;
+  void* tsanCaller = nullptr;
 };
 
 namespace {
@@ -51,6 +62,13 @@ void finishSwitch([[maybe_unused]] void* save, [[maybe_unused]] const void** bot
 #endif
 }
 
+// Tells the thread sanitizer which fiber runs next; each switch orders what came before it.
+void tsanSwitch([[maybe_unused]] void* to) {
+#if SIM_TSAN
+  __tsan_switch_to_fiber(to, 0);
+#endif
+}
+
 void trampoline(unsigned int high, unsigned int low) {
   auto* impl = reinterpret_cast<Fiber::Impl*>((static_cast<std::uintptr_t>(high) << 32) | low);
   finishSwitch(nullptr, &impl->callerStack, &impl->callerStackBytes);
@@ -59,6 +77,7 @@ void trampoline(unsigned int high, unsigned int low) {
   running = nullptr;
   // Leaving for good: no fake stack to keep.
   startSwitch(nullptr, impl->callerStack, impl->callerStackBytes);
+  tsanSwitch(impl->tsanCaller);
   setcontext(&impl->caller);
 }
 
@@ -87,9 +106,15 @@ Fiber::Fiber(std::function<void()> body, std::size_t stackBytes) : impl_(std::ma
   auto address = reinterpret_cast<std::uintptr_t>(impl_.get());
   makecontext(&impl_->context, reinterpret_cast<void (*)()>(trampoline), 2,
               static_cast<unsigned int>(address >> 32), static_cast<unsigned int>(address));
+#if SIM_TSAN
+  impl_->tsanFiber = __tsan_create_fiber(0);
+#endif
 }
 
 Fiber::~Fiber() {
+#if SIM_TSAN
+  __tsan_destroy_fiber(impl_->tsanFiber);
+#endif
   if (impl_->mapping) munmap(impl_->mapping, impl_->mappingBytes);
 }
 
@@ -98,6 +123,10 @@ void Fiber::resume() {
   running = impl_.get();
   void* fake = nullptr;
   startSwitch(&fake, impl_->stack, impl_->stackBytes);
+#if SIM_TSAN
+  impl_->tsanCaller = __tsan_get_current_fiber();
+#endif
+  tsanSwitch(impl_->tsanFiber);
   swapcontext(&impl_->caller, &impl_->context);
   finishSwitch(fake, nullptr, nullptr);
   running = nullptr;
@@ -110,6 +139,7 @@ void Fiber::yield() {
   if (!impl) return;
   running = nullptr;
   startSwitch(&impl->fakeStack, impl->callerStack, impl->callerStackBytes);
+  tsanSwitch(impl->tsanCaller);
   swapcontext(&impl->context, &impl->caller);
   finishSwitch(impl->fakeStack, &impl->callerStack, &impl->callerStackBytes);
   running = impl;

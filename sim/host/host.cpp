@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
-#include <mutex>
+#include <thread>
 
 #include "host/fiber.h"
 #include "host/input_devices.h"
@@ -36,6 +36,10 @@ struct HeldKey {
 };
 
 struct Host::State {
+  // The host's own thread: the one that made it, which runs the frames, the scripts' fibers and
+  // the plug-in's library entry. No call of the plug-in may come from any other.
+  std::thread::id thread = std::this_thread::get_id();
+
   // Scripts in registration order; an unregistered one is erased at once unless it runs now.
   std::vector<std::unique_ptr<Script>> scripts;
   Script* running = nullptr;
@@ -53,7 +57,6 @@ struct Host::State {
   Focus focus = Focus::game;
   HostInput input;
 
-  std::mutex logLock;  // the plug-in's raw mouse thread logs too
   std::vector<std::string> logLines;
   std::vector<std::string> notifications;
   std::function<void(const std::string&)> logListener;
@@ -287,7 +290,23 @@ std::string hashText(std::uint64_t hash) {
 
 Host& host() { return *hostSlot(); }
 
-void resetHost() { hostSlot() = std::make_unique<Host>(); }
+Host& hostCalledBy(const char* call) {
+  Host& h = host();
+  // A real host's calls are made for its own thread: the scripts' fibers and the library entry
+  // run on it, and it calls the keyboard handler there. A call from any other thread would race
+  // with everything the host does; the plug-in must queue its work for its scripts instead.
+  if (std::this_thread::get_id() != h.state().thread) {
+    h.fatal(std::string(call) +
+            " called from a thread the host did not make (only its scripts and the library entry "
+            "may call it)");
+  }
+  return h;
+}
+
+void resetHost() {
+  hostSlot() = std::make_unique<Host>();
+  resetRawInput();
+}
 
 }  // namespace sim
 
@@ -298,6 +317,7 @@ using sim::host;
 extern "C" {
 
 void scriptRegister(void* module, ScriptFunction function) {
+  sim::hostCalledBy("scriptRegister");
   auto& s = host().state();
   auto script = std::make_unique<sim::Script>();
   script->module = module;
@@ -307,6 +327,7 @@ void scriptRegister(void* module, ScriptFunction function) {
 }
 
 void scriptUnregister(void* module) {
+  sim::hostCalledBy("scriptUnregister");
   auto& s = host().state();
   if (s.running && s.running->module == module) {
     host().fatal("scriptUnregister called from one of the module's own scripts");
@@ -315,6 +336,7 @@ void scriptUnregister(void* module) {
 }
 
 void scriptWait(std::uint32_t milliseconds) {
+  sim::hostCalledBy("scriptWait");
   auto& s = host().state();
   if (!s.running || sim::Fiber::current() == nullptr) {
     host().fatal("scriptWait called outside a script");
@@ -325,14 +347,17 @@ void scriptWait(std::uint32_t milliseconds) {
 }
 
 void keyboardHandlerRegister(KeyboardHandler handler) {
+  sim::hostCalledBy("keyboardHandlerRegister");
   host().state().keyboardHandlers.push_back(handler);
 }
 
 void keyboardHandlerUnregister(KeyboardHandler handler) {
+  sim::hostCalledBy("keyboardHandlerUnregister");
   std::erase(host().state().keyboardHandlers, handler);
 }
 
 void nativeInit(std::uint64_t hash) {
+  sim::hostCalledBy("nativeInit");
   auto& s = host().state();
   s.callOpen = true;
   s.callHash = hash;
@@ -340,6 +365,7 @@ void nativeInit(std::uint64_t hash) {
 }
 
 void nativePush64(std::uint64_t word) {
+  sim::hostCalledBy("nativePush64");
   auto& s = host().state();
   if (!s.callOpen) host().fatal("nativePush64 without nativeInit");
   if (s.wordCount == sim::maxNativeWords) {
@@ -349,6 +375,7 @@ void nativePush64(std::uint64_t word) {
 }
 
 std::uint64_t* nativeCall() {
+  sim::hostCalledBy("nativeCall");
   auto& s = host().state();
   if (!s.callOpen) host().fatal("nativeCall without nativeInit");
   s.callOpen = false;
@@ -372,47 +399,56 @@ std::uint64_t* nativeCall() {
   return s.result;
 }
 
-std::uint32_t getGameVersion() { return host().state().gameVersion; }
+std::uint32_t getGameVersion() { return sim::hostCalledBy("getGameVersion").state().gameVersion; }
 
-std::uintptr_t getGameBase() { return host().world().memory().imageBase(); }
+std::uintptr_t getGameBase() {
+  return sim::hostCalledBy("getGameBase").world().memory().imageBase();
+}
 
 void drawRect(float x, float y, float width, float height, std::uint32_t colour) {
+  sim::hostCalledBy("drawRect");
   host().state().drawingRects.push_back(sim::DrawRect{x, y, width, height, colour});
 }
 
 void drawText(const char* text, float x, float y, float scale, std::uint32_t colour,
               int alignment) {
+  sim::hostCalledBy("drawText");
   host().state().drawingTexts.push_back(
       sim::DrawText{text ? text : "", x, y, scale, colour, alignment});
 }
 
 void showNotification(const char* text) {
+  sim::hostCalledBy("showNotification");
   auto& s = host().state();
   s.notifications.emplace_back(text ? text : "");
   if (s.notifyListener) s.notifyListener(s.notifications.back());
 }
 
 void logLine(const char* text) {
+  sim::hostCalledBy("logLine");
   auto& s = host().state();
-  std::lock_guard guard(s.logLock);
   s.logLines.emplace_back(text ? text : "");
   if (s.logListener) s.logListener(s.logLines.back());
 }
 
 void blockGameInput(int mode) {
+  sim::hostCalledBy("blockGameInput");
   if (mode != 3) host().fatal("blockGameInput called with mode " + std::to_string(mode));
   host().state().blocking = true;
 }
 
 int spawnObject(ModelKey model, const Vec4* position, EntityHandle* out) {
+  sim::hostCalledBy("spawnObject");
   return sim::hostSpawn(sim::EntityType::object, model, position, 0, out);
 }
 
 int spawnVehicle(ModelKey model, const Vec4* position, float heading, EntityHandle* out) {
+  sim::hostCalledBy("spawnVehicle");
   return sim::hostSpawn(sim::EntityType::vehicle, model, position, heading, out);
 }
 
 int spawnPed(ModelKey model, const Vec4* position, float heading, EntityHandle* out) {
+  sim::hostCalledBy("spawnPed");
   return sim::hostSpawn(sim::EntityType::ped, model, position, heading, out);
 }
 

@@ -114,6 +114,9 @@ class Host {
 
 // The one host of this process: the exported C calls have no other way to find it.
 Host& host();
+// The host, for the exported call `call`: stops the run, naming the call, unless it comes from the
+// host's own thread (its scripts' fibers, the library entry, the keyboard handler it calls).
+Host& hostCalledBy(const char* call);
 // Throws the host away and makes a new one (tests). Nothing of the plug-in may be registered.
 void resetHost();
 

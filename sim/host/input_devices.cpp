@@ -114,6 +114,7 @@ std::uint32_t HostInput::xinputState(std::uint32_t user, PadRecord& out) const {
 }  // namespace sim
 
 extern "C" int getPadState(PadRecord* out) {
-  if (!out) sim::host().fatal("getPadState given a null pointer");
-  return sim::host().input().hostPadState(*out) ? 1 : 0;
+  sim::Host& host = sim::hostCalledBy("getPadState");
+  if (!out) host.fatal("getPadState given a null pointer");
+  return host.input().hostPadState(*out) ? 1 : 0;
 }

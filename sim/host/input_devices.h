@@ -73,6 +73,9 @@ bool sendRawMouse(const RawMouseRecord& record);
 std::uint64_t gameRawMouseRecords();
 // Returns once the plug-in's raw input threads have handled all they were sent (Linux).
 void settleRawInput();
+// A fresh machine's raw input for a new host (Linux): no registration, nothing counted, nothing
+// refused. The plug-in's port stays: only its own threads' end takes it back.
+void resetRawInput();
 // The game window's client size, where the window system has one (Windows).
 void resizeGameWindow(int width, int height);
 

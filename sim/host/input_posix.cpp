@@ -110,6 +110,14 @@ void settleRawInput() {
   if (port) port->settle();
 }
 
+void resetRawInput() {
+  RawInput& r = rawInput();
+  std::lock_guard guard(r.lock);
+  r.devices.clear();
+  r.gameRecords = 0;
+  r.refuseOthers = false;
+}
+
 void resizeGameWindow(int, int) {}
 
 std::uint32_t simMouseButtons() { return host().input().mouseButtons(); }

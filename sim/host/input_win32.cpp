@@ -27,6 +27,7 @@ void setRawInputRefused(bool) {}
 bool sendRawMouse(const RawMouseRecord&) { return false; }
 std::uint64_t gameRawMouseRecords() { return 0; }
 void settleRawInput() {}
+void resetRawInput() {}
 
 void resizeGameWindow(int width, int height) {
   HWND window = gameWindow();

@@ -55,7 +55,9 @@ bool libraryEntry(void* module, std::uint32_t reason) {
     scriptRegister(module, jobScript);
     keyboardHandlerRegister(onKeyboardMessage);
   } else if (reason == processDetach) {
-    stopRawMouse();  // first: its thread may still be logging through the host
+    // The editor's closing ends the raw mouse thread; it runs here only if the host unloads with
+    // the editor open. Its stop waits for nothing the loader lock holds back.
+    stopRawMouse();
     keyboardHandlerUnregister(onKeyboardMessage);
     scriptUnregister(pluginModule());
     resetPlugin();  // last: a load after this one in the same process starts fresh
@@ -75,7 +77,7 @@ void resetPlugin() {
   resetEntity();
   resetCreation();
   resetTaskPath();
-  // resetInput();  // TODO: enable when input's resetInput() lands
+  resetInput();
   resetFavourites();
   resetCatalogue();
   resetSettings();

@@ -22,6 +22,8 @@ struct PollState {
   bool focused = false;
   float width = 1920, height = 1080;
   bool captured = false;  // set by the ui while its entry box reads the keys
+  std::uint32_t seenDownMessages = 0;  // the keyboard's key-down count at the last poll
+  bool lastInputWasPad = false;
 };
 PollState poll;
 
@@ -30,29 +32,33 @@ bool validKey(int vk) { return vk >= 1 && vk <= 255; }
 }  // namespace
 
 void pollInput() {
-  const KeyboardState& keyboard = keyboardState();
+  writeRawMouseLog();
   for (int vk = 0; vk < 256; ++vk) {
-    std::uint32_t presses = keyboard.keys[vk].presses;
+    std::uint32_t presses = keyboardPresses(vk);
     // Several presses between two polls are one press; one landing during the poll is the next's.
     poll.pressed[vk] = presses != poll.seen[vk];
     poll.seen[vk] = presses;
     poll.consumed[vk] = false;
   }
+  std::uint32_t downMessages = keyboardDownMessages();
+  bool keyboardUsed = downMessages != poll.seenDownMessages;
+  poll.seenDownMessages = downMessages;
   poll.focused = gameIsForeground();
-  RawMouseShared& raw = rawMouseShared();
-  raw.focused = poll.focused;
-  pollPad(poll.focused);
-  std::int32_t dx = raw.dx.exchange(0);
-  std::int32_t dy = raw.dy.exchange(0);
-  std::int32_t wheel = raw.wheel.exchange(0);
+  setRawMouseFocus(poll.focused);
+  // The controller's use this frame outweighs a key pressed before it.
+  bool padUsed = pollPad(poll.focused);
+  if (keyboardUsed) poll.lastInputWasPad = false;
+  if (padUsed) poll.lastInputWasPad = true;
+  RawMotion motion = takeRawMotion();
   // Away from the game, what the mouse did is dropped, not saved up for later.
-  poll.lookDx = poll.focused ? static_cast<float>(dx) : 0;
-  poll.lookDy = poll.focused ? static_cast<float>(dy) : 0;
-  poll.wheel = poll.focused ? wheel : 0;
+  poll.lookDx = poll.focused ? static_cast<float>(motion.dx) : 0;
+  poll.lookDy = poll.focused ? static_cast<float>(motion.dy) : 0;
+  poll.wheel = poll.focused ? motion.wheel : 0;
+  bool rawWanted = rawMouseWanted();
   for (int b = 0; b < 2; ++b) {
     poll.heldBefore[b] = poll.held[b];
-    poll.held[b] = poll.focused && ((raw.wanted && raw.down[b] != 0) || os::mouseButtonDown(b));
-    std::uint32_t presses = raw.presses[b].load();
+    poll.held[b] = poll.focused && ((rawWanted && rawButtonDown(b)) || os::mouseButtonDown(b));
+    std::uint32_t presses = rawButtonPresses(b);
     poll.clicked[b] = poll.focused && presses != poll.seenRawPresses[b];
     poll.seenRawPresses[b] = presses;
   }
@@ -66,7 +72,7 @@ void pollInput() {
 bool keyboardCaptured() { return poll.captured; }
 void setKeyboardCaptured(bool captured) { poll.captured = captured; }
 
-bool keyHeld(int vk) { return validKey(vk) && keyboardState().keys[vk].down && !keyboardCaptured(); }
+bool keyHeld(int vk) { return validKey(vk) && keyboardKeyDown(vk) && !keyboardCaptured(); }
 
 bool keyPressed(int vk) {
   return validKey(vk) && poll.pressed[vk] && !poll.consumed[vk] && !keyboardCaptured();
@@ -76,7 +82,7 @@ void consumeKey(int vk) {
   if (validKey(vk)) poll.consumed[vk] = true;
 }
 
-bool keyHeldRaw(int vk) { return validKey(vk) && keyboardState().keys[vk].down; }
+bool keyHeldRaw(int vk) { return validKey(vk) && keyboardKeyDown(vk); }
 bool keyPressedRaw(int vk) { return validKey(vk) && poll.pressed[vk]; }
 
 bool mouseHeld(int button) { return poll.held[button & 1]; }
@@ -87,8 +93,7 @@ bool mousePressed(int button) {
 }
 
 bool mouseLook(float& dx, float& dy) {
-  const RawMouseShared& raw = rawMouseShared();
-  bool live = raw.wanted && raw.registered;
+  bool live = rawMouseWanted() && rawMouseRegistered();
   dx = live ? poll.lookDx : 0;
   dy = live ? poll.lookDy : 0;
   return live;
@@ -100,9 +105,18 @@ bool gameWindowFocused() { return poll.focused; }
 float screenWidth() { return poll.width; }
 float screenHeight() { return poll.height; }
 
+bool lastInputWasPad() { return poll.lastInputWasPad; }
+
 int editorKeyCode(std::int32_t index) {
   // F1 to F12 are 0x70 to 0x7B; an index out of range is the default, F1.
   return index >= 0 && index <= 11 ? 0x70 + index : 0x70;
+}
+
+void resetInput() {
+  resetRawMouse();  // first: its thread, if any, ends before anything it touches is reset
+  resetKeyboard();
+  resetPad();
+  poll = PollState{};
 }
 
 }  // namespace qor

@@ -52,8 +52,14 @@ bool lastInputWasPad();
 // The editor key's virtual-key code for an editor_key index (F1 to F12).
 int editorKeyCode(std::int32_t index);
 
-// The raw mouse thread: on while the editor is open; stopped at unload.
+// The raw mouse thread runs while the editor is open: on starts it and waits until its
+// registration is made or has failed, off ends it and waits until it has given the mouse back. stopRawMouse ends one still running (the unload with the editor open).
+// Neither waits on anything the loader holds, so both may run in the library entry.
 void setRawMouse(bool on);
 void stopRawMouse();
+
+// Back to the load-time state: keyboard, poll, controller and raw mouse (a raw mouse thread still
+// running is stopped first).
+void resetInput();
 
 }  // namespace qor

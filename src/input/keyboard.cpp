@@ -1,28 +1,60 @@
 #include "input/keyboard.h"
 
+#include <atomic>
+
 #include "platform/os.h"
 
 namespace qor {
+namespace {
 
-KeyboardState& keyboardState() {
-  static KeyboardState state;
-  return state;
-}
+// Written only by the callback, read by the poll and the controller. Relaxed is enough: each value
+// stands alone, and a message landing during a poll is simply the next poll's. Zero at load.
+struct KeyboardState {
+  std::atomic<std::uint8_t> down[256] = {};
+  std::atomic<std::uint32_t> presses[256] = {};
+  std::atomic<std::uint32_t> downMessages{0};
+  std::atomic<std::uint32_t> lastTick{0};
+};
+KeyboardState keyboard;
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+bool validKey(int vk) { return vk >= 0 && vk <= 255; }
+
+}  // namespace
 
 void onKeyboardMessage(std::uint32_t key, std::uint16_t, std::uint8_t, bool, bool, bool,
                        bool isUpNow) {
   // 0xC3 to 0xDA are the system's gamepad key codes; the controller is read on its own.
   if ((key >= 0xC3 && key <= 0xDA) || key > 0xFF) return;
-  KeyboardState& state = keyboardState();
-  state.lastKeyboardTick.exchange(os::tickCount());
-  KeyRecord& record = state.keys[key];
+  keyboard.lastTick.store(os::tickCount(), relaxed);
   if (isUpNow) {
-    record.down = 0;
+    keyboard.down[key].store(0, relaxed);
     return;
   }
-  state.lastInputWasPad = false;
-  record.down = 1;
-  ++record.presses;
+  keyboard.down[key].store(1, relaxed);
+  keyboard.presses[key].fetch_add(1, relaxed);
+  keyboard.downMessages.fetch_add(1, relaxed);
+}
+
+bool keyboardKeyDown(int vk) { return validKey(vk) && keyboard.down[vk].load(relaxed) != 0; }
+
+bool keyboardAnyKeyDown() {
+  for (const auto& key : keyboard.down) {
+    if (key.load(relaxed) != 0) return true;
+  }
+  return false;
+}
+
+std::uint32_t keyboardPresses(int vk) { return validKey(vk) ? keyboard.presses[vk].load(relaxed) : 0; }
+std::uint32_t keyboardDownMessages() { return keyboard.downMessages.load(relaxed); }
+std::uint32_t lastKeyboardTick() { return keyboard.lastTick.load(relaxed); }
+
+void resetKeyboard() {
+  for (auto& key : keyboard.down) key.store(0, relaxed);
+  for (auto& count : keyboard.presses) count.store(0, relaxed);
+  keyboard.downMessages.store(0, relaxed);
+  keyboard.lastTick.store(0, relaxed);
 }
 
 }  // namespace qor

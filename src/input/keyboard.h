@@ -1,29 +1,28 @@
 #pragma once
 // The keyboard half of the input state: what the host's keyboard callback records as messages
-// arrive. The per-frame poll turns it into this frame's answers.
+// arrive. The host promises nothing about the thread it calls the callback on, so everything it
+// writes is atomic; the per-frame poll turns it into this frame's answers.
 
-#include <atomic>
 #include <cstdint>
 
 namespace qor {
 
-// Per virtual-key code. Written only by the callback; read by the poll.
-struct KeyRecord {
-  std::uint8_t down = 0;
-  std::uint32_t presses = 0;  // key-down messages, auto-repeats included; wraps
-};
-
-struct KeyboardState {
-  KeyRecord keys[256];
-  std::atomic<std::uint32_t> lastKeyboardTick{0};  // also written by the raw mouse thread
-  bool lastInputWasPad = false;
-};
-
-// Lives as long as the plug-in is loaded.
-KeyboardState& keyboardState();
-
 // The callback registered with keyboardHandlerRegister.
 void onKeyboardMessage(std::uint32_t key, std::uint16_t repeats, std::uint8_t scanCode,
                        bool isExtended, bool isWithAlt, bool wasDownBefore, bool isUpNow);
+
+// What the callback has recorded so far, safe to read from any thread. Virtual-key codes 0 to 255;
+// anything else reads as up and unpressed.
+bool keyboardKeyDown(int vk);
+bool keyboardAnyKeyDown();
+// Key-down messages of `vk` (auto-repeats included) and of every key, each wrapping; the poll
+// compares them with what it saw last time.
+std::uint32_t keyboardPresses(int vk);
+std::uint32_t keyboardDownMessages();
+// The tick count of the last key message counted, 0 before the first.
+std::uint32_t lastKeyboardTick();
+
+// Back to the load-time state: no key down, nothing counted. The callback must not be running.
+void resetKeyboard();
 
 }  // namespace qor

@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "input/input.h"
 #include "input/keyboard.h"
+#include "input/raw_mouse.h"
 #include "platform/os.h"
 
 namespace qor {
@@ -43,11 +44,11 @@ PadState pad;
 
 bool validButton(int i) { return i >= 0 && i < buttonCount; }
 
-bool keyboardInUse() {
-  const KeyboardState& keyboard = keyboardState();
-  if (os::tickCount() - keyboard.lastKeyboardTick.load() < keyboardQuietMs) return true;
-  return std::any_of(std::begin(keyboard.keys), std::end(keyboard.keys),
-                     [](const KeyRecord& key) { return key.down != 0; });
+// A key message or a raw mouse record within the last second, or a key still down.
+bool keyboardOrMouseInUse() {
+  std::uint32_t now = os::tickCount();
+  return now - lastKeyboardTick() < keyboardQuietMs || now - lastRawMouseTick() < keyboardQuietMs ||
+         keyboardAnyKeyDown();
 }
 
 }  // namespace
@@ -100,11 +101,11 @@ float triggerAxis(std::uint8_t value) {
   return value > triggerThreshold ? static_cast<float>(value - triggerThreshold) / 225.0f : 0.0f;
 }
 
-void pollPad(bool focused) {
+bool pollPad(bool focused) {
   PadRecord state{};
   pad.connected = readPadState(state);
   // The keyboard or the mouse in use: the controller counts as untouched.
-  if (!focused || !pad.connected || keyboardInUse()) state = PadRecord{};
+  if (!focused || !pad.connected || keyboardOrMouseInUse()) state = PadRecord{};
   double now = clockSeconds();
   bool newPress = false;
   for (int i = 0; i < buttonCount; ++i) {
@@ -128,11 +129,11 @@ void pollPad(bool focused) {
   pad.rightY = stickAxis(state.rightY);
   pad.leftTrigger = triggerAxis(state.leftTrigger);
   pad.rightTrigger = triggerAxis(state.rightTrigger);
-  if (newPress || pad.leftX != 0 || pad.leftY != 0 || pad.rightX != 0 || pad.rightY != 0 ||
-      pad.leftTrigger > 0 || pad.rightTrigger > 0) {
-    keyboardState().lastInputWasPad = true;
-  }
+  return newPress || pad.leftX != 0 || pad.leftY != 0 || pad.rightX != 0 || pad.rightY != 0 ||
+         pad.leftTrigger > 0 || pad.rightTrigger > 0;
 }
+
+void resetPad() { pad = PadState{}; }
 
 bool padHeld(int i) { return validButton(i) && pad.down[i] && !keyboardCaptured(); }
 
@@ -155,7 +156,5 @@ float padRightX() { return keyboardCaptured() ? 0 : pad.rightX; }
 float padRightY() { return keyboardCaptured() ? 0 : pad.rightY; }
 float padLeftTrigger() { return keyboardCaptured() ? 0 : pad.leftTrigger; }
 float padRightTrigger() { return keyboardCaptured() ? 0 : pad.rightTrigger; }
-
-bool lastInputWasPad() { return keyboardState().lastInputWasPad; }
 
 }  // namespace qor

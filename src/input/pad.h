@@ -6,8 +6,9 @@
 
 namespace qor {
 
-// The per-frame update, called by pollInput with gameWindowFocused.
-void pollPad(bool focused);
+// The per-frame update, called by pollInput with gameWindowFocused. True when the controller was
+// used this frame: a new press, or a stick or trigger past its dead zone.
+bool pollPad(bool focused);
 
 // Fills `out` from the host's getPadState, or else from every connected XInput user merged; false
 // when no source delivered a state. The sources are looked up on the first call and logged.
@@ -20,5 +21,8 @@ void mergePad(PadRecord& into, const PadRecord& user);
 // A stick value in -1..1 past the dead zone of 0.2, and a trigger in 0..1 past 30 of 255.
 float stickAxis(std::int16_t value);
 float triggerAxis(std::uint8_t value);
+
+// Back to the load-time state: the sources looked up again on the next read, nothing held.
+void resetPad();
 
 }  // namespace qor

@@ -1,73 +1,106 @@
 #include "input/raw_mouse.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "base/log.h"
 #include "input/input.h"
-#include "input/keyboard.h"
 
 namespace qor {
 namespace {
 
-constexpr std::uint32_t registerMessage = 0x8001;    // WM_APP + 1
-constexpr std::uint32_t unregisterMessage = 0x8002;  // WM_APP + 2
 constexpr std::uint16_t desktopPage = 1;
 constexpr std::uint16_t mouseUsage = 2;
+constexpr std::size_t logQueueLimit = 32;     // a session logs two or three lines
+constexpr std::uint32_t stopWaitMs = 500;
+constexpr auto startWait = std::chrono::milliseconds(500);
 
-// The thread and what only the thread touches. The thread is started by the first opening of the
-// editor and lives until the plug-in unloads.
-struct RawMouseThread {
-  void* thread = nullptr;  // script fiber's
-  std::uint32_t threadId = 0;
-  void* window = nullptr;  // from here on, the thread's own
+// The raw mouse from load to unload. One thread runs while the editor is open: started by
+// setRawMouse(true), ended by setRawMouse(false) or, with the editor still open, by the unload.
+struct RawMouseState {
+  // Shared: the thread writes them, the poll and setRawMouse read or take them.
+  std::atomic<std::int32_t> dx{0}, dy{0}, wheel{0};
+  std::atomic<std::uint32_t> down[2] = {0, 0};
+  std::atomic<std::uint32_t> presses[2] = {0, 0};
+  std::atomic<std::uint32_t> lastTick{0};
+  std::atomic<bool> wanted{false};      // the editor is open; setRawMouse's
+  std::atomic<bool> registered{false};  // the editor's registration is in force; the thread's
+  std::atomic<bool> focused{false};     // the game had the focus at the last poll; the poll's
+  std::atomic<bool> stopping{false};    // the thread is to end; stopRawMouse's
+  std::atomic<bool> announced{false};   // "raw input on" was logged, by whichever thread
+  // Lines the thread leaves for the script fiber to write.
+  std::mutex logLock;
+  std::vector<std::string> logLines;
+  // Set by the thread once its window and registration are made or have failed.
+  std::mutex startLock;
+  std::condition_variable startDone;
+  bool started = false;
+  // The running thread's own; the next thread starts them afresh.
+  void* window = nullptr;
   bool tookGameRegistration = false;
   os::RawInputDevice saved;
-  bool announced = false;
   std::int32_t previousX = -1, previousY = -1;
+  // The script fiber's.
+  void* thread = nullptr;
+  std::uint32_t threadId = 0;
 };
-RawMouseThread rawThread;
+RawMouseState rawMouse;
+
+void queueLog(const char* format, ...) QOR_PRINTF(1, 2);
+void queueLog(const char* format, ...) {
+  char buffer[512];
+  std::va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  std::lock_guard guard(rawMouse.logLock);
+  if (rawMouse.logLines.size() < logQueueLimit) rawMouse.logLines.emplace_back(buffer);
+}
 
 void registerRawMouse() {
-  RawMouseShared& shared = rawMouseShared();
-  RawMouseThread& t = rawThread;
-  if (shared.registered || !t.window) return;
-  t.tookGameRegistration = false;
+  RawMouseState& m = rawMouse;
+  if (m.registered || !m.window) return;
+  m.tookGameRegistration = false;
   std::vector<os::RawInputDevice> devices;
   if (os::registeredRawInputDevices(devices)) {
     for (const os::RawInputDevice& device : devices) {
       if (device.usagePage != desktopPage || device.usage != mouseUsage) continue;
-      t.saved = device;
-      t.tookGameRegistration = true;
+      m.saved = device;
+      m.tookGameRegistration = true;
     }
   }
-  t.previousX = -1;
-  t.previousY = -1;
+  m.previousX = -1;
+  m.previousY = -1;
   std::uint32_t error = 0;
-  if (!os::registerRawInputDevice({desktopPage, mouseUsage, os::rawInputSink, t.window}, error)) {
-    log("mouse: raw input failed (%lu): mouse look off", static_cast<unsigned long>(error));
+  if (!os::registerRawInputDevice({desktopPage, mouseUsage, os::rawInputSink, m.window}, error)) {
+    queueLog("mouse: raw input failed (%lu): mouse look off", static_cast<unsigned long>(error));
     return;
   }
-  shared.registered = true;
-  if (t.announced) return;
-  t.announced = true;
-  if (t.tookGameRegistration) {
-    log("mouse: raw input on (the game had it: window %p, flags 0x%X; given back on leaving)",
-        t.saved.target, t.saved.flags);
+  m.registered = true;
+  if (m.announced.exchange(true)) return;
+  if (m.tookGameRegistration) {
+    queueLog("mouse: raw input on (the game had it: window %p, flags 0x%X; given back on leaving)",
+             m.saved.target, m.saved.flags);
   } else {
-    log("mouse: raw input on");
+    queueLog("mouse: raw input on");
   }
 }
 
 void unregisterRawMouse() {
-  RawMouseShared& shared = rawMouseShared();
-  RawMouseThread& t = rawThread;
-  if (!shared.registered) return;
-  shared.registered = false;
+  RawMouseState& m = rawMouse;
+  if (!m.registered) return;
+  m.registered = false;
   std::uint32_t error = 0;
-  if (t.tookGameRegistration) {
+  if (m.tookGameRegistration) {
     // Only one window a process gets the mouse: registering the game's again gives it back.
-    if (!os::registerRawInputDevice(t.saved, error)) {
-      log("mouse: giving the raw mouse back failed (%lu)", static_cast<unsigned long>(error));
+    if (!os::registerRawInputDevice(m.saved, error)) {
+      queueLog("mouse: giving the raw mouse back failed (%lu)", static_cast<unsigned long>(error));
     }
   } else {
     os::registerRawInputDevice({desktopPage, mouseUsage, os::rawInputRemove, nullptr}, error);
@@ -75,96 +108,167 @@ void unregisterRawMouse() {
 }
 
 void threadBody() {
-  os::createMessageQueue();  // first: what setRawMouse posts from now on is kept
+  RawMouseState& m = rawMouse;
+  // First: the quit message is kept from now on. One posted before this failed, but then the
+  // stopping flag, set before the post, is seen below.
+  os::createMessageQueue();
   std::uint32_t error = 0;
-  rawThread.window = os::createRawMouseWindow(handleRawMouse, error);
-  if (!rawThread.window) {
-    log("mouse: no input window (%lu): mouse look off", static_cast<unsigned long>(error));
+  m.window = os::createRawMouseWindow(handleRawMouse, error);
+  if (!m.window) {
+    queueLog("mouse: no input window (%lu): mouse look off", static_cast<unsigned long>(error));
   }
-  if (rawMouseShared().wanted) registerRawMouse();
+  if (!m.stopping && m.wanted) registerRawMouse();
+  {
+    std::lock_guard guard(m.startLock);
+    m.started = true;
+  }
+  m.startDone.notify_all();
+  // Window messages, raw input among them, are handled inside nextMessage; the thread has no
+  // messages of its own but the quit.
   std::uint32_t message = 0;
-  while (os::nextMessage(message) > 0) {
-    if (message == registerMessage) {
-      registerRawMouse();
-    } else if (message == unregisterMessage) {
-      unregisterRawMouse();
-    }
+  while (!m.stopping && os::nextMessage(message) > 0) {
   }
   unregisterRawMouse();
-  os::destroyRawMouseWindow(rawThread.window);
-  rawThread.window = nullptr;
+  os::destroyRawMouseWindow(m.window);
+  m.window = nullptr;
 }
 
 }  // namespace
 
-RawMouseShared& rawMouseShared() {
-  static RawMouseShared shared;
-  return shared;
-}
-
 void handleRawMouse(const os::RawMouse& record) {
-  RawMouseShared& shared = rawMouseShared();
-  RawMouseThread& t = rawThread;
-  if (!shared.wanted || !shared.focused) return;
-  keyboardState().lastKeyboardTick.exchange(os::tickCount());  // keeps the controller quiet
+  RawMouseState& m = rawMouse;
+  if (!m.wanted || !m.focused) return;
+  m.lastTick = os::tickCount();  // keeps the controller quiet
   if (record.flags & 0x0001) {
     int width = 0, height = 0;
     os::screenSize((record.flags & 0x0002) != 0, width, height);
-    if (t.previousX >= 0) {
+    if (m.previousX >= 0) {
       // Absolute devices report 0 to 65535 across the screen: differences scaled to pixels.
-      shared.dx += static_cast<std::int32_t>(std::int64_t{width} *
-                                             (std::int64_t{record.x} - t.previousX) / 65535);
-      shared.dy += static_cast<std::int32_t>(std::int64_t{height} *
-                                             (std::int64_t{record.y} - t.previousY) / 65535);
+      m.dx += static_cast<std::int32_t>(std::int64_t{width} *
+                                        (std::int64_t{record.x} - m.previousX) / 65535);
+      m.dy += static_cast<std::int32_t>(std::int64_t{height} *
+                                        (std::int64_t{record.y} - m.previousY) / 65535);
     }
-    t.previousX = record.x;
-    t.previousY = record.y;
+    m.previousX = record.x;
+    m.previousY = record.y;
   } else {
-    shared.dx += record.x;
-    shared.dy += record.y;
+    m.dx += record.x;
+    m.dy += record.y;
   }
   std::uint16_t buttons = record.buttonFlags;
   if (buttons & 0x0001) {
-    shared.down[0] = 1;
-    ++shared.presses[0];
+    m.down[0] = 1;
+    ++m.presses[0];
   }
-  if (buttons & 0x0002) shared.down[0] = 0;
+  if (buttons & 0x0002) m.down[0] = 0;
   if (buttons & 0x0004) {
-    shared.down[1] = 1;
-    ++shared.presses[1];
+    m.down[1] = 1;
+    ++m.presses[1];
   }
-  if (buttons & 0x0008) shared.down[1] = 0;
+  if (buttons & 0x0008) m.down[1] = 0;
   // Less than a notch (high-resolution wheels) adds nothing and is not carried over.
-  if (buttons & 0x0400) shared.wheel += record.wheelDelta / 120;
+  if (buttons & 0x0400) m.wheel += record.wheelDelta / 120;
+}
+
+RawMotion takeRawMotion() {
+  return {rawMouse.dx.exchange(0), rawMouse.dy.exchange(0), rawMouse.wheel.exchange(0)};
+}
+
+bool rawButtonDown(int button) { return rawMouse.down[button & 1] != 0; }
+std::uint32_t rawButtonPresses(int button) { return rawMouse.presses[button & 1]; }
+bool rawMouseWanted() { return rawMouse.wanted; }
+bool rawMouseRegistered() { return rawMouse.registered; }
+void setRawMouseFocus(bool focused) { rawMouse.focused = focused; }
+std::uint32_t lastRawMouseTick() { return rawMouse.lastTick; }
+
+void writeRawMouseLog() {
+  std::vector<std::string> lines;
+  {
+    std::lock_guard guard(rawMouse.logLock);
+    lines.swap(rawMouse.logLines);
+  }
+  for (const std::string& line : lines) log("%s", line.c_str());
 }
 
 void setRawMouse(bool on) {
-  RawMouseShared& shared = rawMouseShared();
-  shared.dx.exchange(0);
-  shared.dy.exchange(0);
-  shared.wheel.exchange(0);
-  shared.down[0].exchange(0);
-  shared.down[1].exchange(0);
-  shared.wanted = on;
-  RawMouseThread& t = rawThread;
-  if (on && !t.thread) {
-    t.thread = os::startThread(threadBody, t.threadId);
-  } else if (on || t.thread) {
-    os::postThreadMessage(t.threadId, on ? registerMessage : unregisterMessage);
+  RawMouseState& m = rawMouse;
+  m.dx.exchange(0);
+  m.dy.exchange(0);
+  m.wheel.exchange(0);
+  m.down[0].exchange(0);
+  m.down[1].exchange(0);
+  if (!on) {
+    stopRawMouse();
+    return;
   }
+  m.wanted = true;
+  if (m.thread) return;
+  m.stopping = false;
+  {
+    std::lock_guard guard(m.startLock);
+    m.started = false;
+  }
+  m.thread = os::startThread(threadBody, m.threadId);
+  if (!m.thread) return;
+  // Mouse look is live from this frame on, and what the start logged is written with it.
+  {
+    std::unique_lock guard(m.startLock);
+    m.startDone.wait_for(guard, startWait, [&m] { return m.started; });
+  }
+  writeRawMouseLog();
 }
 
 void stopRawMouse() {
-  rawMouseShared().wanted = false;
-  RawMouseThread& t = rawThread;
-  if (!t.thread) return;
-  os::postThreadMessage(t.threadId, os::quitMessage);
-  os::waitThread(t.thread, 500);  // a thread that won't end in time is let go
-  os::closeThread(t.thread);
-  t.thread = nullptr;
-  t.threadId = 0;
+  RawMouseState& m = rawMouse;
+  m.wanted = false;
+  if (m.thread) {
+    m.stopping = true;
+    os::postThreadMessage(m.threadId, os::quitMessage);
+    // The thread gives the mouse back and leaves the library's code without any lock the library
+    // entry could be holding, so this ends as soon as it has; the bound is for a thread the
+    // system keeps stuck, which is then let go.
+    if (!os::waitThread(m.thread, stopWaitMs)) queueLog("mouse: the input thread did not stop");
+    os::closeThread(m.thread);
+    m.thread = nullptr;
+    m.threadId = 0;
+  }
+  writeRawMouseLog();
 }
 
-std::uint32_t rawMouseThreadId() { return rawThread.thread ? rawThread.threadId : 0; }
+std::uint32_t rawMouseThreadId() { return rawMouse.thread ? rawMouse.threadId : 0; }
+
+void resetRawMouse() {
+  RawMouseState& m = rawMouse;
+  if (m.thread) stopRawMouse();
+  takeRawMotion();
+  for (int b = 0; b < 2; ++b) {
+    m.down[b] = 0;
+    m.presses[b] = 0;
+  }
+  m.lastTick = 0;
+  m.wanted = false;
+  m.registered = false;
+  m.focused = false;
+  m.stopping = false;
+  m.announced = false;
+  {
+    std::lock_guard guard(m.startLock);
+    m.started = false;
+  }
+  {
+    std::lock_guard guard(m.logLock);
+    m.logLines.clear();
+  }
+  m.window = nullptr;
+  m.tookGameRegistration = false;
+  m.saved = os::RawInputDevice{};
+  m.previousX = -1;
+  m.previousY = -1;
+}
+
+void setRawMouseFlagsForTest(bool wanted, bool registered) {
+  rawMouse.wanted = wanted;
+  rawMouse.registered = registered;
+}
 
 }  // namespace qor

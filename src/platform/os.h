@@ -86,7 +86,10 @@ inline constexpr std::uint32_t quitMessage = 0x0012;
 using ThreadBody = void (*)();
 // Starts `body` on a new thread (default stack, no flags); null when it can't be made.
 void* startThread(ThreadBody body, std::uint32_t& threadId);
-// Waits at most `milliseconds` for the thread to end; true when it did.
+// Waits at most `milliseconds` until the thread has left the library's code for good, its body
+// returned; true when it has. On Windows that is before the thread's exit, which the loader lock
+// holds back while a library entry runs: the wait never needs the loader lock, so the library
+// entry may wait here and the library may be unmapped once it returned true.
 bool waitThread(void* thread, std::uint32_t milliseconds);
 // Gives the handle up, whether the thread has ended or not.
 void closeThread(void* thread);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "input/input.h"
+#include "input/keyboard.h"
 #include "input/raw_mouse.h"
 #include "input_fixture.h"
 #include "ui/text_entry.h"
@@ -69,8 +72,8 @@ TEST_F(Poll, AConsumedKeyIsNotPressedUntilANewKeyDown) {
 TEST_F(Poll, WhileTheEntryBoxIsOpenKeysAnswerFalseButRawTestsAndTheMouseStillWork) {
   setTextEntryOpen(true);
   sim::host().keyDown(0x41);
-  rawMouseShared().wanted = true;
-  rawMouseShared().focused = true;
+  setRawMouseFlagsForTest(true, false);
+  setRawMouseFocus(true);
   handleRawMouse({0, 0x0001, 0, 0, 0});
   frame();
   EXPECT_FALSE(keyPressed(0x41));
@@ -96,11 +99,29 @@ TEST_F(Poll, GamepadKeyCodesAndCodesAbove255ChangeNothing) {
     EXPECT_EQ(keyHeld(static_cast<int>(c.code)), c.counted) << std::hex << c.code;
     sim::host().keyUp(c.code);
   }
-  std::uint32_t before = keyboardState().lastKeyboardTick.load();
+  std::uint32_t before = lastKeyboardTick();
   sim::host().runFrame();
   sim::host().keyDown(0x100);
   sim::host().keyDown(0xC5);
-  EXPECT_EQ(keyboardState().lastKeyboardTick.load(), before);
+  EXPECT_EQ(lastKeyboardTick(), before);
+}
+
+// Nothing promises the callback runs on the script's thread: messages from another thread while
+// the poll reads must all be counted, none torn (the thread sanitizer build checks the sharing).
+TEST_F(Poll, KeyMessagesFromAnotherThreadDuringPollsAreAllCounted) {
+  constexpr std::uint32_t presses = 3000;
+  std::thread sender([] {
+    for (std::uint32_t i = 0; i < presses; ++i) {
+      onKeyboardMessage(0x41, 1, 0, false, false, false, false);
+      onKeyboardMessage(0x41, 1, 0, false, false, true, true);
+    }
+  });
+  for (int i = 0; i < 300; ++i) pollInput();
+  sender.join();
+  pollInput();
+  EXPECT_EQ(keyboardPresses(0x41), presses);
+  EXPECT_EQ(keyboardDownMessages(), presses);
+  EXPECT_FALSE(keyHeld(0x41));
 }
 
 TEST_F(Poll, KeyTestsAnswerFalseOutsideOneTo255) {
@@ -124,7 +145,7 @@ class RawPoll : public InputTest {
  protected:
   void SetUp() override {
     InputTest::SetUp();
-    rawMouseShared().wanted = true;  // as setRawMouse(on) leaves it, without the thread
+    setRawMouseFlagsForTest(true, false);  // as setRawMouse(on) leaves it, without the thread
     frame();                         // the focus, seen by the handler
   }
   void record(std::uint16_t buttons, std::int16_t wheel = 0, std::int32_t x = 0,
@@ -184,21 +205,21 @@ TEST_F(RawPoll, MouseLookIsLiveOnlyWhenWantedAndRegistered) {
   EXPECT_FALSE(mouseLook(dx, dy));
   EXPECT_EQ(dx, 0);
   EXPECT_EQ(dy, 0);
-  rawMouseShared().registered = true;
+  setRawMouseFlagsForTest(true, true);
   record(0, 0, 7, -4);
   record(0, 0, 3, 1);
   frame();
   EXPECT_TRUE(mouseLook(dx, dy));
   EXPECT_EQ(dx, 10);
   EXPECT_EQ(dy, -3);
-  rawMouseShared().registered = false;
+  setRawMouseFlagsForTest(true, false);
 }
 
 // An absolute device's first position has nothing to differ from: no jump on registration.
 TEST_F(RawPoll, AnAbsoluteDeviceMovesNothingAtFirstThenByScaledDifferences) {
-  rawMouseShared().registered = true;
+  setRawMouseFlagsForTest(true, true);
   setRawMouse(false);  // also what a fresh registration starts from: no previous position
-  rawMouseShared().wanted = true;
+  setRawMouseFlagsForTest(true, true);
   int width = 0, height = 0;
   os::screenSize(false, width, height);
   record(0, 0, 30000, 30000, 0x0001);
@@ -218,22 +239,22 @@ TEST_F(RawPoll, AnAbsoluteDeviceMovesNothingAtFirstThenByScaledDifferences) {
   frame();
   mouseLook(dx, dy);
   EXPECT_EQ(dx, static_cast<float>(desktop));
-  rawMouseShared().registered = false;
+  setRawMouseFlagsForTest(true, false);
 }
 
 // What the mouse did for another program must not turn the camera or click once the game is back.
 TEST_F(RawPoll, FocusLossDropsClicksMovementAndWheel) {
   if (!gameWindowFocused()) GTEST_SKIP() << "the game's window isn't in front here";
-  rawMouseShared().registered = true;
+  setRawMouseFlagsForTest(true, true);
   sim::host().setFocus(sim::Host::Focus::otherProgram);
   record(0x0400, 120, 5, 5);  // the handler still sees the game in front: counted, then dropped
   frame();
   float dx = 1, dy = 1;
   EXPECT_FALSE(gameWindowFocused());
   EXPECT_EQ(wheelSteps(), 0);
-  std::uint32_t quiet = keyboardState().lastKeyboardTick.load();
+  std::uint32_t quiet = lastRawMouseTick();
   record(0x0001 | 0x0004 | 0x0400, 240, 9, 9);  // with the focus away: nothing counted at all
-  EXPECT_EQ(keyboardState().lastKeyboardTick.load(), quiet);
+  EXPECT_EQ(lastRawMouseTick(), quiet);
   sim::host().setFocus(sim::Host::Focus::game);
   frame();
   if (!gameWindowFocused()) GTEST_SKIP() << "the window system didn't give the focus back";
@@ -244,7 +265,7 @@ TEST_F(RawPoll, FocusLossDropsClicksMovementAndWheel) {
   EXPECT_FALSE(mousePressed(0));
   EXPECT_FALSE(mousePressed(1));
   EXPECT_FALSE(mouseHeld(1));
-  rawMouseShared().registered = false;
+  setRawMouseFlagsForTest(true, false);
 }
 
 // --- the asynchronous buttons and the window: the simulated machine's (Linux) -----------------

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "input/keyboard.h"
 #include "input_fixture.h"
 #include "platform/os.h"
 
@@ -45,7 +46,7 @@ class RawMouseThreadTest : public InputTest {
   }
   bool editorRegistered() {
     os::RawInputDevice d;
-    return rawMouseShared().registered && mouseRegistration(d) && (d.flags & os::rawInputSink);
+    return rawMouseRegistered() && mouseRegistration(d) && (d.flags & os::rawInputSink);
   }
   void TearDown() override {
     InputTest::TearDown();
@@ -53,24 +54,24 @@ class RawMouseThreadTest : public InputTest {
   }
 };
 
-// Each opening must reuse the one thread, and each closing give the game its mouse back.
-TEST_F(RawMouseThreadTest, ThreeOpeningsStartOneThreadAnnounceOnceAndGiveTheGamesMouseBackEachTime) {
+// Each opening runs a thread of its own, and each closing ends it only once the game has its
+// mouse back: nothing of the editor's may be left running or registered while it is closed.
+TEST_F(RawMouseThreadTest, EachOpeningRunsAThreadAndEachClosingEndsItWithTheGamesMouseBack) {
   sim::setGameRawMouse(true);
   os::RawInputDevice game;
   if (!mouseRegistration(game)) GTEST_SKIP() << "no window for the game's registration here";
   frame();
-  std::uint32_t thread = 0;
   for (int round = 0; round < 3; ++round) {
     setRawMouse(true);
+    EXPECT_NE(rawMouseThreadId(), 0u) << "round " << round;
     ASSERT_TRUE(eventually([&] { return editorRegistered(); })) << "round " << round;
-    if (round == 0) thread = rawMouseThreadId();
-    EXPECT_NE(thread, 0u);
-    EXPECT_EQ(rawMouseThreadId(), thread) << "round " << round;
     setRawMouse(false);
+    // No waiting here: the closing returns once the thread is done.
+    EXPECT_EQ(rawMouseThreadId(), 0u) << "round " << round;
+    EXPECT_FALSE(rawMouseRegistered()) << "round " << round;
     os::RawInputDevice now;
-    ASSERT_TRUE(eventually([&] {
-      return !rawMouseShared().registered && mouseRegistration(now) && now.target == game.target;
-    })) << "round " << round;
+    ASSERT_TRUE(mouseRegistration(now)) << "round " << round;
+    EXPECT_EQ(now.target, game.target) << "round " << round;
     EXPECT_EQ(now.flags, game.flags);
     std::uint64_t before = sim::gameRawMouseRecords();
     devices().mouseMove(3, 3);
@@ -80,6 +81,7 @@ TEST_F(RawMouseThreadTest, ThreeOpeningsStartOneThreadAnnounceOnceAndGiveTheGame
     (void)before;
 #endif
   }
+  // Announced once for the plug-in's life, not once a thread.
   EXPECT_EQ(logLinesWith("mouse: raw input on"), 1);
   EXPECT_EQ(logLinesWith("mouse: raw input on (the game had it: window "), 1);
   EXPECT_EQ(logLinesWith("flags 0x30; given back on leaving)"), 1);
@@ -94,7 +96,8 @@ TEST_F(RawMouseThreadTest, WithNoPriorRegistrationClosingRemovesTheEditors) {
   EXPECT_EQ(logLinesWith("the game had it"), 0);
   setRawMouse(false);
   os::RawInputDevice left;
-  EXPECT_TRUE(eventually([&] { return !mouseRegistration(left) && !rawMouseShared().registered; }));
+  EXPECT_FALSE(mouseRegistration(left));
+  EXPECT_FALSE(rawMouseRegistered());
 }
 
 // The thread's own records must reach the poll: movement, buttons and wheel through the counters.
@@ -131,16 +134,26 @@ TEST_F(RawMouseThreadTest, EventsWhileTheEditorIsClosedChangeNoCounter) {
   frame();
   setRawMouse(false);
   frame();
-  std::uint32_t quiet = keyboardState().lastKeyboardTick.load();
-  RawMouseShared& raw = rawMouseShared();
+  std::uint32_t quiet = lastRawMouseTick();
   handleRawMouse({0, 0x0001 | 0x0400, 120, 4, 4});  // a record still queued as the editor closed
-  EXPECT_EQ(raw.dx.load(), 0);
-  EXPECT_EQ(raw.wheel.load(), 0);
-  EXPECT_EQ(raw.presses[0].load(), 0u);
-  EXPECT_EQ(keyboardState().lastKeyboardTick.load(), quiet);
+  RawMotion motion = takeRawMotion();
+  EXPECT_EQ(motion.dx, 0);
+  EXPECT_EQ(motion.wheel, 0);
+  EXPECT_EQ(rawButtonPresses(0), 0u);
+  EXPECT_EQ(lastRawMouseTick(), quiet);
 }
 
-// Unloading must not leave a thread behind nor the mouse registered to a window that's gone.
+// The thread never calls the host (the simulated one stops the run if it does): the opening waits
+// for its start and writes what it queued, so the line is there in the frame the editor opens.
+TEST_F(RawMouseThreadTest, TheStartsLinesAreInTheLogWhenTheOpeningReturns) {
+  frame();
+  setRawMouse(true);
+  EXPECT_TRUE(rawMouseRegistered());
+  EXPECT_EQ(logLinesWith("[QOR] mouse: raw input on"), 1);
+}
+
+// Unloading with the editor open must not leave a thread behind nor the mouse registered to a
+// window that's gone; the stop returns only once both are so.
 TEST_F(RawMouseThreadTest, StoppingEndsTheThreadAndGivesTheMouseBack) {
   stopRawMouse();  // never started: nothing
   EXPECT_EQ(rawMouseThreadId(), 0u);
@@ -149,9 +162,37 @@ TEST_F(RawMouseThreadTest, StoppingEndsTheThreadAndGivesTheMouseBack) {
   ASSERT_TRUE(eventually([&] { return editorRegistered(); }));
   stopRawMouse();
   EXPECT_EQ(rawMouseThreadId(), 0u);
-  EXPECT_FALSE(rawMouseShared().wanted);
+  EXPECT_FALSE(rawMouseWanted());
   os::RawInputDevice left;
-  EXPECT_TRUE(eventually([&] { return !mouseRegistration(left); }));
+  EXPECT_FALSE(mouseRegistration(left));
+  EXPECT_EQ(logLinesWith("did not stop"), 0);
+}
+
+// A second load in the same process starts from what the first left unless the reset forgets it
+// all: keys, counters, the announcement, and a thread still running (the unload with the editor
+// open) is stopped first.
+TEST_F(RawMouseThreadTest, ResetInputStopsTheThreadAndStartsEverythingAfresh) {
+  resetInput();  // nothing ran yet: safe
+  frame();
+  sim::host().keyDown(0x41);
+  setRawMouse(true);
+  ASSERT_TRUE(editorRegistered());
+  handleRawMouse({0, 0x0001 | 0x0400, 120, 0, 0});
+  frame();
+  ASSERT_TRUE(keyHeldRaw(0x41));
+  resetInput();
+  EXPECT_EQ(rawMouseThreadId(), 0u);
+  EXPECT_FALSE(rawMouseWanted() || rawMouseRegistered());
+  os::RawInputDevice left;
+  EXPECT_FALSE(mouseRegistration(left));
+  EXPECT_FALSE(keyHeldRaw(0x41) || keyPressedRaw(0x41) || mousePressed(0));
+  EXPECT_EQ(keyboardPresses(0x41), 0u);
+  EXPECT_EQ(rawButtonPresses(0), 0u);
+  EXPECT_EQ(wheelSteps(), 0);
+  EXPECT_FALSE(lastInputWasPad());
+  setRawMouse(true);
+  EXPECT_EQ(logLinesWith("[QOR] mouse: raw input on"), 2) << "announced again by the new load";
+  sim::host().keyUp(0x41);
 }
 
 }  // namespace

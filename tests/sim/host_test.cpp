@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/host.h"
@@ -41,6 +42,28 @@ TEST(HostStrictness, StopsTheRunOnAWrongNativeAndNamesTheHash) {
         },
         ::testing::ExitedWithCode(fatalExitCode), c.message)
         << c.what;
+  }
+}
+
+// Only the host's own thread may call it (its scripts, the library entry): a plug-in thread that
+// logs or draws by itself would race with the frame, and must be stopped naming the call.
+TEST(HostStrictness, StopsTheRunOnACallFromAThreadItDidNotMake) {
+  struct Case {
+    void (*call)();
+    const char* message;
+  } cases[] = {
+      {[] { logLine("[QOR] from a thread"); }, "logLine called from a thread the host did not make"},
+      {[] { drawRect(0, 0, 1, 1, 0); }, "drawRect called from a thread the host did not make"},
+      {[] { nativeInit(0xd1f0e9882bd42914); }, "nativeInit called from a thread the host did not"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          resetHost();
+          c.call();  // from the host's thread: taken
+          std::thread(c.call).join();
+        },
+        ::testing::ExitedWithCode(fatalExitCode), c.message);
   }
 }
 

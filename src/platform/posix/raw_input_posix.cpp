@@ -124,7 +124,12 @@ void* startThread(ThreadBody body, std::uint32_t& threadId) {
       {
         Layer& shared = layer();
         std::lock_guard guard(shared.lock);
-        shared.queues.erase(id);
+        // Messages left for a thread that ended are dropped, as Windows drops them.
+        if (auto queue = shared.queues.find(id); queue != shared.queues.end()) {
+          shared.pending -= static_cast<int>(queue->second.size());
+          shared.queues.erase(queue);
+          shared.changed.notify_all();
+        }
         doneWorkingLocked(shared);
         last = --shared.threads == 0;
       }
@@ -147,9 +152,16 @@ void* startThread(ThreadBody body, std::uint32_t& threadId) {
 
 bool waitThread(void* thread, std::uint32_t milliseconds) {
   ThreadRecord& record = **static_cast<std::shared_ptr<ThreadRecord>*>(thread);
-  std::unique_lock guard(record.lock);
-  return record.ended.wait_for(guard, std::chrono::milliseconds(milliseconds),
-                               [&record] { return record.done; });
+  {
+    std::unique_lock guard(record.lock);
+    if (!record.ended.wait_for(guard, std::chrono::milliseconds(milliseconds),
+                               [&record] { return record.done; })) {
+      return false;
+    }
+  }
+  // What is left of the thread's function runs in the library too: the join waits that out.
+  if (record.thread.joinable()) record.thread.join();
+  return true;
 }
 
 void closeThread(void* thread) {
@@ -161,10 +173,12 @@ void closeThread(void* thread) {
     done = record.done;
   }
   // A thread still running keeps its own reference to the record and ends on its own.
-  if (done) {
-    record.thread.join();
-  } else {
-    record.thread.detach();
+  if (record.thread.joinable()) {
+    if (done) {
+      record.thread.join();
+    } else {
+      record.thread.detach();
+    }
   }
   delete handle;
 }

@@ -7,8 +7,11 @@ namespace {
 
 constexpr wchar_t windowClassName[] = L"QORMapEditorRawMouse";
 
-// One raw mouse window a process: the procedure finds its handler here.
+// One raw mouse window a process: the procedure finds its handler here, and the class its module.
+// The module is kept rather than asked for again at the end, where a library entry may hold the
+// loader lock.
 RawMouseHandler mouseHandler = nullptr;
+HINSTANCE classModule = nullptr;
 
 LRESULT CALLBACK rawMouseProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INPUT) {
@@ -29,37 +32,68 @@ LRESULT CALLBACK rawMouseProcedure(HWND window, UINT message, WPARAM wParam, LPA
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-struct StartRecord {
-  ThreadBody body;
+// The thread's handle and the event it sets as it leaves the library's code; shared by the thread
+// and the starter, deleted by whoever lets go last.
+using ApcFunction = void(WINAPI*)(ULONG_PTR);
+
+struct ThreadRecord {
+  ThreadBody body = nullptr;
+  HANDLE thread = nullptr;
+  HANDLE left = nullptr;
+  // ExitThread as an APC routine: one word in, never returns. Looked up by the starter, since the
+  // lookup takes the loader lock, and rather than taken by address, so it is kernel32's own code
+  // and no stub of this library.
+  ApcFunction exitThread = nullptr;
 };
 
 DWORD WINAPI threadStart(LPVOID parameter) {
-  auto* start = static_cast<StartRecord*>(parameter);
-  ThreadBody body = start->body;
-  delete start;
-  body();
-  return 0;
+  auto* record = static_cast<ThreadRecord*>(parameter);
+  record->body();
+  // An exit has to take the loader lock, which a library entry waiting for this thread holds.
+  // So the thread leaves the library in one step instead: SignalObjectAndWait sets `left` and
+  // enters an alertable wait at once, where the queued ExitThread runs. From the event on the
+  // thread never comes back here, and its exit finishes whenever the loader lets it.
+  QueueUserAPC(record->exitThread, GetCurrentThread(), 0);
+  SignalObjectAndWait(record->left, GetCurrentProcess(), INFINITE, TRUE);
+  return 0;  // not reached
 }
 
 }  // namespace
 
 void* startThread(ThreadBody body, std::uint32_t& threadId) {
-  auto* start = new StartRecord{body};
+  FARPROC exitThread = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "ExitThread");
+  auto* record = new ThreadRecord{body, nullptr, CreateEventW(nullptr, TRUE, FALSE, nullptr),
+                                  reinterpret_cast<ApcFunction>(
+                                      reinterpret_cast<void (*)()>(exitThread))};
+  if (!record->left || !record->exitThread) {
+    if (record->left) CloseHandle(record->left);
+    delete record;
+    return nullptr;
+  }
   DWORD id = 0;
-  HANDLE thread = CreateThread(nullptr, 0, threadStart, start, 0, &id);
-  if (!thread) {
-    delete start;
+  record->thread = CreateThread(nullptr, 0, threadStart, record, 0, &id);
+  if (!record->thread) {
+    CloseHandle(record->left);
+    delete record;
     return nullptr;
   }
   threadId = id;
-  return thread;
+  return record;
 }
 
 bool waitThread(void* thread, std::uint32_t milliseconds) {
-  return WaitForSingleObject(static_cast<HANDLE>(thread), milliseconds) == WAIT_OBJECT_0;
+  return WaitForSingleObject(static_cast<ThreadRecord*>(thread)->left, milliseconds) ==
+         WAIT_OBJECT_0;
 }
 
-void closeThread(void* thread) { CloseHandle(static_cast<HANDLE>(thread)); }
+void closeThread(void* thread) {
+  auto* record = static_cast<ThreadRecord*>(thread);
+  CloseHandle(record->thread);
+  // A thread that hasn't left yet still reads the record: it is left to it.
+  if (WaitForSingleObject(record->left, 0) != WAIT_OBJECT_0) return;
+  CloseHandle(record->left);
+  delete record;
+}
 
 void createMessageQueue() {
   MSG message;
@@ -85,9 +119,10 @@ int nextMessage(std::uint32_t& threadMessage) {
 
 void* createRawMouseWindow(RawMouseHandler handler, std::uint32_t& error) {
   mouseHandler = handler;
+  classModule = GetModuleHandleW(nullptr);
   WNDCLASSW type{};
   type.lpfnWndProc = rawMouseProcedure;
-  type.hInstance = GetModuleHandleW(nullptr);
+  type.hInstance = classModule;
   type.lpszClassName = windowClassName;
   RegisterClassW(&type);  // a class left from an earlier load is fine
   HWND window = CreateWindowExW(0, windowClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
@@ -98,7 +133,7 @@ void* createRawMouseWindow(RawMouseHandler handler, std::uint32_t& error) {
 
 void destroyRawMouseWindow(void* window) {
   if (window) DestroyWindow(static_cast<HWND>(window));
-  UnregisterClassW(windowClassName, GetModuleHandleW(nullptr));
+  UnregisterClassW(windowClassName, classModule);
 }
 
 bool registeredRawInputDevices(std::vector<RawInputDevice>& devices) {
