@@ -86,7 +86,7 @@ void trampoline(unsigned int high, unsigned int low) {
 Fiber::Fiber(std::function<void()> body, std::size_t stackBytes) : impl_(std::make_unique<Impl>()) {
   impl_->body = std::move(body);
   impl_->owner = this;
-  long page = sysconf(_SC_PAGESIZE);
+  auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   std::size_t rounded = (stackBytes + page - 1) / page * page;
   // One guard page below the stack, so an overflow faults instead of corrupting memory.
   impl_->mappingBytes = rounded + page;

@@ -156,7 +156,7 @@ std::string executableFolder() {
   wide = wide.substr(0, wide.find_last_of(L"\\/") + 1);
   int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
                                   0, nullptr, nullptr);
-  std::string out(bytes, '\0');
+  std::string out(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), bytes,
                       nullptr, nullptr);
   return out;
@@ -166,7 +166,7 @@ namespace {
 
 std::wstring widen(const std::string& text) {
   int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(count, L'\0');
+  std::wstring out(static_cast<std::size_t>(count > 0 ? count : 0), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), count);
   return out;
 }

@@ -77,7 +77,7 @@ consteval Choices<T, N> choices(const Choice<T> (&list)[N]) {
 // only words it takes.
 struct Arg {
   constexpr Arg() = default;
-  constexpr Arg(const char* placeholder) : placeholder(placeholder) {}
+  constexpr Arg(const char* name) : placeholder(name) {}
   template <typename T, std::size_t N>
   constexpr Arg(const Choices<T, N>& choices) : words(choices.words) {}
 

@@ -104,10 +104,13 @@ ModelKey entityModel(EntityHandle entity) {
 }
 
 bool modelBounds(ModelKey key, Vec4& min, Vec4& max) {
-  if (std::int32_t index = findCatalogueIndex(key); index >= 0 && catalogue()[index].hasBounds) {
-    min = catalogue()[index].boundsMin;
-    max = catalogue()[index].boundsMax;
-    return true;
+  if (std::int32_t index = findCatalogueIndex(key); index >= 0) {
+    const CatalogueEntry& entry = catalogue()[static_cast<std::size_t>(index)];
+    if (entry.hasBounds) {
+      min = entry.boundsMin;
+      max = entry.boundsMax;
+      return true;
+    }
   }
   if (auto it = state.boundsCache.find(key); it != state.boundsCache.end()) {
     min = it->second.min;

@@ -50,7 +50,7 @@ TEST_F(LibraryEntry, AttachRegistersTheScriptsAndTheKeyboardCallbackAndDetachRem
 }
 
 // Start-up also reads the data folder, whose lists may be missing here and add lines of their own.
-long linesWith(const std::vector<std::string>& lines, std::string_view text) {
+std::ptrdiff_t linesWith(const std::vector<std::string>& lines, std::string_view text) {
   return std::count_if(lines.begin(), lines.end(),
                        [text](const std::string& line) { return line.find(text) != std::string::npos; });
 }

@@ -52,7 +52,7 @@ TEST_F(JobQueueTest, StartsOneJobPerFrameInTheOrderQueued) {
   EXPECT_TRUE(started.empty());  // nothing runs inside queueJob
   sim::host().runFrames(5);
   ASSERT_EQ(started.size(), 3u);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(started[i].first, i);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(started[i].first, static_cast<int>(i));
   EXPECT_EQ(started[1].second, started[0].second + 1);
   EXPECT_EQ(started[2].second, started[1].second + 1);
 }

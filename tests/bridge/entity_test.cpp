@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "[QOR] entity rotation units: heading 0.0175 after yaw 1.0 -> degrees"},
         ProbeCase{"Radians", sim::RotationUnit::radians, RotationUnits::radians,
                   "[QOR] entity rotation units: heading 1.0000 after yaw 1.0 -> radians"}),
-    [](const ::testing::TestParamInfo<ProbeCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ProbeCase>& test) { return test.param.name; });
 
 TEST_F(EntityTest, AnUnknownUnitIsProbedAgainOnTheNextEntity) {
   world().setRotationUnit(sim::RotationUnit::halfTurns);

@@ -61,8 +61,9 @@ class TaskPathTest : public GameTest {
 
   static std::size_t linesWith(const std::string& text) {
     const auto& lines = sim::host().logLines();
-    return std::count_if(lines.begin(), lines.end(),
-                         [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(),
+                      [&](const std::string& l) { return l.find(text) != std::string::npos; }));
   }
 };
 
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     ItemKind::ped, sim::sampleModel::worker,
                     "this script program has no ped task type"}),
-    [](const ::testing::TestParamInfo<OutcomeCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<OutcomeCase>& test) { return test.param.name; });
 
 TEST_F(TaskPathTest, ATaskThatNeverFinishesIsLeftPinnedAndSaysSo) {
   onlyTheTaskPath();

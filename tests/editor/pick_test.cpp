@@ -264,7 +264,7 @@ TEST_F(Pick, WorldEntityIsNeitherThePlayerNorAnItemsEntity) {
 // The cost the pick may have: one ray test (and the player's ped), and per item in range one
 // existence test, one position and at most three offsets; each model measured once.
 TEST_F(Pick, NativeCallsPerFrameAreTheRayAndAtMostFivePerItem) {
-  for (int i = 0; i < 20; ++i) placeProp(model::crate, Vec4{i * 3.0f, 30, 0, 0}, 0, false);
+  for (int i = 0; i < 20; ++i) placeProp(model::crate, Vec4{static_cast<float>(i) * 3.0f, 30, 0, 0}, 0, false);
   placeProp(model::crate, Vec4{0, 500, 0, 0}, 0, false);  // out of range: no box test
   pickAlongRay(Vec4{0, 0, 0.5f, 0}, ahead, EntityHandle{});
   const std::uint64_t total = sim::host().nativeCallsTotal();

@@ -26,7 +26,7 @@ bool mouseRegistration(os::RawInputDevice& out) {
   return false;
 }
 
-long logLinesWith(const char* text) {
+std::ptrdiff_t logLinesWith(const char* text) {
   const auto& lines = sim::host().logLines();
   return std::count_if(lines.begin(), lines.end(),
                        [text](const std::string& l) { return l.find(text) != std::string::npos; });
