@@ -5,27 +5,17 @@
 #include <vector>
 
 #include "../app/plugin_fixture.h"
+#include "document_fixture.h"
 
 namespace qor {
 namespace {
 
 using MapDocumentTest = testing::PluginTest;
 
-MapItem itemWithId(std::uint32_t id) {
-  MapItem item;
-  item.id = id;
-  item.model = "prop_test";
-  return item;
-}
-
-std::uint32_t addFresh() {
-  MapItem item = itemWithId(takeNextId());
-  addItem(item);
-  return item.id;
-}
+using testing::addFreshItem;
 
 TEST_F(MapDocumentTest, SelectionOperationsKeepEachIdOnce) {
-  std::uint32_t a = addFresh(), b = addFresh(), c = addFresh();
+  std::uint32_t a = addFreshItem(), b = addFreshItem(), c = addFreshItem();
   selectOnly(b);
   toggleSelected(a);
   toggleSelected(a);  // twice leaves it as it was

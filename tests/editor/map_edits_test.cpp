@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../app/plugin_fixture.h"
+#include "../document/document_fixture.h"
 #include "document/map_document.h"
 #include "host/host.h"
 #include "platform/native_hashes.h"
@@ -15,31 +16,20 @@ namespace {
 
 using MapEdits = testing::PluginTest;
 
-MapItem itemWithId(std::uint32_t id) {
-  MapItem item;
-  item.id = id;
-  item.model = "prop_test";
-  return item;
-}
-
-std::uint32_t addFresh() {
-  MapItem item = itemWithId(takeNextId());
-  addItem(item);
-  return item.id;
-}
+using testing::addFreshItem;
 
 TEST_F(MapEdits, IdsKeepCountingAcrossAClear) {
-  for (int i = 0; i < 3; ++i) addFresh();
+  for (int i = 0; i < 3; ++i) addFreshItem();
   markDirty();
   clearMap();
   EXPECT_TRUE(mapDocument().items.empty());
   EXPECT_FALSE(mapDocument().dirty);
   EXPECT_EQ(mapDocument().mapName, "untitled");
-  EXPECT_EQ(addFresh(), 4u);
+  EXPECT_EQ(addFreshItem(), 4u);
 }
 
 TEST_F(MapEdits, RemovingAnItemTakesItOutOfTheSelectionWhetherFoundOrNot) {
-  std::uint32_t a = addFresh(), b = addFresh();
+  std::uint32_t a = addFreshItem(), b = addFreshItem();
   setSelection({a, b, 99});
   removeItem(a);
   removeItem(99);  // waits for its creation job: only the selection is cleaned

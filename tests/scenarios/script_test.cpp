@@ -18,6 +18,23 @@
 namespace sim::scenario {
 namespace {
 
+// Parses one script line and runs its step on the host as it is; what the step reported, and with
+// `failures` the number of failed expectations.
+std::string stepOneLine(const std::string& line, int* failures = nullptr) {
+  std::vector<ScriptLine> lines;
+  std::string error;
+  if (!parseScript(line, "s.txt", lines, error) || lines.empty()) {
+    ADD_FAILURE() << line << ": " << error;
+    return {};
+  }
+  std::ostringstream errors;
+  std::string file = "s.txt";
+  Player player{host(), file, errors, 1, 0, ""};
+  lines.front().step(player);
+  if (failures) *failures = player.failures;
+  return errors.str();
+}
+
 // A wrong code would press a different key than the script names, and the scenario would test
 // the wrong thing while passing.
 TEST(ScenarioKeys, NamesGiveTheirVirtualKeyCodes) {
@@ -196,16 +213,10 @@ TEST(ScenarioExpect, ChecksTheHostsLinesAndSaysWhatItFound) {
     resetHost();
     for (const std::string& line : logs) logLine(line.c_str());
     for (const std::string& text : shown) showNotification(text.c_str());
-    std::vector<ScriptLine> lines;
-    std::string error;
-    ASSERT_TRUE(parseScript(c.line, "s.txt", lines, error)) << error;
-    std::ostringstream errors;
-    std::string file = "s.txt";
-    Player player{host(), file, errors, 1, 0, ""};
-    lines.at(0).step(player);
+    int failures = 0;
     std::string expected = *c.failure ? "s.txt:1: " + std::string(c.failure) + "\n" : "";
-    EXPECT_EQ(errors.str(), expected) << c.line;
-    EXPECT_EQ(player.failures, *c.failure ? 1 : 0) << c.line;
+    EXPECT_EQ(stepOneLine(c.line, &failures), expected) << c.line;
+    EXPECT_EQ(failures, *c.failure ? 1 : 0) << c.line;
   }
 }
 
@@ -250,15 +261,8 @@ TEST(ScenarioExpect, EveryStateWordReadsItsFlagOfTheEntity) {
     ped.frozen = true;
     ped.collision = false;
     ped.alpha = 128;
-    std::vector<ScriptLine> lines;
-    std::string error;
-    ASSERT_TRUE(parseScript(c.line, "s.txt", lines, error)) << error;
-    std::ostringstream errors;
-    std::string file = "s.txt";
-    Player player{host(), file, errors, 1, 0, ""};
-    lines.at(0).step(player);
     std::string expected = *c.failure ? "s.txt:1: " + std::string(c.failure) + "\n" : "";
-    EXPECT_EQ(errors.str(), expected) << c.line;
+    EXPECT_EQ(stepOneLine(c.line), expected) << c.line;
     covered.insert(c.line);
   }
   resetHost();
@@ -302,13 +306,7 @@ TEST(ScenarioCommands, EveryListedWordParsesAndRuns) {
           }
         }
         resetHost();
-        std::vector<ScriptLine> lines;
-        std::string error;
-        ASSERT_TRUE(parseScript(line, "s.txt", lines, error)) << error;
-        std::ostringstream errors;
-        std::string file = "s.txt";
-        Player player{host(), file, errors, 1, 0, ""};
-        lines.at(0).step(player);
+        stepOneLine(line);
       }
       lists += !args[i].words.empty();
     }
