@@ -16,6 +16,7 @@
 #include "camera/camera.h"
 #include "document/map_document.h"
 #include "editor/pick.h"
+#include "editor/undo.h"
 #include "input/input.h"
 #include "input/keyboard.h"
 #include "platform/host.h"
@@ -72,6 +73,7 @@ void resetPlugin() {
   resetMapIo();
   resetAutoload();
   resetTextEntry();
+  resetUndo();
   resetPick();
   resetCamera();
   resetEntity();

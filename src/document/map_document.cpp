@@ -1,6 +1,7 @@
 #include "document/map_document.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace qor {
@@ -37,6 +38,13 @@ MapItem* findItem(std::uint32_t id) {
 void addItem(const MapItem& item) { document.items.push_back(item); }
 
 void addHiddenObject(const HiddenObject& hide) { document.hiddenObjects.push_back(hide); }
+
+void eraseHiddenObject(std::size_t index) {
+  if (index < document.hiddenObjects.size()) {
+    auto at = document.hiddenObjects.begin() + static_cast<std::ptrdiff_t>(index);
+    document.hiddenObjects.erase(at);
+  }
+}
 
 void setMapName(std::string name) { document.mapName = std::move(name); }
 

@@ -66,6 +66,8 @@ std::optional<MapItem> takeItem(std::uint32_t id);
 // keeps the name and nextId. The world is not touched.
 void clearDocument();
 void addHiddenObject(const HiddenObject& hide);
+// Erases the hide at `index` of hiddenObjects, keeping the others in order; nothing past the end.
+void eraseHiddenObject(std::size_t index);
 
 void setMapName(std::string name);
 // nextId, counted on: no two items get the same id while the plug-in is loaded.

@@ -4,6 +4,7 @@
 
 #include "bridge/entity.h"
 #include "document/map_document.h"
+#include "editor/undo.h"
 #include "platform/natives.h"
 
 namespace qor {
@@ -14,7 +15,7 @@ void removeItem(std::uint32_t id) {
 
 void clearMap() {
   const MapDocument& document = mapDocument();
-  // Placement is cancelled first and the undo stack emptied here, once those exist.
+  // Placement is cancelled first here, once it exists.
   for (const MapItem& item : document.items) {
     EntityHandle entity = item.entity;  // the record goes with clearDocument below
     deleteEntity(entity);
@@ -23,6 +24,7 @@ void clearMap() {
     natives::unhideWorldModel(hide.position, hide.radius, hide.key);
   }
   clearDocument();
+  clearUndo();
 }
 
 }  // namespace qor
