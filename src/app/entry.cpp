@@ -16,6 +16,7 @@
 #include "camera/camera.h"
 #include "document/map_document.h"
 #include "editor/pick.h"
+#include "editor/placement.h"
 #include "editor/undo.h"
 #include "input/input.h"
 #include "input/keyboard.h"
@@ -73,6 +74,7 @@ void resetPlugin() {
   resetMapIo();
   resetAutoload();
   resetTextEntry();
+  resetPlacement();
   resetUndo();
   resetPick();
   resetCamera();
