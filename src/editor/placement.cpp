@@ -19,7 +19,8 @@
 namespace qor {
 namespace {
 
-// From load to unload; cancelPlacing ends a placing, resetPlacement forgets it all.
+// From load to unload. A placing lasts until cancelPlacing (Esc, leaving the editor, clearing the
+// map) or a ghost that fails to load.
 PlacementState state;
 
 constexpr int keyShift = 0x10;

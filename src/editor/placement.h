@@ -13,7 +13,7 @@
 
 namespace qor {
 
-// From load to unload; placing also ends when the editor closes or the map is cleared.
+// What is being placed, and its ghost.
 struct PlacementState {
   bool placing = false;
   ItemKind placeKind = ItemKind::prop;
