@@ -29,6 +29,7 @@ namespace model = sim::sampleModel;
 
 constexpr Vec4 down{0, 0, -1, 0};
 constexpr int keyShift = 0x10;
+constexpr int keyAlt = 0x12;
 constexpr int keyI = 0x49;
 constexpr int keyL = 0x4C;
 constexpr int keyX = 0x58;
@@ -330,8 +331,8 @@ TEST_F(Placement, TheWheelTurnsTheGhost) {
   }
 }
 
-// Keys turn a step a press with angle snap, or 60 degrees a second (Shift five times) without;
-// I and L tilt only in tilt mode.
+// Keys turn a step a press with angle snap, or 60 degrees a second without (five times with
+// Shift, a fifth with Alt); I and L tilt only in tilt mode.
 TEST_F(Placement, KeysTurnAndInTiltModeTilt) {
   startCrate();
   setSetting(&Settings::angle, 4);
@@ -353,17 +354,29 @@ TEST_F(Placement, KeysTurnAndInTiltModeTilt) {
   EXPECT_EQ(placement().previewRotation.x, 45);
   EXPECT_EQ(placement().previewRotation.y, 45);
 
+  // Held for half a second without angle snap.
+  struct Held {
+    std::initializer_list<std::uint32_t> keys;
+    bool tilt;
+    float pitch, yaw;
+  };
+  const Held cases[] = {{{keyX}, false, 0, 30},         {{keyShift, keyX}, false, 0, 150},
+                        {{keyAlt, keyZ}, false, 0, -6}, {{keyShift, keyAlt, keyZ}, false, 0, -30},
+                        {{keyI}, true, 30, 0},          {{keyShift, keyI}, false, 0, 0}};
   setSetting(&Settings::angle, 0);
-  startCrate();
-  host().keyDown(keyShift);
-  host().keyDown(keyX);
-  for (int i = 0; i < 30; ++i) {
+  for (const Held& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pitch) + " " + std::to_string(c.yaw));
+    startCrate();
+    for (std::uint32_t vk : c.keys) host().keyDown(vk);
+    for (int i = 0; i < 30; ++i) {
+      host().runFrame();
+      placementKeys(frameDt, c.tilt, true);
+    }
+    for (std::uint32_t vk : c.keys) host().keyUp(vk);
     host().runFrame();
-    placementKeys(frameDt, false, true);
+    EXPECT_NEAR(placement().previewRotation.x, c.pitch, 1e-3);
+    EXPECT_NEAR(yaw(), c.yaw, 1e-3);
   }
-  host().keyUp(keyX);
-  host().keyUp(keyShift);
-  EXPECT_NEAR(yaw(), 150, 1e-3);
 }
 
 // The pad, held for half a second: LB turns at 60 degrees a second, not while R3 is held; the
