@@ -50,6 +50,10 @@ std::uint32_t keyboardPresses(int vk) { return validKey(vk) ? keyboard.presses[v
 std::uint32_t keyboardDownMessages() { return keyboard.downMessages.load(relaxed); }
 std::uint32_t lastKeyboardTick() { return keyboard.lastTick.load(relaxed); }
 
+void releaseAllKeys() {
+  for (auto& key : keyboard.down) key.store(0, relaxed);
+}
+
 void resetKeyboard() {
   for (auto& key : keyboard.down) key.store(0, relaxed);
   for (auto& count : keyboard.presses) count.store(0, relaxed);
