@@ -15,6 +15,7 @@
 #include "bridge/task_path.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
+#include "editor/map_edits.h"
 #include "editor/pick.h"
 #include "input/input.h"
 #include "input/keyboard.h"
@@ -73,6 +74,7 @@ void resetPlugin() {
   resetAutoload();
   resetTextEntry();
   resetPick();
+  resetMapEdits();
   resetCamera();
   resetEntity();
   resetCreation();
