@@ -30,9 +30,11 @@ void deleteOrLeaveBehind(EntityHandle entity) {
       state.leftBehind.end()) {
     return;
   }
-  if (state.leftBehind.empty()) state.nextRetry = clockSeconds() + retryInterval;
+  if (state.leftBehind.empty()) {
+    state.nextRetry = clockSeconds() + retryInterval;
+    log("map: the game kept an entity it was told to delete; trying again every 2 s");
+  }
   state.leftBehind.push_back(entity);
-  log("map: the game kept an entity it was told to delete; trying again every 2 s");
 }
 
 bool heldByAnItem(EntityHandle entity) {
