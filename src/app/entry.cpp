@@ -15,6 +15,7 @@
 #include "bridge/task_path.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
+#include "editor/map_edits.h"
 #include "editor/pick.h"
 #include "editor/placement.h"
 #include "editor/undo.h"
@@ -77,6 +78,7 @@ void resetPlugin() {
   resetPlacement();
   resetUndo();
   resetPick();
+  resetMapEdits();
   resetCamera();
   resetEntity();
   resetCreation();

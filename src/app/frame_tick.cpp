@@ -3,6 +3,7 @@
 #include "app/autoload.h"
 #include "app/editor_mode.h"
 #include "camera/camera.h"
+#include "editor/map_edits.h"
 #include "editor/pick.h"
 #include "input/input.h"
 #include "platform/host.h"
@@ -41,6 +42,7 @@ void editorTick(double now, float dt) {
     startAutosave(now);
   }
   autosaveTick(now);
+  retryLeftBehind(now);
   if (togglePressed()) setEditorOpen(!editorOpen());
   if (!editorOpen()) return;
   if (player.isZero()) {

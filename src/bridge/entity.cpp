@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "base/angle.h"
 #include "base/log.h"
 #include "platform/natives.h"
 #include "storage/catalogue.h"
@@ -67,7 +68,8 @@ void setEntityRotation(EntityHandle entity, float pitch, float roll, float yaw) 
 
 Vec4 entityRotationDegrees(EntityHandle entity) {
   Vec4 r = natives::entityRotation(entity);
-  return Vec4{toDegrees(r.x), toDegrees(r.y), toDegrees(r.z), 0};
+  return Vec4{wrapDegrees(toDegrees(r.x)), wrapDegrees(toDegrees(r.y)), wrapDegrees(toDegrees(r.z)),
+              0};
 }
 
 bool deleteEntity(EntityHandle& entity) {

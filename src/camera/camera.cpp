@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/angle.h"
 #include "base/log.h"
 #include "input/input.h"
 #include "platform/natives.h"
@@ -38,17 +39,12 @@ struct CameraState {
 };
 CameraState camera;
 
-float wrapDegrees(float angle) {
-  while (angle > 180) angle -= 360;
-  while (angle < -180) angle += 360;
-  return angle;
-}
-
 float clampPitch(float pitch) { return std::fmax(-89.0f, std::fmin(89.0f, pitch)); }
 
-// The game's camera calls speak degrees or radians, as `camera_degrees` says.
+// The game's camera calls speak degrees or radians, as `camera_degrees` says. What they give back
+// is wrapped, so a broken angle of the game's reads as 0 instead of spreading through the pose.
 float toDegrees(float gameAngle) {
-  return settings().camera_degrees ? gameAngle : gameAngle / degreeFactor;
+  return wrapDegrees(settings().camera_degrees ? gameAngle : gameAngle / degreeFactor);
 }
 float toGame(float degrees) {
   return settings().camera_degrees ? degrees : degrees * degreeFactor;

@@ -44,6 +44,9 @@ void pollInput() {
   bool keyboardUsed = downMessages != poll.seenDownMessages;
   poll.seenDownMessages = downMessages;
   poll.focused = gameIsForeground();
+  // Away from the game no key-up reaches it: what is held is let go now, or Alt (of Alt+Tab)
+  // would stay down until its next press.
+  if (!poll.focused) releaseAllKeys();
   setRawMouseFocus(poll.focused);
   // The controller's use this frame outweighs a key pressed before it.
   bool padUsed = pollPad(poll.focused);

@@ -7,8 +7,9 @@
 namespace qor {
 namespace {
 
-// Written only by the callback, read by the poll and the controller. Relaxed is enough: each value
-// stands alone, and a message landing during a poll is simply the next poll's. Zero at load.
+// Written by the callback, read by the poll and the controller; the poll only lets keys go while
+// the game is away. Relaxed is enough: each value stands alone, and a message landing during a
+// poll is simply the next poll's. Zero at load.
 struct KeyboardState {
   std::atomic<std::uint8_t> down[256] = {};
   std::atomic<std::uint32_t> presses[256] = {};
@@ -49,6 +50,10 @@ bool keyboardAnyKeyDown() {
 std::uint32_t keyboardPresses(int vk) { return validKey(vk) ? keyboard.presses[vk].load(relaxed) : 0; }
 std::uint32_t keyboardDownMessages() { return keyboard.downMessages.load(relaxed); }
 std::uint32_t lastKeyboardTick() { return keyboard.lastTick.load(relaxed); }
+
+void releaseAllKeys() {
+  for (auto& key : keyboard.down) key.store(0, relaxed);
+}
 
 void resetKeyboard() {
   for (auto& key : keyboard.down) key.store(0, relaxed);

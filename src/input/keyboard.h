@@ -22,6 +22,10 @@ std::uint32_t keyboardDownMessages();
 // The tick count of the last key message counted, 0 before the first.
 std::uint32_t lastKeyboardTick();
 
+// Every key down is let go, as if its key-up message had come: the game's window no longer has
+// the keyboard, so no key-up would ever reach the callback. Counts and the tick are untouched.
+void releaseAllKeys();
+
 // Back to the load-time state: no key down, nothing counted. The callback must not be running.
 void resetKeyboard();
 

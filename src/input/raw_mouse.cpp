@@ -137,37 +137,40 @@ void threadBody() {
 
 void handleRawMouse(const os::RawMouse& record) {
   RawMouseState& m = rawMouse;
-  if (!m.wanted || !m.focused) return;
-  m.lastTick = os::tickCount();  // keeps the controller quiet
-  if (record.flags & 0x0001) {
-    int width = 0, height = 0;
-    os::screenSize((record.flags & 0x0002) != 0, width, height);
-    if (m.previousX >= 0) {
-      // Absolute devices report 0 to 65535 across the screen: differences scaled to pixels.
-      m.dx += static_cast<std::int32_t>(std::int64_t{width} *
-                                        (std::int64_t{record.x} - m.previousX) / 65535);
-      m.dy += static_cast<std::int32_t>(std::int64_t{height} *
-                                        (std::int64_t{record.y} - m.previousY) / 65535);
-    }
-    m.previousX = record.x;
-    m.previousY = record.y;
-  } else {
-    m.dx += record.x;
-    m.dy += record.y;
-  }
+  // A release is never dropped: one lost while away would hold the button (and a drag) for good.
+  bool counted = m.wanted && m.focused;
   std::uint16_t buttons = record.buttonFlags;
-  if (buttons & 0x0001) {
+  if (counted) {
+    m.lastTick = os::tickCount();  // keeps the controller quiet
+    if (record.flags & 0x0001) {
+      int width = 0, height = 0;
+      os::screenSize((record.flags & 0x0002) != 0, width, height);
+      if (m.previousX >= 0) {
+        // Absolute devices report 0 to 65535 across the screen: differences scaled to pixels.
+        m.dx += static_cast<std::int32_t>(std::int64_t{width} *
+                                          (std::int64_t{record.x} - m.previousX) / 65535);
+        m.dy += static_cast<std::int32_t>(std::int64_t{height} *
+                                          (std::int64_t{record.y} - m.previousY) / 65535);
+      }
+      m.previousX = record.x;
+      m.previousY = record.y;
+    } else {
+      m.dx += record.x;
+      m.dy += record.y;
+    }
+  }
+  if (counted && (buttons & 0x0001)) {
     m.down[0] = 1;
     ++m.presses[0];
   }
   if (buttons & 0x0002) m.down[0] = 0;
-  if (buttons & 0x0004) {
+  if (counted && (buttons & 0x0004)) {
     m.down[1] = 1;
     ++m.presses[1];
   }
   if (buttons & 0x0008) m.down[1] = 0;
   // Less than a notch (high-resolution wheels) adds nothing and is not carried over.
-  if (buttons & 0x0400) m.wheel += record.wheelDelta / 120;
+  if (counted && (buttons & 0x0400)) m.wheel += record.wheelDelta / 120;
 }
 
 RawMotion takeRawMotion() {
@@ -178,7 +181,14 @@ bool rawButtonDown(int button) { return rawMouse.down[button & 1] != 0; }
 std::uint32_t rawButtonPresses(int button) { return rawMouse.presses[button & 1]; }
 bool rawMouseWanted() { return rawMouse.wanted; }
 bool rawMouseRegistered() { return rawMouse.registered; }
-void setRawMouseFocus(bool focused) { rawMouse.focused = focused; }
+void setRawMouseFocus(bool focused) {
+  rawMouse.focused = focused;
+  if (focused) return;
+  // Every poll away, not just the first: a press the thread counted as the focus went stays no
+  // longer than a frame.
+  rawMouse.down[0] = 0;
+  rawMouse.down[1] = 0;
+}
 std::uint32_t lastRawMouseTick() { return rawMouse.lastTick; }
 
 void writeRawMouseLog() {

@@ -24,7 +24,8 @@ bool rawButtonDown(int button);           // 0 left, 1 right, by the raw events
 std::uint32_t rawButtonPresses(int button);  // raw button-down events; never reset
 bool rawMouseWanted();      // the editor is open (setRawMouse)
 bool rawMouseRegistered();  // the editor's registration is in force (the thread's)
-// Whether the game had the focus at the last poll; the thread drops records while it hadn't.
+// Whether the game had the focus at the last poll; the thread drops records while it hadn't, all
+// but their button releases. Without the focus both raw buttons are let go.
 void setRawMouseFocus(bool focused);
 // The tick count of the last record counted, 0 before the first; keeps the controller quiet.
 std::uint32_t lastRawMouseTick();

@@ -4,6 +4,7 @@
 
 #include "app/autoload.h"
 #include "app/map_io.h"
+#include "editor/map_edits.h"
 #include "editor_fixture.h"
 #include "storage/settings.h"
 #include "ui/text_entry.h"
@@ -138,6 +139,26 @@ TEST_F(FrameTick, LoadingAMapWithTheEditorOpenPutsTheCameraAboveTheFirstItem) {
   EXPECT_FLOAT_EQ(cameraPosition().y, -40.0f);
   EXPECT_FLOAT_EQ(cameraPosition().z, 20.0f);
   EXPECT_FLOAT_EQ(cameraYaw(), yaw);
+}
+
+// Guards against an entity the game kept once being left in the world for good: the frame tick
+// tries again every 2 s, editor open or not.
+TEST_F(FrameTick, AnEntityTheGameKeptGoesOnceTheGameAllows) {
+  EntityHandle entity = world().addGameEntity(sim::EntityType::object, key(model::crate), {});
+  MapItem kept;
+  kept.id = takeNextId();
+  kept.entity = entity;
+  addItem(kept);
+  world().setRefusesDelete(entity, true);
+  removeItem(kept.id);
+  host().runFrames(150);
+  ASSERT_TRUE(world().exists(entity));
+  world().setRefusesDelete(entity, false);
+  host().runFrames(60);  // 3.5 s after the removal
+  EXPECT_TRUE(world().exists(entity)) << "not until the next retry, 2 s after the last";
+  host().runFrames(40);
+  EXPECT_FALSE(world().exists(entity));
+  EXPECT_EQ(leftBehindCount(), 0u);
 }
 
 }  // namespace

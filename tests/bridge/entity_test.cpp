@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "bridge_fixture.h"
@@ -53,6 +54,25 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"Radians", sim::RotationUnit::radians, RotationUnits::radians,
                   "[QOR] entity rotation units: heading 1.0000 after yaw 1.0 -> radians"}),
     [](const ::testing::TestParamInfo<ProbeCase>& test) { return test.param.name; });
+
+// A broken rotation of the game's must read as a plain angle, or whatever wraps it next hangs.
+TEST_F(EntityTest, RotationsReadBackWrappedAndNonFiniteOnesAsZero) {
+  world().setRotationUnit(sim::RotationUnit::degrees);
+  EntityHandle e = place(sim::EntityType::object, sim::sampleModel::crate);
+  probeRotationUnits(e);
+  ASSERT_EQ(rotationUnits(), RotationUnits::degrees);
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  world().find(e)->rotation = Vec4{inf, std::numeric_limits<float>::quiet_NaN(), 540, 0};
+  Vec4 r = entityRotationDegrees(e);
+  EXPECT_EQ(r.x, 0);
+  EXPECT_EQ(r.y, 0);
+  EXPECT_EQ(r.z, 180);
+  world().find(e)->rotation = Vec4{-inf, 1e10f, -540.5f, 0};
+  r = entityRotationDegrees(e);
+  EXPECT_EQ(r.x, 0);
+  EXPECT_EQ(r.y, -80);
+  EXPECT_EQ(r.z, 179.5f);
+}
 
 TEST_F(EntityTest, AnUnknownUnitIsProbedAgainOnTheNextEntity) {
   world().setRotationUnit(sim::RotationUnit::halfTurns);

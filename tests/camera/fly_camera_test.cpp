@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 #include "host/input_devices.h"
+#include "platform/native_hashes.h"
+#include "world/native_table.h"
 
 #include "../app/editor_fixture.h"
 #include "storage/settings.h"
@@ -120,6 +126,36 @@ TEST_F(FlyCamera, WithoutTheRawMouseTheCameraFollowsTheGamesTurns) {
   host().runFrame();
   EXPECT_NEAR(cameraYaw(), yaw - 190 + 360, 1e-2);
   EXPECT_NEAR(cameraPitch(), pitch + 12, 1e-2);
+}
+
+// Guards against the editor hanging on a camera angle of the game's that is not finite: the
+// opening and the following of the game's turns take it as 0.
+TEST_F(FlyCamera, ANonFiniteGameCameraAngleReadsAsZero) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the window system can't be made to refuse raw input from a test";
+#endif
+  sim::setRawInputRefused(true);  // the camera follows the game's own turns
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  Vec4 answer{inf, 0, -inf, 0};
+  host().onNativeCall([&answer](sim::NativeCall& call) {
+    if (call.hash != static_cast<std::uint64_t>(NativeHash::gameplayCameraRotation)) return false;
+    std::memcpy(static_cast<void*>(call.result), &answer, sizeof answer);
+    return true;
+  });
+  openEditor();
+  EXPECT_EQ(cameraYaw(), 0);
+  EXPECT_EQ(cameraPitch(), 0);
+  for (Vec4 turned : {Vec4{std::numeric_limits<float>::quiet_NaN(), 0, inf, 0},
+                      Vec4{10, 0, 1e10f, 0}, Vec4{-inf, 0, -540.5f, 0}}) {
+    answer = turned;
+    host().runFrame();
+    EXPECT_TRUE(std::isfinite(cameraYaw())) << turned.z;
+    EXPECT_TRUE(std::isfinite(cameraPitch())) << turned.x;
+    EXPECT_GE(cameraYaw(), -180.0f) << turned.z;
+    EXPECT_LE(cameraYaw(), 180.0f) << turned.z;
+  }
+  Vec4 d = viewDirection();
+  EXPECT_NEAR(std::hypot(d.x, d.y, d.z), 1.0f, 1e-5);
 }
 
 // Guards against the screen staying on the game's camera while the editor flies its own.

@@ -130,6 +130,22 @@ TEST_F(PadTest, AwayFromTheGameTheControllerReadsUntouched) {
   EXPECT_FALSE(lastInputWasPad());
 }
 
+// Alt of Alt+Tab comes up while another program has the keyboard: held on, it kept the
+// controller quiet until Alt was pressed again.
+TEST_F(PadTest, AKeyHeldAsTheGameLostTheForegroundDoesNotKeepTheControllerQuiet) {
+  sim::host().setKeyRepeat(false);
+  sim::host().keyDown(0x12);
+  frame();
+  sim::host().setFocus(sim::Host::Focus::otherProgram);
+  frame();
+  sim::host().setFocus(sim::Host::Focus::game);
+  frames(61);  // past the second of quiet after the last key message
+  pad().buttons = 0x1000;
+  frame();
+  EXPECT_TRUE(padPressed(buttonA));
+  sim::host().keyUp(0x12);
+}
+
 TEST_F(PadTest, AConsumedButtonIsNeitherPressedNorRepeatedThisFrame) {
   frame();
   pad().buttons = 0x0001;

@@ -124,6 +124,33 @@ TEST_F(Poll, KeyMessagesFromAnotherThreadDuringPollsAreAllCounted) {
   EXPECT_FALSE(keyHeld(0x41));
 }
 
+// A key let go while another program has the keyboard sends the game no key-up: Alt of Alt+Tab
+// stayed held for good (a slow camera, a silent controller) until its next press.
+TEST_F(Poll, KeysHeldWhenTheGameLosesTheForegroundAreLetGo) {
+  sim::host().setKeyRepeat(false);
+  constexpr int alt = 0x12, keyW = 0x57;
+  for (sim::Host::Focus away : {sim::Host::Focus::otherProgram, sim::Host::Focus::none}) {
+    frame();
+    if (!gameWindowFocused()) GTEST_SKIP() << "the game's window isn't in front here";
+    sim::host().keyDown(alt);
+    sim::host().keyDown(keyW);
+    frame();
+    ASSERT_TRUE(keyHeld(alt) && keyHeld(keyW));
+    sim::host().setFocus(away);
+    frame();
+    EXPECT_FALSE(keyHeld(alt) || keyHeldRaw(alt) || keyHeld(keyW));
+    sim::host().setFocus(sim::Host::Focus::game);
+    frame();
+    EXPECT_FALSE(keyHeld(alt) || keyHeld(keyW) || keyboardAnyKeyDown());
+    EXPECT_FALSE(keyPressed(alt)) << "a release is no press";
+    sim::host().keyDown(alt);  // the next press holds again
+    frame();
+    EXPECT_TRUE(keyHeld(alt) && keyPressed(alt));
+    sim::host().keyUp(alt);
+    sim::host().keyUp(keyW);
+  }
+}
+
 TEST_F(Poll, KeyTestsAnswerFalseOutsideOneTo255) {
   for (int vk : {0, -1, 256, 1000}) {
     consumeKey(vk);  // must not write outside the table
@@ -266,6 +293,37 @@ TEST_F(RawPoll, FocusLossDropsClicksMovementAndWheel) {
   EXPECT_FALSE(mousePressed(1));
   EXPECT_FALSE(mouseHeld(1));
   setRawMouseFlagsForTest(true, false);
+}
+
+// A button let go outside the game (or while the editor was closed) must not stay down in the raw
+// counters: a drag begun in the game would never end. Releases count whenever they come.
+TEST_F(RawPoll, ButtonsAreLetGoAwayFromTheGameAndTheirReleasesAreNeverDropped) {
+  if (!gameWindowFocused()) GTEST_SKIP() << "the game's window isn't in front here";
+  struct Case {
+    const char* name;
+    bool leaveTheGame;  // else the editor closes meanwhile
+    bool releaseSeen;   // the up record reaches the thread while away
+  } cases[] = {{"alt+tab, up record away", true, true},
+               {"alt+tab, up record lost", true, false},
+               {"editor closed, up record", false, true}};
+  for (const Case& c : cases) {
+    record(0x0001 | 0x0004);
+    frame();
+    ASSERT_TRUE(mouseHeld(0) && mouseHeld(1)) << c.name;
+    if (c.leaveTheGame) {
+      sim::host().setFocus(sim::Host::Focus::otherProgram);
+      frame();
+    } else {
+      setRawMouseFlagsForTest(false, false);
+    }
+    if (c.releaseSeen) record(0x0002 | 0x0008);
+    EXPECT_FALSE(rawButtonDown(0) || rawButtonDown(1)) << c.name;
+    sim::host().setFocus(sim::Host::Focus::game);
+    setRawMouseFlagsForTest(true, false);
+    frame();
+    EXPECT_FALSE(mouseHeld(0) || mouseHeld(1)) << c.name;
+    EXPECT_FALSE(mousePressed(0) || mousePressed(1)) << c.name;
+  }
 }
 
 // --- the asynchronous buttons and the window: the simulated machine's (Linux) -----------------
