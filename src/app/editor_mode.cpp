@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
+#include "editor/placement.h"
 #include "input/input.h"
 #include "platform/natives.h"
 #include "storage/settings.h"
@@ -30,7 +31,7 @@ void openEditor() {
 }
 
 void closeEditor() {
-  // cancelPlacing() ends placing here (with placement).
+  cancelPlacing();
   // endDrag() ends a drag here (with manipulation).
   setRawMouse(false);
   EntityHandle player = natives::playerPed();
