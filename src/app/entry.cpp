@@ -15,7 +15,9 @@
 #include "bridge/task_path.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
+#include "editor/copy_tools.h"
 #include "editor/pick.h"
+#include "editor/selection.h"
 #include "editor/undo.h"
 #include "input/input.h"
 #include "input/keyboard.h"
@@ -73,6 +75,8 @@ void resetPlugin() {
   resetMapIo();
   resetAutoload();
   resetTextEntry();
+  resetCopyTools();
+  resetSelection();
   resetUndo();
   resetPick();
   resetCamera();
