@@ -140,8 +140,8 @@ void makeCircle() {
   for (std::int32_t i = 1; i < p.circleCount; ++i) {
     double turn = heading + i * 360.0 / p.circleCount;
     double r = turn * degreeFactor;
-    Vec4 at{static_cast<float>(cx - radius * std::sin(r)), static_cast<float>(cy + radius * std::cos(r)),
-            source.position.z, 0};
+    Vec4 at{static_cast<float>(cx - radius * std::sin(r)),
+            static_cast<float>(cy + radius * std::cos(r)), source.position.z, 0};
     batch.add(at, p.faceCentre ? wrapAngle(static_cast<float>(turn)) : source.rotation.z);
   }
   batch.record();

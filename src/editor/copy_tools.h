@@ -16,7 +16,7 @@ struct CopyToolParams {
   float gap = 0;  // metres added to the model's size between copies of a line or grid; < 0 overlaps
   std::int32_t circleCount = 8;  // around the ring, the source included
   float circleRadius = 5;
-  bool faceCentre = true;  // each copy turns with the ring; off: all keep the source's yaw
+  bool faceCentre = true;        // each copy turns with the ring; off: all keep the source's yaw
   std::int32_t gridRows = 3;     // along the source's forward axis, its own row included
   std::int32_t gridColumns = 3;  // along its sideways axis, its own column included
 };

@@ -44,8 +44,8 @@ constexpr int padA = 10;
 constexpr int mouseLeft = 0;
 constexpr int mouseRight = 1;
 
-constexpr float turnSpeed = 60;      // degrees a second while a key or button is held
-constexpr float keyMoveSpeed = 2;    // metres a second
+constexpr float turnSpeed = 60;    // degrees a second while a key or button is held
+constexpr float keyMoveSpeed = 2;  // metres a second
 constexpr float padMoveSpeed = 1.5f;
 constexpr float padFastFactor = 4;
 constexpr float wheelDefaultStep = 5;
@@ -198,8 +198,9 @@ void clickSelect(ClickSource source, double now, const TakeOver& takeOver) {
     }
   } else {
     if (hit.rayHit) {
-      notify("that's part of the map itself (buildings, roads, ground): only props, vehicles and "
-             "peds can be selected");
+      notify(
+          "that's part of the map itself (buildings, roads, ground): only props, vehicles and "
+          "peds can be selected");
     }
     if (!shift) clearSelection();
   }

@@ -76,7 +76,7 @@ void endDrag();
 EntityHandle dragPickIgnore();
 
 // The numbers behind the handlers.
-// Degrees the wheel turns by: `steps` notches of the angle step (5 when off), three times with Shift.
+// Degrees `steps` wheel notches turn by: the angle step (5 when off) a notch, three with Shift.
 float wheelDegrees(int steps, float angleStep, bool shift);
 // The camera speed after `steps` notches with nothing placed or selected: 1.25 a notch, kept
 // within [0.1, 10].

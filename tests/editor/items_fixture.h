@@ -9,6 +9,7 @@
 
 #include "../bridge/bridge_fixture.h"
 #include "base/log.h"
+#include "bridge/entity.h"
 #include "document/map_document.h"
 #include "host/input_devices.h"
 #include "input/input.h"
@@ -45,6 +46,7 @@ class ItemsTest : public GameTest {
     world().requestModel(k);
     EntityHandle entity = world().spawn(type, k, position);
     EXPECT_FALSE(entity.isZero()) << name;
+    probeRotationUnits(entity);  // as creating it does
     if (sim::Entity* e = world().find(entity)) e->rotation = Vec4{0, 0, yaw, 0};
     MapItem item;
     item.id = takeNextId();
