@@ -15,6 +15,13 @@
 #include "input/input.h"
 #include "input/keyboard.h"
 
+// The mouse buttons are the simulated machine's only on Linux: a real Windows keeps its own.
+#ifdef _WIN32
+#define QOR_SKIP_WITHOUT_SIMULATED_MOUSE() GTEST_SKIP() << "the system's mouse can't be set here"
+#else
+#define QOR_SKIP_WITHOUT_SIMULATED_MOUSE() (void)0
+#endif
+
 namespace qor::testing {
 
 class ItemsTest : public GameTest {
@@ -37,6 +44,12 @@ class ItemsTest : public GameTest {
   static void frame() {
     host().runFrame();
     pollInput();
+  }
+
+  // Away from the game the controller reads untouched; a headless Wine may put no window in front.
+  static bool padReachable() {
+    frame();
+    return gameWindowFocused();
   }
 
   // A placed item: its entity created for a script at `position` and turned to `yaw` degrees.

@@ -179,6 +179,7 @@ TEST_F(Selection, RotateModeTiltsByTheAngleStep) {
 
 // The d-pad moves the selection only while the menu is hidden; it works the menu otherwise.
 TEST_F(Selection, DpadMovesOnlyWithTheMenuHidden) {
+  if (!padReachable()) GTEST_SKIP() << "the game's window isn't in front here";
   setSetting(&Settings::grid, gridMetre);
   std::uint32_t id = placeItem(model::crate, Vec4{});
   selectOnly(id);
@@ -272,6 +273,7 @@ TEST_F(Selection, ClickingAWorldObjectTakesItOver) {
 // A click on a selected item arms the drag: the mouse after 0.2 s held, pad A after 0.25 s, the F
 // key never; letting go first disarms it.
 TEST_F(Selection, HoldingOnASelectedItemStartsADragAfterTheDelay) {
+  QOR_SKIP_WITHOUT_SIMULATED_MOUSE();
   struct Case {
     const char* name;
     ClickSource source;
@@ -317,6 +319,7 @@ TEST_F(Selection, HoldingOnASelectedItemStartsADragAfterTheDelay) {
 // A right-button drag starts at once; the item glides onto the crosshair over 0.35 s instead of
 // jumping, x and y land on the grid while z follows the surface, and the whole drag is one step.
 TEST_F(Selection, RightDragGlidesOntoTheGridAtTheCrosshair) {
+  QOR_SKIP_WITHOUT_SIMULATED_MOUSE();
   setSetting(&Settings::grid, gridHalfMetre);
   // The crosshair meets the ground at (0.2, 7.5, 0): on the grid that is (0, 7.5).
   const Vec4 eye{0.2f, 0, 10, 0}, look{0, 0.6f, -0.8f, 0};
@@ -357,6 +360,7 @@ TEST_F(Selection, RightDragGlidesOntoTheGridAtTheCrosshair) {
 
 // The other selected items keep their places relative to the primary one, and placing ends a drag.
 TEST_F(Selection, DragCarriesTheGroupAndPlacingEndsIt) {
+  QOR_SKIP_WITHOUT_SIMULATED_MOUSE();
   std::uint32_t a = placeItem(model::crate, Vec4{3, 7.5f, 0, 0});
   std::uint32_t b = placeItem(model::crate, Vec4{5, 9.5f, 0, 0});
   setSelection({a, b});
