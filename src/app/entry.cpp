@@ -15,9 +15,11 @@
 #include "bridge/task_path.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
+#include "editor/copy_tools.h"
 #include "editor/map_edits.h"
 #include "editor/pick.h"
 #include "editor/placement.h"
+#include "editor/selection.h"
 #include "editor/undo.h"
 #include "input/input.h"
 #include "input/keyboard.h"
@@ -76,6 +78,8 @@ void resetPlugin() {
   resetAutoload();
   resetTextEntry();
   resetPlacement();
+  resetCopyTools();
+  resetSelection();
   resetUndo();
   resetPick();
   resetMapEdits();

@@ -1,0 +1,258 @@
+#include "editor/copy_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bridge/creation.h"
+#include "document/map_document.h"
+#include "editor/map_edits.h"
+#include "editor/undo.h"
+#include "items_fixture.h"
+
+// The copy tools against the simulated world: where the copies of a line, a ring and a grid
+// stand, what they copy of their source, and that each batch is one undo step.
+
+namespace qor {
+namespace {
+
+namespace model = sim::sampleModel;
+
+constexpr std::string_view fence = "prop_fence_2m";  // 2 m along its own X axis
+
+class CopyTools : public testing::ItemsTest {
+ protected:
+  void SetUp() override {
+    ItemsTest::SetUp();
+    sim::ModelInfo piece;
+    piece.key = key(fence);
+    piece.name = std::string(fence);
+    piece.min = Vec4{-1, -0.25f, 0, 0};
+    piece.max = Vec4{1, 0.25f, 1.2f, 0};
+    world().addModel(piece);
+  }
+  static CopyToolParams params() { return copyToolParams(); }
+  // The source, placed and selected.
+  std::uint32_t source(std::string_view name, Vec4 position, float yaw = 0) {
+    std::uint32_t id = placeItem(name, position, yaw);
+    selectOnly(id);
+    return id;
+  }
+  // The items made after `source`, once their jobs have run, in the order made.
+  std::vector<MapItem> copiesAfter(std::uint32_t source) {
+    runJobs();
+    std::vector<MapItem> copies;
+    for (const MapItem& item : mapDocument().items) {
+      if (item.id > source) copies.push_back(item);
+    }
+    return copies;
+  }
+  static std::string lastNotice() {
+    const std::vector<std::string>& all = host().notifications();
+    return all.empty() ? "" : all.back();
+  }
+};
+
+// Each copy one piece's own width on from the last, along the piece's own X axis however it is
+// turned: with the world's axes or without the model's size the fence would have holes or piles.
+TEST_F(CopyTools, LineSpacesCopiesByTheModelsSizeAlongItsOwnAxis) {
+  struct Case {
+    float gap, yaw, spacing;
+  };
+  float lane = 0;
+  for (Case c : {Case{0, 0, 2}, Case{-0.5f, 0, 1.5f}, Case{0, 90, 2}}) {
+    SCOPED_TRACE("gap " + std::to_string(c.gap) + " yaw " + std::to_string(c.yaw));
+    CopyToolParams p = params();
+    p.gap = c.gap;
+    setCopyToolParams(p);
+    lane += 50;
+    std::uint32_t from = source(fence, Vec4{lane, 20, 1, 0}, c.yaw);
+    makeLine();
+    EXPECT_EQ(lastNotice(), "QOR Map Editor: making 5 copies in a line");
+    std::vector<MapItem> copies = copiesAfter(from);
+    ASSERT_EQ(copies.size(), 5u);
+    // Yaw 90 turns the piece's X axis onto the world's +y.
+    float ax = c.yaw == 0 ? 1.0f : 0.0f, ay = c.yaw == 0 ? 0.0f : 1.0f;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+      float along = static_cast<float>(i + 1) * c.spacing;
+      EXPECT_NEAR(copies[i].position.x, lane + ax * along, 1e-4) << i;
+      EXPECT_NEAR(copies[i].position.y, 20 + ay * along, 1e-4) << i;
+      EXPECT_FLOAT_EQ(copies[i].position.z, 1) << i;
+      EXPECT_EQ(copies[i].position.w, 0) << i;
+      EXPECT_FLOAT_EQ(copies[i].rotation.z, c.yaw) << i;
+      EXPECT_EQ(copies[i].key, key(fence)) << i;
+      ASSERT_TRUE(world().exists(copies[i].entity)) << i;
+      EXPECT_NEAR(world().find(copies[i].entity)->position.x, copies[i].position.x, 1e-4) << i;
+    }
+    EXPECT_EQ(mapDocument().selection, std::vector<std::uint32_t>{from}) << "copies unselected";
+  }
+}
+
+// A tilted source tilts its line: the offsets go through the entity's own placement.
+TEST_F(CopyTools, LineUpFollowsATiltedSource) {
+  CopyToolParams p = params();
+  p.lineDirection = LineDirection::up;
+  p.lineCopies = 1;
+  setCopyToolParams(p);
+  std::uint32_t from = source(fence, Vec4{0, 0, 0, 0});
+  world().find(findItem(from)->entity)->rotation.y = 90;  // rolled onto its side
+  makeLine();
+  std::vector<MapItem> copies = copiesAfter(from);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_NEAR(copies[0].position.x, 1.2f, 1e-4);  // its up now points along +x
+  EXPECT_NEAR(copies[0].position.z, 0, 1e-4);
+}
+
+// Without known bounds the gap alone spaces the copies, and never closer than 0.1 m; a copy on
+// top of the next would make a line of one.
+TEST_F(CopyTools, LineOfAModelWithoutBoundsKeepsATenthOfAMetre) {
+  struct Case {
+    float gap, spacing;
+  };
+  for (Case c : {Case{0, 0.1f}, Case{0.6f, 0.6f}}) {
+    SCOPED_TRACE(c.gap);
+    CopyToolParams p = params();
+    p.gap = c.gap;
+    p.lineCopies = 2;
+    setCopyToolParams(p);
+    MapItem unknown;
+    unknown.id = takeNextId();
+    unknown.model = "0x00000000DEADBEEF";
+    unknown.key = 0xDEADBEEF;
+    unknown.position = Vec4{0, 5, 0, 0};
+    addItem(unknown);
+    selectOnly(unknown.id);
+    makeLine();
+    const std::vector<UndoStep>& steps = undoSteps();
+    ASSERT_FALSE(steps.empty());
+    ASSERT_EQ(steps.back().items.size(), 2u);
+    EXPECT_NEAR(steps.back().items[0].position.x, c.spacing, 1e-5);
+    EXPECT_NEAR(steps.back().items[1].position.x, 2 * c.spacing, 1e-5);
+  }
+}
+
+// The ring's centre lies behind the source; with Face Centre each copy turns with the ring,
+// without it each keeps the source's yaw.
+TEST_F(CopyTools, CircleStandsTheCopiesOnARingBehindTheSource) {
+  struct Expect {
+    float x, y, yaw;
+  };
+  const Expect ring[] = {{-5, -5, 90}, {0, -10, 180}, {5, -5, -90}};
+  for (bool faceCentre : {true, false}) {
+    SCOPED_TRACE(faceCentre ? "facing the centre" : "keeping the yaw");
+    clearMap();
+    CopyToolParams p = params();
+    p.circleCount = 4;
+    p.circleRadius = 5;
+    p.faceCentre = faceCentre;
+    setCopyToolParams(p);
+    std::uint32_t from = source(model::crate, Vec4{0, 0, 2, 0});
+    findItem(from)->rotation.x = 10;
+    makeCircle();
+    EXPECT_EQ(lastNotice(), "QOR Map Editor: making 3 copies in a circle");
+    std::vector<MapItem> copies = copiesAfter(from);
+    ASSERT_EQ(copies.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(copies[i].position.x, ring[i].x, 1e-4) << i;
+      EXPECT_NEAR(copies[i].position.y, ring[i].y, 1e-4) << i;
+      EXPECT_FLOAT_EQ(copies[i].position.z, 2) << i;
+      EXPECT_NEAR(copies[i].rotation.z, faceCentre ? ring[i].yaw : 0, 1e-4) << i;
+      EXPECT_FLOAT_EQ(copies[i].rotation.x, 10) << "pitch kept, " << i;
+    }
+  }
+}
+
+// Rows along the source's forward axis, columns sideways, the source's own cell left out.
+TEST_F(CopyTools, GridFillsTheRowsAndColumnsButTheSourcesCell) {
+  struct Case {
+    std::int32_t rows, columns;
+    std::size_t copies;
+    const char* notice;
+  };
+  for (Case c : {Case{3, 3, 8, "making a 3 x 3 grid"}, Case{2, 3, 5, "making a 3 x 2 grid"},
+                 Case{1, 1, 0, "making a 1 x 1 grid"}}) {
+    SCOPED_TRACE(c.notice);
+    clearMap();
+    CopyToolParams p = params();
+    p.gridRows = c.rows;
+    p.gridColumns = c.columns;
+    p.gap = 1;
+    setCopyToolParams(p);
+    std::uint32_t from = source(fence, Vec4{0, 0, 0, 0});
+    std::size_t stepsBefore = undoSteps().size();
+    makeGrid();
+    EXPECT_EQ(lastNotice(), std::string("QOR Map Editor: ") + c.notice);
+    std::vector<MapItem> copies = copiesAfter(from);
+    ASSERT_EQ(copies.size(), c.copies);
+    EXPECT_EQ(undoSteps().size(), stepsBefore + (c.copies > 0 ? 1 : 0));
+    if (c.copies == 0) continue;
+    // Row 0 column 1 first, then row 1 from column 0: 3 m across (2 + gap), 1.5 m ahead.
+    EXPECT_NEAR(copies[0].position.x, 3, 1e-4);
+    EXPECT_NEAR(copies[0].position.y, 0, 1e-4);
+    std::size_t nextRow = static_cast<std::size_t>(c.columns) - 1;
+    EXPECT_NEAR(copies[nextRow].position.x, 0, 1e-4);
+    EXPECT_NEAR(copies[nextRow].position.y, 1.5f, 1e-4);
+    EXPECT_NEAR(copies.back().position.x, 3.0f * static_cast<float>(c.columns - 1), 1e-4);
+    EXPECT_NEAR(copies.back().position.y, 1.5f * static_cast<float>(c.rows - 1), 1e-4);
+  }
+}
+
+// One Ctrl+Z takes the whole line away, copies made and copies still waiting alike.
+TEST_F(CopyTools, OneUndoRemovesTheWholeLine) {
+  std::uint32_t from = source(fence, Vec4{0, 0, 0, 0});
+  makeLine();
+  ASSERT_EQ(undoSteps().size(), 1u);
+  EXPECT_EQ(undoSteps().back().kind, UndoKind::added);
+  EXPECT_EQ(undoSteps().back().items.size(), 5u);
+  EXPECT_TRUE(mapDocument().dirty);
+  // Some copies made, the others still waiting for their jobs.
+  for (int i = 0; i < 100 && mapDocument().items.size() < 3; ++i) host().runFrame();
+  ASSERT_GE(mapDocument().items.size(), 3u);
+  ASSERT_LT(mapDocument().items.size(), 6u);
+  undo();
+  EXPECT_EQ(lastNotice(), "QOR Map Editor: undo: removed 5");
+  runJobs();
+  ASSERT_EQ(mapDocument().items.size(), 1u);
+  EXPECT_EQ(mapDocument().items[0].id, from);
+  std::size_t pieces = 0;
+  for (const sim::Entity* e : world().entities()) pieces += e->model == key(fence);
+  EXPECT_EQ(pieces, 1u);
+}
+
+// Without a selection nothing is made and the user is told why.
+TEST_F(CopyTools, NothingSelectedSaysSelectAnItemFirst) {
+  placeItem(fence, Vec4{});
+  for (void (*tool)() : {makeLine, makeCircle, makeGrid}) tool();
+  EXPECT_EQ(notified("select an item first"), 3u);
+  EXPECT_TRUE(undoSteps().empty());
+  EXPECT_EQ(pendingCreates(), 0);
+}
+
+// The page's ranges hold whatever is handed in, so a tool never loops a million times or
+// divides a ring by zero.
+TEST_F(CopyTools, ParametersStayWithinThePagesRanges) {
+  CopyToolParams wild;
+  wild.lineCopies = 0;
+  wild.gap = 100;
+  wild.circleCount = 1;
+  wild.circleRadius = 0;
+  wild.gridRows = 1000;
+  wild.gridColumns = -3;
+  wild.lineDirection = static_cast<LineDirection>(7);
+  setCopyToolParams(wild);
+  const CopyToolParams& p = copyToolParams();
+  EXPECT_EQ(p.lineCopies, 1);
+  EXPECT_FLOAT_EQ(p.gap, 20);
+  EXPECT_EQ(p.circleCount, 3);
+  EXPECT_FLOAT_EQ(p.circleRadius, 0.5f);
+  EXPECT_EQ(p.gridRows, 30);
+  EXPECT_EQ(p.gridColumns, 1);
+  EXPECT_EQ(p.lineDirection, LineDirection::up);
+  resetCopyTools();
+  EXPECT_EQ(copyToolParams().lineCopies, 5);
+  EXPECT_TRUE(copyToolParams().faceCentre);
+}
+
+}  // namespace
+}  // namespace qor

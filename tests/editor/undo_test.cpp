@@ -1,0 +1,172 @@
+#include "editor/undo.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "bridge/creation.h"
+#include "document/map_document.h"
+#include "editor/copy_tools.h"
+#include "editor/map_edits.h"
+#include "editor/selection.h"
+#include "items_fixture.h"
+
+// The undo history against the simulated world: what each kind of step puts back, the bound of
+// the stack, and the steps whose items are still waiting for their creation jobs.
+
+namespace qor {
+namespace {
+
+using sim::EntityType;
+namespace model = sim::sampleModel;
+
+using Undo = testing::ItemsTest;
+
+// The bound drops the oldest step, not the newest: the 201st undo finds nothing, and the item of
+// the dropped step stays in the map.
+TEST_F(Undo, TwoHundredAndOnePlacementsUndoTheNewestTwoHundred) {
+  std::vector<std::uint32_t> ids;
+  for (int i = 0; i < 201; ++i) {
+    std::uint32_t id = placeItem(model::crate, Vec4{static_cast<float>(i), 0, 0, 0});
+    pushUndo(UndoStep{UndoKind::added, {*findItem(id)}});
+    ids.push_back(id);
+  }
+  EXPECT_EQ(undoSteps().size(), undoLimit);
+  for (int i = 200; i >= 1; --i) {
+    undo();
+    ASSERT_EQ(findItem(ids[static_cast<std::size_t>(i)]), nullptr) << "undo " << 201 - i;
+    ASSERT_NE(findItem(ids[static_cast<std::size_t>(i) - 1]), nullptr) << "undo " << 201 - i;
+  }
+  EXPECT_EQ(notified("undo: removed 1"), 200u);
+  EXPECT_EQ(notified("nothing to undo"), 0u);
+  undo();
+  EXPECT_EQ(notified("nothing to undo"), 1u);
+  ASSERT_EQ(mapDocument().items.size(), 1u);
+  EXPECT_EQ(mapDocument().items[0].id, ids[0]);
+  EXPECT_TRUE(world().exists(mapDocument().items[0].entity));
+}
+
+// Moves closer than 0.4 s join one step, a longer pause starts another: the first move of a burst
+// is the one recorded, so one undo puts back where the burst began.
+TEST_F(Undo, MovesInABurstJoinOneStep) {
+  struct Case {
+    double apart;
+    std::size_t steps;
+  };
+  for (Case c : {Case{0.3, 1}, Case{0.5, 2}}) {
+    SCOPED_TRACE(c.apart);
+    resetUndo();
+    std::uint32_t id = placeItem(model::crate, Vec4{0, 0, 0, 0});
+    selectOnly(id);
+    recordMove(10);
+    moveSelectionBy(Vec4{1, 0, 0, 0});
+    closeMoveStepIfIdle(10 + c.apart);
+    recordMove(10 + c.apart);
+    moveSelectionBy(Vec4{1, 0, 0, 0});
+    EXPECT_EQ(undoSteps().size(), c.steps);
+    undo();
+    EXPECT_FLOAT_EQ(findItem(id)->position.x, c.steps == 1 ? 0 : 1);
+    EXPECT_FLOAT_EQ(entityOf(id)->position.x, c.steps == 1 ? 0 : 1);
+  }
+}
+
+// Undo right after Make Line, before the copies' creation jobs ran: every id is cancelled, and the
+// jobs delete what they make instead of adding it, so no copy is left in the world.
+TEST_F(Undo, MakeLineUndoneWhileItsJobsWaitLeavesNoCopy) {
+  std::uint32_t source = placeItem(model::crate, Vec4{0, 0, 0, 0});
+  selectOnly(source);
+  makeLine();
+  ASSERT_EQ(pendingCreates(), 5);
+  ASSERT_EQ(mapDocument().items.size(), 1u);
+  undo();
+  EXPECT_EQ(notified("undo: removed 5"), 1u);
+  EXPECT_EQ(mapDocument().cancelledIds.size(), 5u);
+  runJobs();
+  EXPECT_EQ(pendingCreates(), 0);
+  EXPECT_TRUE(mapDocument().cancelledIds.empty());
+  ASSERT_EQ(mapDocument().items.size(), 1u);
+  std::size_t crates = 0;
+  for (const sim::Entity* e : world().entities()) crates += e->model == key(model::crate);
+  EXPECT_EQ(crates, 1u);
+}
+
+// A parked car taken over and moved: the first undo moves it back, the second gives it back to
+// the world at its old place, neither deleted nor left in the map.
+TEST_F(Undo, AdoptedCarMovedThenUndoneTwiceGoesBackToTheWorld) {
+  const Vec4 parked{5, 6, 0, 0};
+  std::uint32_t id = adoptItem(model::hatch, parked, EntityType::vehicle);
+  EntityHandle car = findItem(id)->entity;
+  world().find(car)->frozen = true;  // as taking over leaves it
+  world().find(car)->invincible = true;
+  world().find(car)->canBeDamaged = false;
+  pushUndo(UndoStep{UndoKind::added, {*findItem(id)}});
+  selectOnly(id);
+  recordMove(now());
+  moveSelectionBy(Vec4{10, 0, 0, 0});
+  ASSERT_FLOAT_EQ(world().find(car)->position.x, 15);
+
+  undo();
+  EXPECT_EQ(notified("undo: moved back 1"), 1u);
+  ASSERT_NE(findItem(id), nullptr);
+  EXPECT_FLOAT_EQ(world().find(car)->position.x, 5);
+
+  world().find(car)->position = Vec4{7, 7, 0, 0};  // the game nudged it meanwhile
+  undo();
+  EXPECT_EQ(notified("undo: removed 1"), 1u);
+  EXPECT_EQ(findItem(id), nullptr);
+  EXPECT_TRUE(mapDocument().selection.empty());
+  const sim::Entity* back = world().find(car);
+  ASSERT_NE(back, nullptr) << "given back, not deleted";
+  EXPECT_FLOAT_EQ(back->position.x, parked.x);
+  EXPECT_FLOAT_EQ(back->position.y, parked.y);
+  EXPECT_FALSE(back->frozen);
+  EXPECT_FALSE(back->invincible);
+  EXPECT_TRUE(back->canBeDamaged);
+}
+
+// Deleting an adopted prop hides the game's own copy at its home; undoing takes exactly that hide
+// away again (not another of the same model) and brings the prop back where it was deleted.
+TEST_F(Undo, DeletedAdoptedPropComesBackAndItsHideGoes) {
+  const Vec4 home{3, 4, 0, 0};
+  addHiddenObject(HiddenObject{std::string(model::crate), key(model::crate), home, 1.5f});
+  world().hideModel(home, 1.5f, key(model::crate));
+  std::uint32_t id = adoptItem(model::crate, home, EntityType::object);
+  selectOnly(id);
+  recordMove(now());
+  moveSelectionBy(Vec4{0, 2, 0, 0});
+  deleteItems(mapDocument().selection);
+  ASSERT_EQ(findItem(id), nullptr);
+  ASSERT_EQ(mapDocument().hiddenObjects.size(), 2u);
+  EXPECT_FLOAT_EQ(mapDocument().hiddenObjects[1].radius, 0.3f);
+  EXPECT_EQ(world().modelHides().size(), 2u);
+
+  undo();
+  EXPECT_EQ(notified("undo: brought back 1"), 1u);
+  ASSERT_EQ(mapDocument().hiddenObjects.size(), 1u);
+  EXPECT_FLOAT_EQ(mapDocument().hiddenObjects[0].radius, 1.5f);
+  ASSERT_EQ(world().modelHides().size(), 1u);
+  EXPECT_FLOAT_EQ(world().modelHides()[0].radius, 1.5f);
+  runJobs();
+  const MapItem* back = findItem(id);
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->adopted);
+  EXPECT_FLOAT_EQ(back->position.y, 6);
+  ASSERT_TRUE(world().exists(back->entity));
+  EXPECT_FLOAT_EQ(world().find(back->entity)->position.y, 6);
+}
+
+// A new map starts with an empty history; an open move step ends with it.
+TEST_F(Undo, NothingToUndoAfterANewMap) {
+  std::uint32_t id = placeItem(model::crate, Vec4{});
+  pushUndo(UndoStep{UndoKind::added, {*findItem(id)}});
+  selectOnly(id);
+  recordMove(now());
+  clearMap();
+  EXPECT_FALSE(moveStepOpen());
+  undo();
+  EXPECT_EQ(notified("nothing to undo"), 1u);
+  EXPECT_FALSE(mapDocument().dirty);
+}
+
+}  // namespace
+}  // namespace qor
