@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/angle.h"
 #include "base/log.h"
 #include "bridge/creation.h"
 #include "bridge/entity.h"
@@ -22,14 +23,6 @@ struct CopyToolsState {
 CopyToolsState state;
 
 constexpr float closestSpacing = 0.1f;
-
-float wrapAngle(float angle) {
-  if (angle >= -180 && angle <= 180) return angle;
-  float turned = std::fmod(angle, 360.0f);
-  if (turned > 180) turned -= 360;
-  if (turned < -180) turned += 360;
-  return turned;
-}
 
 // The primary selected item, or null (with a word when nothing is selected).
 const MapItem* copySource() {
@@ -142,7 +135,7 @@ void makeCircle() {
     double r = turn * degreeFactor;
     Vec4 at{static_cast<float>(cx - radius * std::sin(r)),
             static_cast<float>(cy + radius * std::cos(r)), source.position.z, 0};
-    batch.add(at, p.faceCentre ? wrapAngle(static_cast<float>(turn)) : source.rotation.z);
+    batch.add(at, p.faceCentre ? wrapDegrees(static_cast<float>(turn)) : source.rotation.z);
   }
   batch.record();
   notify("making %d copies in a circle", p.circleCount - 1);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/angle.h"
 #include "base/job_queue.h"
 #include "base/log.h"
 #include "bridge/creation.h"
@@ -42,17 +43,6 @@ constexpr int padRightShoulder = 9;
 constexpr float turnSpeed = 60;  // degrees per second while a key or button is held
 constexpr float wheelStepWhenOff = 5;
 constexpr int ghostAlpha = 170;
-
-// Into [-180, 180] by one whole turn at most, after fmod has taken the rest; a non-finite angle
-// would stick to the ghost for good, so it starts over at 0.
-float wrapDegrees(float angle) {
-  if (!std::isfinite(angle)) return 0;
-  if (angle >= -180 && angle <= 180) return angle;
-  float r = std::fmod(angle, 360.0f);
-  if (r > 180) r -= 360;
-  if (r < -180) r += 360;
-  return r;
-}
 
 void makeGhost(EntityHandle entity) {
   natives::setEntityCollision(entity, false, false);

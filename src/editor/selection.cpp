@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/angle.h"
 #include "base/log.h"
 #include "bridge/creation.h"
 #include "bridge/entity.h"
@@ -61,14 +62,6 @@ constexpr float levelRay = 1e-4f;
 constexpr float farthestDragPlane = 300;
 constexpr float groundProbeHeight = 2;
 constexpr float adoptedHideRadius = 0.3f;
-
-float wrapAngle(float angle) {
-  if (angle >= -180 && angle <= 180) return angle;
-  float turned = std::fmod(angle, 360.0f);
-  if (turned > 180) turned -= 360;
-  if (turned < -180) turned += 360;
-  return turned;
-}
 
 bool exists(EntityHandle entity) { return !entity.isZero() && natives::entityExists(entity); }
 
@@ -249,9 +242,9 @@ void rotateSelectionBy(float pitch, float roll, float yaw) {
       p.y = static_cast<float>(cy + dx * s + dy * c);
     }
     Vec4& r = item->rotation;
-    r.x = wrapAngle(r.x + pitch);
-    r.y = wrapAngle(r.y + roll);
-    r.z = wrapAngle(r.z + yaw);
+    r.x = wrapDegrees(r.x + pitch);
+    r.y = wrapDegrees(r.y + roll);
+    r.z = wrapDegrees(r.z + yaw);
     if (exists(item->entity)) {
       natives::setEntityPosition(item->entity, p);
       setEntityRotation(item->entity, r.x, r.y, r.z);
