@@ -4,6 +4,7 @@
 #include "camera/camera.h"
 #include "document/map_document.h"
 #include "editor/placement.h"
+#include "editor/selection.h"
 #include "input/input.h"
 #include "platform/natives.h"
 #include "storage/settings.h"
@@ -32,7 +33,7 @@ void openEditor() {
 
 void closeEditor() {
   cancelPlacing();
-  // endDrag() ends a drag here (with manipulation).
+  endDrag();
   setRawMouse(false);
   EntityHandle player = natives::playerPed();
   stopCamera(player);

@@ -1,10 +1,15 @@
 #include "app/frame_tick.h"
 
 #include "app/autoload.h"
+#include "app/dispatch.h"
 #include "app/editor_mode.h"
 #include "camera/camera.h"
 #include "editor/map_edits.h"
 #include "editor/pick.h"
+#include "editor/placement.h"
+#include "editor/selection.h"
+#include "editor/undo.h"
+#include "input/bindings.h"
 #include "input/input.h"
 #include "platform/host.h"
 #include "platform/natives.h"
@@ -13,10 +18,6 @@
 
 namespace qor {
 namespace {
-
-// LB held and R3 pressed toggle the editor from the controller.
-constexpr int padLeftShoulder = 8;
-constexpr int padRightStick = 7;
 
 // From load to unload.
 struct FrameTickState {
@@ -58,13 +59,15 @@ void editorTick(double now, float dt) {
   bool entry = textEntryOpen();
   if (!entry) updateFlyCamera(dt, false);  // menuVisible, once the menu exists
   cameraFrame(now);
-  // The preview while placing, or the dragged item, is ignored once those exist.
-  pickAtCrosshair(EntityHandle{});
-  if (!entry) {
-    // dispatchInput(now, dt) runs the editing keys here (with the key dispatch).
-  }
-  // closeMoveStepIfIdle(now), updatePreview(), modelBrowserTick(now) and drawOverlay() run here,
-  // text entry or not (with undo, placement, the model browser and the overlay).
+  // The ray passes through the ghost while placing, and through the dragged item.
+  EntityHandle ignore = placing() ? placement().previewEntity : EntityHandle{};
+  if (dragging()) ignore = dragPickIgnore();
+  pickAtCrosshair(ignore, dragging());
+  if (!entry) dispatchInput(now, dt);
+  closeMoveStepIfIdle(now);  // the Selection page is rebuilt then, once there is one
+  updatePreview();
+  // modelBrowserTick(now) and drawOverlay() run here, text entry or not (with the model browser
+  // and the overlay).
 }
 
 }  // namespace qor

@@ -12,6 +12,7 @@
 #include "editor/pick.h"
 #include "editor/snap.h"
 #include "editor/undo.h"
+#include "input/bindings.h"
 #include "input/input.h"
 #include "platform/natives.h"
 #include "storage/favourites.h"
@@ -23,22 +24,6 @@ namespace {
 // From load to unload. A placing lasts until cancelPlacing (Esc, leaving the editor, clearing the
 // map) or a ghost that fails to load.
 PlacementState state;
-
-constexpr int keyShift = 0x10;
-constexpr int keyAlt = 0x12;
-constexpr int keyI = 0x49;
-constexpr int keyJ = 0x4A;
-constexpr int keyK = 0x4B;
-constexpr int keyL = 0x4C;
-constexpr int keyX = 0x58;
-constexpr int keyZ = 0x5A;
-constexpr int padUp = 0;
-constexpr int padDown = 1;
-constexpr int padLeft = 2;
-constexpr int padRight = 3;
-constexpr int padRightStick = 7;
-constexpr int padLeftShoulder = 8;
-constexpr int padRightShoulder = 9;
 
 constexpr float turnSpeed = 60;  // degrees per second while a key or button is held
 constexpr float wheelStepWhenOff = 5;

@@ -14,6 +14,7 @@
 #include "editor/pick.h"
 #include "editor/snap.h"
 #include "editor/undo.h"
+#include "input/bindings.h"
 #include "input/input.h"
 #include "platform/natives.h"
 #include "storage/settings.h"
@@ -23,27 +24,6 @@ namespace {
 
 // From load to unload; survives leaving and re-entering the editor, as the selection does.
 SelectionState state;
-
-constexpr int keyShift = 0x10;
-constexpr int keyAlt = 0x12;
-constexpr int keyI = 0x49;
-constexpr int keyJ = 0x4A;
-constexpr int keyK = 0x4B;
-constexpr int keyL = 0x4C;
-constexpr int keyO = 0x4F;
-constexpr int keyU = 0x55;
-constexpr int keyX = 0x58;
-constexpr int keyZ = 0x5A;
-constexpr int padUp = 0;
-constexpr int padDown = 1;
-constexpr int padLeft = 2;
-constexpr int padRight = 3;
-constexpr int padRightStick = 7;
-constexpr int padLeftShoulder = 8;
-constexpr int padRightShoulder = 9;
-constexpr int padA = 10;
-constexpr int mouseLeft = 0;
-constexpr int mouseRight = 1;
 
 constexpr float turnSpeed = 60;    // degrees a second while a key or button is held
 constexpr float keyMoveSpeed = 2;  // metres a second

@@ -1,0 +1,44 @@
+#pragma once
+// Names for the numbers the input tests take: Windows' virtual-key codes, the controller's buttons
+// by index, the mouse buttons. One name each, so a call site reads keyPressed(keyTab).
+
+namespace qor {
+
+inline constexpr int keyTab = 0x09;
+inline constexpr int keyShift = 0x10;
+inline constexpr int keyCtrl = 0x11;
+inline constexpr int keyAlt = 0x12;
+inline constexpr int keyEscape = 0x1B;
+inline constexpr int keyDelete = 0x2E;
+inline constexpr int keyC = 0x43;
+inline constexpr int keyF = 0x46;
+inline constexpr int keyG = 0x47;
+inline constexpr int keyI = 0x49;
+inline constexpr int keyJ = 0x4A;
+inline constexpr int keyK = 0x4B;
+inline constexpr int keyL = 0x4C;
+inline constexpr int keyO = 0x4F;
+inline constexpr int keyS = 0x53;
+inline constexpr int keyU = 0x55;
+inline constexpr int keyX = 0x58;
+inline constexpr int keyZ = 0x5A;
+
+inline constexpr int padUp = 0;
+inline constexpr int padDown = 1;
+inline constexpr int padLeft = 2;
+inline constexpr int padRight = 3;
+inline constexpr int padStart = 4;
+inline constexpr int padBack = 5;
+inline constexpr int padLeftStick = 6;
+inline constexpr int padRightStick = 7;
+inline constexpr int padLeftShoulder = 8;
+inline constexpr int padRightShoulder = 9;
+inline constexpr int padA = 10;
+inline constexpr int padB = 11;
+inline constexpr int padX = 12;
+inline constexpr int padY = 13;
+
+inline constexpr int mouseLeft = 0;
+inline constexpr int mouseRight = 1;
+
+}  // namespace qor
