@@ -240,6 +240,20 @@ bool optionOtherPlayer(Arguments& a, Step& step) {
   return true;
 }
 
+bool optionLeaveFrames(Arguments& a, Step& step) {
+  int n = 0;
+  if (!a.count(0, n)) return false;
+  step = [n](Player& p) { p.host.world().setLeaveFrames(n); };
+  return true;
+}
+
+bool optionWorldPropReturn(Arguments& a, Step& step) {
+  int n = 0;
+  if (!a.count(0, n)) return false;
+  step = [n](Player& p) { p.host.world().setWorldPropReturn(n); };
+  return true;
+}
+
 // --- the game's memory ------------------------------------------------------------------------
 
 using Link = GameMemory::Link;
@@ -346,6 +360,8 @@ constexpr Command table[] = {
     {"option world-object", {"MODEL", "X", "Y", "Z", "YAW"}, optionWorldObject},
     {"option occupant", {"PED", "SEAT"}, optionOccupant},
     {"option other-player", {"X", "Y", "Z"}, optionOtherPlayer},
+    {"option leave-frames", {"N"}, optionLeaveFrames},
+    {"option world-prop-return", {"N"}, optionWorldPropReturn},
     {"option tls-slot", {"N"}, optionTlsSlot},
     {"option task-frames", {"N"}, optionTaskFrames},
     {"option task-outcome", {outcomes}, optionTaskOutcome},

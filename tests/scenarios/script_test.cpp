@@ -123,7 +123,8 @@ TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
       {"option colour red", "s.txt:1: option: unknown \"colour\" (one of: build, focus, key-repeat, "
                             "rotation-unit, load-frames, default-load-frames, never-loads, "
                             "spawn-fails, refuse-delete, player, world-object, occupant, "
-                            "other-player, tls-slot, task-frames, "
+                            "other-player, leave-frames, world-prop-return, tls-slot, "
+                            "task-frames, "
                             "task-outcome, task-type, break-link, mend-links, window, "
                             "raw-mouse-taken, raw-mouse-refused, camera-refuses, camera-degrees)"},
       {"expect", "s.txt:1: expect: missing one of: log, no-log, log-count, notify, no-notify, "
