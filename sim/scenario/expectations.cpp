@@ -272,7 +272,9 @@ bool expectFile(Arguments& a, Step& step) {
 bool expectNoFile(Arguments& a, Step& step) {
   if (!gamePath(a, 0)) return false;
   step = [path = a.text(0)](Player& p) {
-    if (gameFileExists(p.gameFolder, path)) p.fail("expected no file " + quoted(path) + ", there is one");
+    if (gameFileExists(p.gameFolder, path)) {
+      p.fail("expected no file " + quoted(path) + ", there is one");
+    }
   };
   return true;
 }

@@ -220,7 +220,8 @@ bool World::remove(DeleteCall call, EntityHandle handle) {
     }
   }
   if (entity->placedByGame && entity->type == EntityType::object && propReturnFrames_ > 0) {
-    returns_.push_back(Return{entity->model, entity->home, entity->homeRotation, propReturnFrames_});
+    returns_.push_back(
+        Return{entity->model, entity->home, entity->homeRotation, propReturnFrames_});
   }
   deleted_.push_back(*entity);
   entities_.erase(handle.lo);

@@ -332,7 +332,8 @@ TEST(ScenarioExpect, CountsTheEntitiesOfAModelInAState) {
       {"expect entity-count prop_crate_01 no-collision 1", ""},
       {"expect entity-count prop_crate_01 collision 2", ""},
       {"expect entity-count veh_bus hidden 0", ""},
-      {"expect entity-count veh_bus shown 1", "expected 1 entity of model veh_bus shown, found 0 of 0"},
+      {"expect entity-count veh_bus shown 1",
+       "expected 1 entity of model veh_bus shown, found 0 of 0"},
       {"expect entity prop_crate_01 shown",
        "expected every entity of model prop_crate_01 shown, 1 of 3 is not"},
   };
@@ -352,21 +353,28 @@ TEST(ScenarioExpect, ReadsEntityRotationsInDegreesWhateverTheWorldsUnit) {
     const char* line;
     const char* failure;  // "" when it holds
   } cases[] = {
-      {RotationUnit::degrees, {10, 0, 90, 0}, "expect entity-rotation prop_crate_01 10 0 90 0.5", ""},
-      {RotationUnit::radians, {0, 0, quarter, 0}, "expect entity-rotation prop_crate_01 0 0 90 0.5", ""},
-      {RotationUnit::halfTurns, {0, 0, 0.5f, 0}, "expect entity-rotation prop_crate_01 0 0 90 0.5", ""},
-      {RotationUnit::radians, {0, 0, quarter, 0}, "expect entity-rotation prop_crate_01 0 0 1.5708 0.5",
+      {RotationUnit::degrees, {10, 0, 90, 0}, "expect entity-rotation prop_crate_01 10 0 90 0.5",
+       ""},
+      {RotationUnit::radians, {0, 0, quarter, 0},
+       "expect entity-rotation prop_crate_01 0 0 90 0.5", ""},
+      {RotationUnit::halfTurns, {0, 0, 0.5f, 0},
+       "expect entity-rotation prop_crate_01 0 0 90 0.5", ""},
+      {RotationUnit::radians, {0, 0, quarter, 0},
+       "expect entity-rotation prop_crate_01 0 0 1.5708 0.5",
        "expected an entity of model prop_crate_01 turned (0.00, 0.00, 1.57) within 0.50 degrees, "
        "the closest of 1 is turned (0.00, 0.00, 90.00)"},
       // The short way round.
-      {RotationUnit::degrees, {0, 0, 179.8f, 0}, "expect entity-rotation prop_crate_01 0 0 -179.9 0.5", ""},
-      {RotationUnit::degrees, {0, 0, 540, 0}, "expect entity-rotation prop_crate_01 0 0 180 0.5", ""},
+      {RotationUnit::degrees, {0, 0, 179.8f, 0},
+       "expect entity-rotation prop_crate_01 0 0 -179.9 0.5", ""},
+      {RotationUnit::degrees, {0, 0, 540, 0}, "expect entity-rotation prop_crate_01 0 0 180 0.5",
+       ""},
       // Every angle counts, roll too.
       {RotationUnit::degrees, {0, 5, 0, 0}, "expect entity-rotation prop_crate_01 0 0 0 1",
        "expected an entity of model prop_crate_01 turned (0.00, 0.00, 0.00) within 1.00 degrees, "
        "the closest of 1 is turned (0.00, 5.00, 0.00)"},
       {RotationUnit::degrees, {0, 0, 0, 0}, "expect entity-rotation veh_bus 0 0 0 1",
-       "expected an entity of model veh_bus turned (0.00, 0.00, 0.00) within 1.00 degrees, found none"},
+       "expected an entity of model veh_bus turned (0.00, 0.00, 0.00) within 1.00 degrees, "
+       "found none"},
   };
   for (const Case& c : cases) {
     resetHost();
@@ -431,7 +439,8 @@ TEST(ScenarioOptions, PlacesTheGamesOwnObjectsAndSeatsPeopleInTheLastVehicle) {
       {"option occupant ped_worker -1", ""},
       {"option occupant ped_worker -1",
        "seat -1 of the vehicle is taken or missing (3 passenger seats)"},
-      {"option occupant ped_worker 3", "seat 3 of the vehicle is taken or missing (3 passenger seats)"},
+      {"option occupant ped_worker 3",
+       "seat 3 of the vehicle is taken or missing (3 passenger seats)"},
       {"option occupant veh_van 2", "the game knows no ped model \"veh_van\""},
       {"option occupant other-player 0", ""},
       {"option occupant player 1", ""},
@@ -482,7 +491,8 @@ TEST(ScenarioPrints, WriteWhatTheGameHoldsOnMarkedLines) {
   resetHost();
   World& world = host().world();
   ModelKey crate = gameModelKey(sampleModel::crate);
-  EntityHandle one = world.addGameEntity(EntityType::object, crate, Vec4{1, 2, 3, 0}, Vec4{0, 0, 90, 0});
+  EntityHandle one =
+      world.addGameEntity(EntityType::object, crate, Vec4{1, 2, 3, 0}, Vec4{0, 0, 90, 0});
   world.find(one)->alpha = 51;
   world.hideModel(Vec4{1, 2, 3, 0}, 1, crate);
   logLine("[QOR] one");
