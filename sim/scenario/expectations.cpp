@@ -203,6 +203,28 @@ bool expectEntityCount(Arguments& a, Step& step) {
   return true;
 }
 
+// People in the vehicles of the model, the player and those still getting out included.
+bool expectOccupants(Arguments& a, Step& step) {
+  ModelKey key = 0;
+  int n = 0;
+  if (!a.model(0, key) || !a.count(1, n)) return false;
+  step = [key, n, word = a.text(0)](Player& p) {
+    const World& world = p.host.world();
+    auto vehicles = entitiesOf(p, key);
+    std::size_t seated = 0;
+    for (const Entity* vehicle : vehicles) {
+      for (int seat = -1; seat < world.seatCount(*vehicle); ++seat) {
+        seated += !world.pedInSeat(*vehicle, seat).isZero();
+      }
+    }
+    if (seated == static_cast<std::size_t>(n)) return;
+    p.fail("expected " + plural(static_cast<std::size_t>(n), "person", "people") +
+           " in the vehicles of model " + word + ", found " + std::to_string(seated) + " in " +
+           plural(vehicles.size(), "vehicle", "vehicles"));
+  };
+  return true;
+}
+
 // An angle brought into [−180, 180].
 double wrapDegrees(double degrees) { return std::remainder(degrees, 360.0); }
 
@@ -406,6 +428,7 @@ constexpr Command table[] = {
     {"expect entity-near", {"MODEL", "X", "Y", "Z", "METRES"}, expectEntityNear},
     {"expect entity-rotation", {"MODEL", "PITCH", "ROLL", "YAW", "DEGREES"}, expectEntityRotation},
     {"expect deleted", {"MODEL", "N"}, expectDeleted},
+    {"expect occupants", {"MODEL", "N"}, expectOccupants},
     {"expect file", {"PATH", "TEXT"}, expectFile},
     {"expect no-file", {"PATH"}, expectNoFile},
     {"expect camera", {"X", "Y", "Z", "METRES"}, expectCamera},

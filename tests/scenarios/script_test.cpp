@@ -129,8 +129,8 @@ TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
                             "raw-mouse-taken, raw-mouse-refused, camera-refuses, camera-degrees)"},
       {"expect", "s.txt:1: expect: missing one of: log, no-log, log-count, notify, no-notify, "
                  "notify-count, entities, entity, entity-count, entity-near, entity-rotation, "
-                 "deleted, file, no-file, camera, camera-type, input-blocked, player, "
-                 "player-near"},
+                 "deleted, occupants, file, no-file, camera, camera-type, input-blocked, "
+                 "player, player-near"},
       {"expect log-count ready", "s.txt:1: expect log-count: expected 2 arguments (expect log-count TEXT N), got 1"},
       {"stop\nframes 1\nstop", "s.txt:3: stop: the plug-in is already stopped"},
       {"pad press", "s.txt:1: pad press: expected 1 to 2 arguments (pad press "
@@ -483,6 +483,27 @@ TEST(ScenarioOptions, PlacesTheGamesOwnObjectsAndSeatsPeopleInTheLastVehicle) {
   ASSERT_EQ(others.size(), 2u);
   EXPECT_EQ(others[1]->position.y, 6.0f);
   EXPECT_FALSE(world.exists(others[1]->vehicle));
+
+  // Counted across every vehicle of the model, the player too; one getting out still sits.
+  world.setLeaveFrames(10);
+  world.leaveVehicle(*world.find(world.pedInSeat(*hatch, 0)));
+  stepOneLine("option world-object veh_hatch 20 0 0 0");
+  stepOneLine("option occupant ped_worker 2");
+  struct Case {
+    const char* line;
+    const char* failure;
+  } counts[] = {
+      {"expect occupants veh_hatch 4", ""},
+      {"expect occupants veh_hatch 3", "expected 3 people in the vehicles of model veh_hatch, "
+                                       "found 4 in 2 vehicles"},
+      {"expect occupants veh_bus 0", ""},
+      {"expect occupants veh_van 1", "expected 1 person in the vehicles of model veh_van, found 0 "
+                                     "in 0 vehicles"},
+  };
+  for (const Case& c : counts) {
+    std::string expected = *c.failure ? "s.txt:1: " + std::string(c.failure) + "\n" : "";
+    EXPECT_EQ(stepOneLine(c.line), expected) << c.line;
+  }
   resetHost();
 }
 
