@@ -314,19 +314,13 @@ void World::step() {
   for (auto& [lo, entity] : entities_) {
     if (entity.leavingFrames > 0 && --entity.leavingFrames == 0) getOut(entity);
   }
-  // Collected first: a prop that comes back is a new entity, which would move the map under the
-  // loop above.
-  std::vector<Return> due;
   for (auto it = returns_.begin(); it != returns_.end();) {
-    if (--it->framesLeft <= 0) {
-      due.push_back(*it);
-      it = returns_.erase(it);
-    } else {
+    if (--it->framesLeft > 0) {
       ++it;
+      continue;
     }
-  }
-  for (const Return& back : due) {
-    addGameEntity(EntityType::object, back.model, back.position, back.rotation);
+    addGameEntity(EntityType::object, it->model, it->position, it->rotation);
+    it = returns_.erase(it);
   }
   memory_->step();
 }
