@@ -85,6 +85,7 @@ std::string entityLine(const World& world, const Entity& e) {
   if (world.hiddenByModelHide(e)) line += " hidden";
   if (world.exists(e.vehicle)) {
     line += " in #" + std::to_string(e.vehicle.lo) + " seat " + std::to_string(e.seat);
+    if (e.leavingFrames > 0) line += " getting out";
   }
   return line;
 }

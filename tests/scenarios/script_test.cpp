@@ -541,6 +541,19 @@ TEST(ScenarioPrints, WriteWhatTheGameHoldsOnMarkedLines) {
             std::string::npos)
       << all.str();
   EXPECT_NE(all.str().find("print: entities: 2\n"), std::string::npos) << all.str();
+
+  // Where someone sits, and that they are on their way out.
+  EntityHandle hatch = world.addGameEntity(EntityType::vehicle, gameModelKey(sampleModel::hatch),
+                                           Vec4{5, 0, 0, 0});
+  ASSERT_TRUE(world.seatPed(hatch, world.player(), -1));
+  world.setLeaveFrames(5);
+  world.leaveVehicle(*world.find(world.player()));
+  std::ostringstream seated;
+  stepOneLine("print entities ped_player", nullptr, "", &seated);
+  EXPECT_NE(seated.str().find(" the player in #" + std::to_string(hatch.lo) +
+                              " seat -1 getting out\n"),
+            std::string::npos)
+      << seated.str();
   std::ostringstream camera;
   stepOneLine("print camera", nullptr, "", &camera);
   EXPECT_TRUE(camera.str().starts_with("print: camera: the gameplay camera at (")) << camera.str();
