@@ -13,5 +13,10 @@ std::span<const Command> optionCommands();       // options.cpp
 std::span<const Command> fileCommands();         // files.cpp
 std::span<const Command> mouseAndPadCommands();  // mouse_pads.cpp
 std::span<const Command> expectationCommands();  // expectations.cpp
+std::span<const Command> printCommands();        // prints.cpp
+
+// Argument `i` is a path inside the game folder: relative, / between its parts, no . or ..
+// (files.cpp).
+bool gamePath(Arguments& a, std::size_t i);
 
 }  // namespace sim::scenario

@@ -1,5 +1,5 @@
-// Expectations: on the host's log lines and notifications, the world's entities, the cameras, the
-// game's input and the player.
+// Expectations: on the host's log lines and notifications, the world's entities, the game folder's
+// files, the cameras, the game's input and the player.
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +11,7 @@
 
 #include "host/host.h"
 #include "scenario/commands_internal.h"
+#include "scenario/game_folder.h"
 #include "world/cameras.h"
 #include "world/world.h"
 
@@ -147,20 +148,23 @@ bool expectEntityNear(Arguments& a, Step& step) {
   return true;
 }
 
-// A state every entity of the model must be in; the words name both sides of each switch.
-using EntityState = bool (*)(const Entity&);
+// A state of an entity; the words name both sides of each switch. `hidden`: a hide of the game's
+// world models covers it, which only happens to what the game placed itself.
+using EntityState = bool (*)(const World&, const Entity&);
 constexpr auto entityStates = choices<EntityState>({
-    {"frozen", [](const Entity& e) { return e.frozen; }},
-    {"unfrozen", [](const Entity& e) { return !e.frozen; }},
-    {"visible", [](const Entity& e) { return e.visible; }},
-    {"invisible", [](const Entity& e) { return !e.visible; }},
-    {"collision", [](const Entity& e) { return e.collision; }},
-    {"no-collision", [](const Entity& e) { return !e.collision; }},
-    {"invincible", [](const Entity& e) { return e.invincible; }},
-    {"vulnerable", [](const Entity& e) { return !e.invincible; }},
-    {"kept", [](const Entity& e) { return e.kept; }},
-    {"translucent", [](const Entity& e) { return e.alpha < 255; }},
-    {"opaque", [](const Entity& e) { return e.alpha >= 255; }},
+    {"frozen", [](const World&, const Entity& e) { return e.frozen; }},
+    {"unfrozen", [](const World&, const Entity& e) { return !e.frozen; }},
+    {"visible", [](const World&, const Entity& e) { return e.visible; }},
+    {"invisible", [](const World&, const Entity& e) { return !e.visible; }},
+    {"collision", [](const World&, const Entity& e) { return e.collision; }},
+    {"no-collision", [](const World&, const Entity& e) { return !e.collision; }},
+    {"invincible", [](const World&, const Entity& e) { return e.invincible; }},
+    {"vulnerable", [](const World&, const Entity& e) { return !e.invincible; }},
+    {"kept", [](const World&, const Entity& e) { return e.kept; }},
+    {"translucent", [](const World&, const Entity& e) { return e.alpha < 255; }},
+    {"opaque", [](const World&, const Entity& e) { return e.alpha >= 255; }},
+    {"hidden", [](const World& w, const Entity& e) { return w.hiddenByModelHide(e); }},
+    {"shown", [](const World& w, const Entity& e) { return !w.hiddenByModelHide(e); }},
 });
 
 bool expectEntity(Arguments& a, Step& step) {
@@ -170,13 +174,128 @@ bool expectEntity(Arguments& a, Step& step) {
   step = [key, holds, word = a.text(0), state = a.text(1)](Player& p) {
     auto found = entitiesOf(p, key);
     std::size_t off = 0;
-    for (const Entity* entity : found) off += !holds(*entity);
+    for (const Entity* entity : found) off += !holds(p.host.world(), *entity);
     if (found.empty()) {
       p.fail("expected an entity of model " + word + " " + state + ", found none");
     } else if (off > 0) {
       p.fail("expected every entity of model " + word + " " + state + ", " +
              std::to_string(off) + " of " + std::to_string(found.size()) + " " +
              (off == 1 ? "is" : "are") + " not");
+    }
+  };
+  return true;
+}
+
+bool expectEntityCount(Arguments& a, Step& step) {
+  ModelKey key = 0;
+  EntityState holds = nullptr;
+  int n = 0;
+  if (!a.model(0, key) || !a.pick(1, entityStates, holds) || !a.count(2, n)) return false;
+  step = [key, holds, n, word = a.text(0), state = a.text(1)](Player& p) {
+    auto found = entitiesOf(p, key);
+    std::size_t in = 0;
+    for (const Entity* entity : found) in += holds(p.host.world(), *entity);
+    if (in == static_cast<std::size_t>(n)) return;
+    p.fail("expected " + plural(static_cast<std::size_t>(n), "entity", "entities") +
+           " of model " + word + " " + state + ", found " + std::to_string(in) + " of " +
+           std::to_string(found.size()));
+  };
+  return true;
+}
+
+// People in the vehicles of the model, the player and those still getting out included.
+bool expectOccupants(Arguments& a, Step& step) {
+  ModelKey key = 0;
+  int n = 0;
+  if (!a.model(0, key) || !a.count(1, n)) return false;
+  step = [key, n, word = a.text(0)](Player& p) {
+    const World& world = p.host.world();
+    auto vehicles = entitiesOf(p, key);
+    std::size_t seated = 0;
+    for (const Entity* vehicle : vehicles) {
+      for (int seat = -1; seat < world.seatCount(*vehicle); ++seat) {
+        seated += !world.pedInSeat(*vehicle, seat).isZero();
+      }
+    }
+    if (seated == static_cast<std::size_t>(n)) return;
+    p.fail("expected " + plural(static_cast<std::size_t>(n), "person", "people") +
+           " in the vehicles of model " + word + ", found " + std::to_string(seated) + " in " +
+           plural(vehicles.size(), "vehicle", "vehicles"));
+  };
+  return true;
+}
+
+// An angle brought into [−180, 180].
+double wrapDegrees(double degrees) { return std::remainder(degrees, 360.0); }
+
+std::string turnOf(double pitch, double roll, double yaw) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", pitch, roll, yaw);
+  return text;
+}
+
+// The rotation is compared in degrees, read through the world's unit, so a script says the same
+// whichever unit the game takes; each angle may be off by the tolerance, the long way round too.
+bool expectEntityRotation(Arguments& a, Step& step) {
+  ModelKey key = 0;
+  float want[3] = {0, 0, 0};
+  float within = 0;
+  if (!a.model(0, key) || !a.decimal(1, want[0]) || !a.decimal(2, want[1]) ||
+      !a.decimal(3, want[2]) || !a.decimal(4, within)) {
+    return false;
+  }
+  if (within < 0) return a.fail("the tolerance " + quoted(a.text(4)) + " is negative");
+  step = [key, want0 = want[0], want1 = want[1], want2 = want[2], within,
+          word = a.text(0)](Player& p) {
+    const double toDegrees =
+        radiansPerUnit(p.host.world().rotationUnit()) / radiansPerUnit(RotationUnit::degrees);
+    auto found = entitiesOf(p, key);
+    double closest = std::numeric_limits<double>::infinity();
+    std::string closestTurn;
+    for (const Entity* entity : found) {
+      double have[3] = {entity->rotation.x * toDegrees, entity->rotation.y * toDegrees,
+                        entity->rotation.z * toDegrees};
+      double off = std::max({std::abs(wrapDegrees(have[0] - want0)),
+                             std::abs(wrapDegrees(have[1] - want1)),
+                             std::abs(wrapDegrees(have[2] - want2))});
+      if (off <= within) return;
+      if (off < closest) {
+        closest = off;
+        closestTurn = turnOf(have[0], have[1], have[2]);
+      }
+    }
+    char tolerance[32];
+    std::snprintf(tolerance, sizeof tolerance, "%.2f", static_cast<double>(within));
+    p.fail("expected an entity of model " + word + " turned " + turnOf(want0, want1, want2) +
+           " within " + tolerance + " degrees" +
+           (found.empty() ? ", found none"
+                          : ", the closest of " + std::to_string(found.size()) + " is turned " +
+                                closestTurn));
+  };
+  return true;
+}
+
+// --- the game folder's files ------------------------------------------------------------------
+
+bool expectFile(Arguments& a, Step& step) {
+  if (!gamePath(a, 0)) return false;
+  step = [path = a.text(0), text = a.text(1)](Player& p) {
+    std::string content;
+    if (!readGameFile(p.gameFolder, path, content)) {
+      p.fail("expected a file " + quoted(path) + " containing " + quoted(text) + ", there is none");
+    } else if (content.find(text) == std::string::npos) {
+      p.fail("expected the file " + quoted(path) + " to contain " + quoted(text) +
+             ", it doesn't (" + plural(content.size(), "byte", "bytes") + ")");
+    }
+  };
+  return true;
+}
+
+bool expectNoFile(Arguments& a, Step& step) {
+  if (!gamePath(a, 0)) return false;
+  step = [path = a.text(0)](Player& p) {
+    if (gameFileExists(p.gameFolder, path)) {
+      p.fail("expected no file " + quoted(path) + ", there is one");
     }
   };
   return true;
@@ -305,8 +424,13 @@ constexpr Command table[] = {
     {"expect notify-count", {"TEXT", "N"}, expectCount<notifyStream>},
     {"expect entities", {"MODEL", "N"}, expectEntities},
     {"expect entity", {"MODEL", entityStates}, expectEntity},
+    {"expect entity-count", {"MODEL", entityStates, "N"}, expectEntityCount},
     {"expect entity-near", {"MODEL", "X", "Y", "Z", "METRES"}, expectEntityNear},
+    {"expect entity-rotation", {"MODEL", "PITCH", "ROLL", "YAW", "DEGREES"}, expectEntityRotation},
     {"expect deleted", {"MODEL", "N"}, expectDeleted},
+    {"expect occupants", {"MODEL", "N"}, expectOccupants},
+    {"expect file", {"PATH", "TEXT"}, expectFile},
+    {"expect no-file", {"PATH"}, expectNoFile},
     {"expect camera", {"X", "Y", "Z", "METRES"}, expectCamera},
     {"expect camera-type", {"TYPE"}, expectCameraType},
     {"expect input-blocked", {yesNo}, expectInputBlocked},

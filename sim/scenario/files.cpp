@@ -7,9 +7,7 @@
 #include "scenario/game_folder.h"
 
 namespace sim::scenario {
-namespace {
 
-// Relative, with / between the parts, and never out of the game folder.
 bool gamePath(Arguments& a, std::size_t i) {
   const std::string& path = a.text(i);
   bool absolute = path.starts_with('/') || path.starts_with('\\') ||
@@ -26,6 +24,8 @@ bool gamePath(Arguments& a, std::size_t i) {
   }
   return true;
 }
+
+namespace {
 
 bool file(Arguments& a, Step& step) {
   if (!gamePath(a, 0)) return false;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "host/platform.h"
@@ -82,6 +83,23 @@ bool writeGameFile(const std::string& folder, const std::string& path, const std
   out << text;
   out.close();
   return static_cast<bool>(out);
+}
+
+bool readGameFile(const std::string& folder, const std::string& path, std::string& text) {
+  fs::path where = pathOf(folder) / pathOf(path);
+  std::error_code fault;
+  if (!fs::is_regular_file(where, fault)) return false;
+  std::ifstream in(where, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return !in.bad();
+}
+
+bool gameFileExists(const std::string& folder, const std::string& path) {
+  std::error_code fault;
+  return fs::exists(pathOf(folder) / pathOf(path), fault);
 }
 
 }  // namespace sim

@@ -17,4 +17,9 @@ std::string prepareGameFolder(const std::string& folder, std::string& error);
 // Writes `text` to `path` (relative, UTF-8) inside `folder`, making the folders on the way.
 bool writeGameFile(const std::string& folder, const std::string& path, const std::string& text);
 
+// The whole of the file at `path` inside `folder`; false when it is missing or unreadable.
+bool readGameFile(const std::string& folder, const std::string& path, std::string& text);
+// Something, a file or a folder, is at `path` inside `folder`.
+bool gameFileExists(const std::string& folder, const std::string& path);
+
 }  // namespace sim

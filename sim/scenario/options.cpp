@@ -160,6 +160,100 @@ bool optionPlayer(Arguments& a, Step& step) {
   return true;
 }
 
+// --- the game's own world objects ------------------------------------------------------------
+
+// A yaw in degrees as the world holds it, so the object faces the same way whatever the unit.
+float yawInWorldUnit(const World& world, float degrees) {
+  return static_cast<float>(degrees * radiansPerUnit(RotationUnit::degrees) /
+                            radiansPerUnit(world.rotationUnit()));
+}
+
+bool optionWorldObject(Arguments& a, Step& step) {
+  ModelKey key = 0;
+  Vec4 at;
+  float yaw = 0;
+  if (!a.model(0, key) || !a.decimal(1, at.x) || !a.decimal(2, at.y) || !a.decimal(3, at.z) ||
+      !a.decimal(4, yaw)) {
+    return false;
+  }
+  step = [key, at, yaw, word = a.text(0)](Player& p) {
+    if (!knownModel(p, key, word)) return;
+    World& world = p.host.world();
+    world.addGameEntity(world.model(key)->type, key, at, Vec4{0, 0, yawInWorldUnit(world, yaw), 0});
+  };
+  return true;
+}
+
+// The vehicle the game placed last: where a scenario's occupants sit.
+Entity* lastWorldVehicle(World& world) {
+  auto all = world.entities();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if ((*it)->type == EntityType::vehicle && (*it)->placedByGame) return world.find((*it)->handle);
+  }
+  return nullptr;
+}
+
+bool optionOccupant(Arguments& a, Step& step) {
+  const std::string& who = a.text(0);
+  ModelKey key = 0;
+  int seat = 0;
+  if (who != "player" && who != "other-player" && !a.model(0, key)) return false;
+  if (!a.whole(1, -1, 15, seat)) return false;
+  step = [who, key, seat](Player& p) {
+    World& world = p.host.world();
+    Entity* vehicle = lastWorldVehicle(world);
+    if (!vehicle) {
+      p.fail("no vehicle of the game's own to seat " + who + " in");
+      return;
+    }
+    if (seat >= world.seatCount(*vehicle) || world.exists(world.pedInSeat(*vehicle, seat))) {
+      p.fail("seat " + std::to_string(seat) + " of the vehicle is taken or missing (" +
+             std::to_string(world.seatCount(*vehicle)) + " passenger seats)");
+      return;
+    }
+    EntityHandle ped;
+    if (who == "player") {
+      ped = world.player();
+      if (ped.isZero()) {
+        p.fail("there is no player to seat");
+        return;
+      }
+    } else if (who == "other-player") {
+      ped = world.addOtherPlayer(vehicle->position);
+    } else {
+      const ModelInfo* model = world.model(key);
+      if (!model || model->type != EntityType::ped) {
+        p.fail("the game knows no ped model " + quoted(who));
+        return;
+      }
+      ped = world.addGameEntity(EntityType::ped, key, vehicle->position);
+    }
+    world.seatPed(vehicle->handle, ped, seat);
+  };
+  return true;
+}
+
+bool optionOtherPlayer(Arguments& a, Step& step) {
+  Vec4 at;
+  if (!a.decimal(0, at.x) || !a.decimal(1, at.y) || !a.decimal(2, at.z)) return false;
+  step = [at](Player& p) { p.host.world().addOtherPlayer(at); };
+  return true;
+}
+
+bool optionLeaveFrames(Arguments& a, Step& step) {
+  int n = 0;
+  if (!a.count(0, n)) return false;
+  step = [n](Player& p) { p.host.world().setLeaveFrames(n); };
+  return true;
+}
+
+bool optionWorldPropReturn(Arguments& a, Step& step) {
+  int n = 0;
+  if (!a.count(0, n)) return false;
+  step = [n](Player& p) { p.host.world().setWorldPropReturn(n); };
+  return true;
+}
+
 // --- the game's memory ------------------------------------------------------------------------
 
 using Link = GameMemory::Link;
@@ -263,6 +357,11 @@ constexpr Command table[] = {
     {"option spawn-fails", {spawnKinds, switches}, optionSpawnFails},
     {"option refuse-delete", {"MODEL", switches}, optionRefuseDelete},
     {"option player", {switches}, optionPlayer},
+    {"option world-object", {"MODEL", "X", "Y", "Z", "YAW"}, optionWorldObject},
+    {"option occupant", {"PED", "SEAT"}, optionOccupant},
+    {"option other-player", {"X", "Y", "Z"}, optionOtherPlayer},
+    {"option leave-frames", {"N"}, optionLeaveFrames},
+    {"option world-prop-return", {"N"}, optionWorldPropReturn},
     {"option tls-slot", {"N"}, optionTlsSlot},
     {"option task-frames", {"N"}, optionTaskFrames},
     {"option task-outcome", {outcomes}, optionTaskOutcome},

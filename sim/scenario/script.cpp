@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iostream>
 #include <limits>
 #include <ostream>
 
@@ -32,6 +33,11 @@ std::string listWords(std::span<const std::string_view> words) {
 void Player::fail(const std::string& problem) {
   errors << file << ':' << line << ": " << problem << '\n' << std::flush;
   ++failures;
+}
+
+void Player::print(const std::string& text) {
+  std::ostream& out = prints ? *prints : std::cout;
+  out << "print: " << text << '\n' << std::flush;
 }
 
 bool Arguments::fail(const std::string& problem) {
@@ -279,7 +285,8 @@ bool parseLine(const std::vector<std::string>& words, ParseState& state, ScriptL
     std::string wanted = usage.empty()              ? std::string("no arguments")
                          : required == usage.size() ? arguments(usage.size())
                                                     : std::to_string(required) + " to " +
-                                                          arguments(usage.size());
+                                                          std::to_string(usage.size()) +
+                                                          " arguments";
     problem = std::string(command->name) + ": expected " + wanted + " (" + full + "), got " +
               std::to_string(given);
     return false;

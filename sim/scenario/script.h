@@ -29,8 +29,11 @@ struct Player {
   int line = 0;
   int failures = 0;
   std::string gameFolder;  // where `file` writes
+  std::ostream* prints = nullptr;  // where `print` writes; stdout when null
   // One line on `errors`, "FILE:LINE: problem", and the run counts as failed.
   void fail(const std::string& problem);
+  // One line on `prints`, "print: text", flushed, so it sits among the host's lines in order.
+  void print(const std::string& text);
 };
 
 using Step = std::function<void(Player&)>;

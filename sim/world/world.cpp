@@ -140,6 +140,8 @@ EntityHandle World::spawn(EntityType type, ModelKey model, Vec4 position, float 
 EntityHandle World::addGameEntity(EntityType type, ModelKey model, Vec4 position, Vec4 rotation) {
   Entity& entity = create(type, model, position, rotation);
   entity.placedByGame = true;
+  entity.home = entity.position;
+  entity.homeRotation = entity.rotation;
   return entity.handle;
 }
 
@@ -212,7 +214,14 @@ bool World::remove(DeleteCall call, EntityHandle handle) {
   }
   unseat(*entity);
   for (EntityHandle occupant : entity->seats) {
-    if (Entity* ped = find(occupant)) ped->vehicle = EntityHandle{};
+    if (Entity* ped = find(occupant)) {
+      ped->vehicle = EntityHandle{};
+      ped->leavingFrames = -1;
+    }
+  }
+  if (entity->placedByGame && entity->type == EntityType::object && propReturnFrames_ > 0) {
+    returns_.push_back(
+        Return{entity->model, entity->home, entity->homeRotation, propReturnFrames_});
   }
   deleted_.push_back(*entity);
   entities_.erase(handle.lo);
@@ -255,14 +264,24 @@ void World::unseat(Entity& ped) {
   }
   ped.vehicle = EntityHandle{};
   ped.seat = 0;
+  ped.leavingFrames = -1;
 }
 
-void World::leaveVehicle(Entity& ped) {
+void World::getOut(Entity& ped) {
   const Entity* car = find(ped.vehicle);
   if (!car) return;
   Vec4 outside = offsetToWorld(*car, Vec4{-2.0f, 0, 0, 0});
   unseat(ped);
   ped.position = outside;
+}
+
+void World::leaveVehicle(Entity& ped) {
+  if (!find(ped.vehicle) || ped.leavingFrames >= 0) return;
+  if (leaveFrames_ == 0) {
+    getOut(ped);
+  } else {
+    ped.leavingFrames = leaveFrames_;
+  }
 }
 
 // --- options -----------------------------------------------------------------------------------
@@ -291,6 +310,17 @@ void World::step() {
   ++frames_;
   for (auto& [key, record] : models_) {
     if (record.requested && !record.loaded && --record.framesLeft <= 0) record.loaded = true;
+  }
+  for (auto& [lo, entity] : entities_) {
+    if (entity.leavingFrames > 0 && --entity.leavingFrames == 0) getOut(entity);
+  }
+  for (auto it = returns_.begin(); it != returns_.end();) {
+    if (--it->framesLeft > 0) {
+      ++it;
+      continue;
+    }
+    addGameEntity(EntityType::object, it->model, it->position, it->rotation);
+    it = returns_.erase(it);
   }
   memory_->step();
 }

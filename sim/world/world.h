@@ -48,12 +48,15 @@ struct Entity {
   int pedSettingB = 0;
   bool refusesDelete = false;
   bool placedByGame = false;  // put there by the game itself, not created for a script
+  Vec4 home;                  // where the game placed it, and how turned: its map's place
+  Vec4 homeRotation;
 
   // A vehicle's occupants, seat −1 (the driver) first; one slot per seat of the model.
   std::vector<EntityHandle> seats;
   // A ped sitting in a vehicle: the vehicle and the seat.
   EntityHandle vehicle;
   int seat = 0;
+  int leavingFrames = -1;  // told to leave: frames until it is out; −1 when not leaving
 };
 
 // The three delete calls of the game.
@@ -115,7 +118,16 @@ class World {
   int seatCount(const Entity& vehicle) const;
   bool seatPed(EntityHandle vehicle, EntityHandle ped, int seat);  // false if taken or no seat
   EntityHandle pedInSeat(const Entity& vehicle, int seat) const;
-  void leaveVehicle(Entity& ped);  // gets out on the vehicle's left; nothing if not in one
+  // Told to leave: gets out on the vehicle's left once the leave delay has passed (at once
+  // without one); nothing if not in a vehicle, and asking again doesn't start over.
+  void leaveVehicle(Entity& ped);
+  // Option: frames a ped takes to get out after it is told (0, the default: at once).
+  void setLeaveFrames(int frames) { leaveFrames_ = frames < 0 ? 0 : frames; }
+
+  // Option: a prop the game placed comes back, a fresh entity at its map's place, this many
+  // frames after a script deleted it, as when the game streams the area in again; 0 (the
+  // default): it stays gone. A hide of its model over that place hides the copy that came back.
+  void setWorldPropReturn(int frames) { propReturnFrames_ = frames < 0 ? 0 : frames; }
 
   // --- world-model hides --------------------------------------------------------------------
   // While a hide stands, every entity of its model that the game placed itself within the radius
@@ -174,6 +186,7 @@ class World {
   Entity& create(EntityType type, ModelKey model, Vec4 position, Vec4 rotation);
   int loadDelay(const ModelRecord& record) const;
   void unseat(Entity& ped);
+  void getOut(Entity& ped);
 
   std::map<std::uint64_t, Entity> entities_;  // by the handle's low word: creation order
   std::vector<Entity> deleted_;
@@ -188,6 +201,15 @@ class World {
   std::set<ModelKey> modelsRefusingDelete_;
 
   std::vector<ModelHide> modelHides_;
+
+  struct Return {
+    ModelKey model = 0;
+    Vec4 position, rotation;
+    int framesLeft = 0;
+  };
+  std::vector<Return> returns_;  // deleted props of the game's on their way back
+  int propReturnFrames_ = 0;
+  int leaveFrames_ = 0;
 
   std::uint64_t frames_ = 0;
   std::function<void(const std::string&)> faultHandler_;

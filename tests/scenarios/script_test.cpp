@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "host/host.h"
 #include "host/input_devices.h"
 #include "platform/host.h"
+#include "scenario/game_folder.h"
 #include "scenario/keys.h"
 #include "world/world.h"
 
@@ -20,7 +23,9 @@ namespace {
 
 // Parses one script line and runs its step on the host as it is; what the step reported, and with
 // `failures` the number of failed expectations.
-std::string stepOneLine(const std::string& line, int* failures = nullptr) {
+// `folder` is the game folder the step sees, `prints` where its prints go.
+std::string stepOneLine(const std::string& line, int* failures = nullptr,
+                        const std::string& folder = "", std::ostream* prints = nullptr) {
   std::vector<ScriptLine> lines;
   std::string error;
   if (!parseScript(line, "s.txt", lines, error) || lines.empty()) {
@@ -28,8 +33,9 @@ std::string stepOneLine(const std::string& line, int* failures = nullptr) {
     return {};
   }
   std::ostringstream errors;
+  std::ostringstream ignored;
   std::string file = "s.txt";
-  Player player{host(), file, errors, 1, 0, ""};
+  Player player{host(), file, errors, 1, 0, folder, prints ? prints : &ignored};
   lines.front().step(player);
   if (failures) *failures = player.failures;
   return errors.str();
@@ -116,12 +122,15 @@ TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
       {"option key-repeat yes", "s.txt:1: option key-repeat: \"yes\" is not one of on, off"},
       {"option colour red", "s.txt:1: option: unknown \"colour\" (one of: build, focus, key-repeat, "
                             "rotation-unit, load-frames, default-load-frames, never-loads, "
-                            "spawn-fails, refuse-delete, player, tls-slot, task-frames, "
+                            "spawn-fails, refuse-delete, player, world-object, occupant, "
+                            "other-player, leave-frames, world-prop-return, tls-slot, "
+                            "task-frames, "
                             "task-outcome, task-type, break-link, mend-links, window, "
                             "raw-mouse-taken, raw-mouse-refused, camera-refuses, camera-degrees)"},
       {"expect", "s.txt:1: expect: missing one of: log, no-log, log-count, notify, no-notify, "
-                 "notify-count, entities, entity, entity-near, deleted, camera, camera-type, "
-                 "input-blocked, player, player-near"},
+                 "notify-count, entities, entity, entity-count, entity-near, entity-rotation, "
+                 "deleted, occupants, file, no-file, camera, camera-type, input-blocked, "
+                 "player, player-near"},
       {"expect log-count ready", "s.txt:1: expect log-count: expected 2 arguments (expect log-count TEXT N), got 1"},
       {"stop\nframes 1\nstop", "s.txt:3: stop: the plug-in is already stopped"},
       {"pad press", "s.txt:1: pad press: expected 1 to 2 arguments (pad press "
@@ -144,7 +153,8 @@ TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
                              "not-collision"},
       {"expect entity ped_player broken",
        "s.txt:1: expect entity: \"broken\" is not one of frozen, unfrozen, visible, invisible, "
-       "collision, no-collision, invincible, vulnerable, kept, translucent, opaque"},
+       "collision, no-collision, invincible, vulnerable, kept, translucent, opaque, hidden, "
+       "shown"},
       {"option task-type object nowhere", "s.txt:1: option task-type: \"nowhere\" is not one of "
                                           "in-range, missing, index-zero"},
       {"option break-link bridge null",
@@ -161,6 +171,18 @@ TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
       {"file C:/x a", "s.txt:1: file: \"C:/x\" is not a path inside the game folder"},
       {"file a//b a", "s.txt:1: file: \"a//b\" is not a path inside the game folder"},
       {"file \"\" a", "s.txt:1: file: \"\" is not a path inside the game folder"},
+      {"expect file ../x a", "s.txt:1: expect file: \"../x\" is not a path inside the game folder"},
+      {"expect no-file /etc/passwd",
+       "s.txt:1: expect no-file: \"/etc/passwd\" is not a path inside the game folder"},
+      {"expect entity-rotation prop_crate_01 0 0 0 -1",
+       "s.txt:1: expect entity-rotation: the tolerance \"-1\" is negative"},
+      {"expect entity-count prop_crate_01 hidden", "s.txt:1: expect entity-count: expected 3 "
+       "arguments (expect entity-count MODEL frozen|unfrozen|visible|invisible|collision|"
+       "no-collision|invincible|vulnerable|kept|translucent|opaque|hidden|shown N), got 2"},
+      {"option occupant ped_worker 16",
+       "s.txt:1: option occupant: \"16\" is not a whole number from -1 to 15"},
+      {"print entities a b", "s.txt:1: print entities: expected 0 to 1 arguments (print entities "
+                             "[MODEL]), got 2"},
   };
   for (const Case& c : cases) {
     std::vector<ScriptLine> lines;
@@ -252,6 +274,10 @@ TEST(ScenarioExpect, EveryStateWordReadsItsFlagOfTheEntity) {
       {"expect entity ped_player translucent", ""},
       {"expect entity ped_player opaque",
        "expected every entity of model ped_player opaque, 1 of 1 is not"},
+      // A hide over the player's place: the player is no world object, so it stays shown.
+      {"expect entity ped_player hidden",
+       "expected every entity of model ped_player hidden, 1 of 1 is not"},
+      {"expect entity ped_player shown", ""},
   };
   std::set<std::string> covered;
   for (const Case& c : cases) {
@@ -261,6 +287,7 @@ TEST(ScenarioExpect, EveryStateWordReadsItsFlagOfTheEntity) {
     ped.frozen = true;
     ped.collision = false;
     ped.alpha = 128;
+    host().world().hideModel(ped.position, 5, ped.model);
     std::string expected = *c.failure ? "s.txt:1: " + std::string(c.failure) + "\n" : "";
     EXPECT_EQ(stepOneLine(c.line), expected) << c.line;
     covered.insert(c.line);
@@ -276,6 +303,261 @@ TEST(ScenarioExpect, EveryStateWordReadsItsFlagOfTheEntity) {
       EXPECT_TRUE(covered.contains(line)) << line;
     }
   }
+}
+
+// Counts go by state, and a hide of world models covers only what the game placed itself: a count
+// that took in the script's own crate under the hide would pass a map that hides its own items.
+TEST(ScenarioExpect, CountsTheEntitiesOfAModelInAState) {
+  resetHost();
+  World& world = host().world();
+  ModelKey crate = gameModelKey(sampleModel::crate);
+  world.addGameEntity(EntityType::object, crate, Vec4{0, 0, 0, 0});
+  world.find(world.addGameEntity(EntityType::object, crate, Vec4{10, 0, 0, 0}))->alpha = 100;
+  world.setModelLoadDelay(crate, 0);
+  world.requestModel(crate);
+  world.find(world.spawn(EntityType::object, crate, Vec4{0, 0.5f, 0, 0}))->collision = false;
+  world.hideModel(Vec4{0, 0, 0, 0}, 1.5f, crate);
+  struct Case {
+    const char* line;
+    const char* failure;  // "" when it holds
+  } cases[] = {
+      {"expect entity-count prop_crate_01 hidden 1", ""},
+      {"expect entity-count prop_crate_01 shown 2", ""},
+      {"expect entity-count prop_crate_01 hidden 2",
+       "expected 2 entities of model prop_crate_01 hidden, found 1 of 3"},
+      {"expect entity-count prop_crate_01 translucent 1", ""},
+      {"expect entity-count prop_crate_01 opaque 2", ""},
+      {"expect entity-count prop_crate_01 translucent 0",
+       "expected 0 entities of model prop_crate_01 translucent, found 1 of 3"},
+      {"expect entity-count prop_crate_01 no-collision 1", ""},
+      {"expect entity-count prop_crate_01 collision 2", ""},
+      {"expect entity-count veh_bus hidden 0", ""},
+      {"expect entity-count veh_bus shown 1",
+       "expected 1 entity of model veh_bus shown, found 0 of 0"},
+      {"expect entity prop_crate_01 shown",
+       "expected every entity of model prop_crate_01 shown, 1 of 3 is not"},
+  };
+  for (const Case& c : cases) {
+    std::string expected = *c.failure ? "s.txt:1: " + std::string(c.failure) + "\n" : "";
+    EXPECT_EQ(stepOneLine(c.line), expected) << c.line;
+  }
+}
+
+// A script says degrees whatever unit the game holds rotations in; comparing the raw values would
+// pass a radians world's yaw of 1.57 for a wanted 90 only by luck of the tolerance, never at all.
+TEST(ScenarioExpect, ReadsEntityRotationsInDegreesWhateverTheWorldsUnit) {
+  constexpr float quarter = 1.5707964f;
+  struct Case {
+    RotationUnit unit;
+    Vec4 held;  // in the unit
+    const char* line;
+    const char* failure;  // "" when it holds
+  } cases[] = {
+      {RotationUnit::degrees, {10, 0, 90, 0}, "expect entity-rotation prop_crate_01 10 0 90 0.5",
+       ""},
+      {RotationUnit::radians, {0, 0, quarter, 0},
+       "expect entity-rotation prop_crate_01 0 0 90 0.5", ""},
+      {RotationUnit::halfTurns, {0, 0, 0.5f, 0},
+       "expect entity-rotation prop_crate_01 0 0 90 0.5", ""},
+      {RotationUnit::radians, {0, 0, quarter, 0},
+       "expect entity-rotation prop_crate_01 0 0 1.5708 0.5",
+       "expected an entity of model prop_crate_01 turned (0.00, 0.00, 1.57) within 0.50 degrees, "
+       "the closest of 1 is turned (0.00, 0.00, 90.00)"},
+      // The short way round.
+      {RotationUnit::degrees, {0, 0, 179.8f, 0},
+       "expect entity-rotation prop_crate_01 0 0 -179.9 0.5", ""},
+      {RotationUnit::degrees, {0, 0, 540, 0}, "expect entity-rotation prop_crate_01 0 0 180 0.5",
+       ""},
+      // Every angle counts, roll too.
+      {RotationUnit::degrees, {0, 5, 0, 0}, "expect entity-rotation prop_crate_01 0 0 0 1",
+       "expected an entity of model prop_crate_01 turned (0.00, 0.00, 0.00) within 1.00 degrees, "
+       "the closest of 1 is turned (0.00, 5.00, 0.00)"},
+      {RotationUnit::degrees, {0, 0, 0, 0}, "expect entity-rotation veh_bus 0 0 0 1",
+       "expected an entity of model veh_bus turned (0.00, 0.00, 0.00) within 1.00 degrees, "
+       "found none"},
+  };
+  for (const Case& c : cases) {
+    resetHost();
+    World& world = host().world();
+    world.setRotationUnit(c.unit);
+    world.addGameEntity(EntityType::object, gameModelKey(sampleModel::crate), Vec4{}, c.held);
+    std::string expected = *c.failure ? "s.txt:1: " + std::string(c.failure) + "\n" : "";
+    EXPECT_EQ(stepOneLine(c.line), expected) << c.line;
+  }
+  resetHost();
+}
+
+// What the editor wrote is checked in the game folder the script runs in, by substring; a folder
+// where a file should be is no file.
+TEST(ScenarioExpect, FindsTextInTheGameFoldersFiles) {
+  // Its own folder: the same test may run in another process at the same time.
+  std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                 ("qor_script_test_" + std::to_string(std::random_device{}()));
+  std::filesystem::remove_all(folder);
+  std::string game = folder.string();
+  ASSERT_TRUE(writeGameFile(game, "QORMapEditor/Maps/a.xml", "<Map>\n  <Item model=\"x\"/>\n"));
+  struct Case {
+    const char* line;
+    const char* failure;  // "" when it holds
+  } cases[] = {
+      {R"(expect file QORMapEditor/Maps/a.xml "<Item model=\"x\"/>")", ""},
+      {"expect file QORMapEditor/Maps/a.xml \"\"", ""},
+      {"expect file QORMapEditor/Maps/a.xml Hide",
+       "expected the file \"QORMapEditor/Maps/a.xml\" to contain \"Hide\", it doesn't (26 bytes)"},
+      {"expect file QORMapEditor/Maps/b.xml x",
+       "expected a file \"QORMapEditor/Maps/b.xml\" containing \"x\", there is none"},
+      {"expect file QORMapEditor/Maps \"\"",
+       "expected a file \"QORMapEditor/Maps\" containing \"\", there is none"},
+      {"expect no-file QORMapEditor/Maps/b.xml", ""},
+      {"expect no-file QORMapEditor/Maps/a.xml",
+       "expected no file \"QORMapEditor/Maps/a.xml\", there is one"},
+      {"expect no-file QORMapEditor", "expected no file \"QORMapEditor\", there is one"},
+  };
+  for (const Case& c : cases) {
+    std::string expected = *c.failure ? "s.txt:1: " + std::string(c.failure) + "\n" : "";
+    EXPECT_EQ(stepOneLine(c.line, nullptr, game), expected) << c.line;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// The world objects a scenario sets up are the game's own (kept by nobody, so the editor must take
+// them over before it can delete them), face the way the script says in any unit, and the people
+// sit in the vehicle placed last, each seat once.
+TEST(ScenarioOptions, PlacesTheGamesOwnObjectsAndSeatsPeopleInTheLastVehicle) {
+  resetHost();
+  World& world = host().world();
+  struct Line {
+    const char* line;
+    const char* failure;  // "" when it works
+  } lines[] = {
+      {"option occupant ped_worker -1", "no vehicle of the game's own to seat ped_worker in"},
+      {"option rotation-unit radians", ""},
+      {"option world-object prop_crate_01 1 2 3 90", ""},
+      {"option world-object prop_nothing 0 0 0 0", "the game knows no model \"prop_nothing\""},
+      {"option world-object veh_bus 40 0 0 0", ""},
+      {"option world-object veh_hatch 10 0 0 0", ""},
+      {"option occupant ped_worker -1", ""},
+      {"option occupant ped_worker -1",
+       "seat -1 of the vehicle is taken or missing (3 passenger seats)"},
+      {"option occupant ped_worker 3",
+       "seat 3 of the vehicle is taken or missing (3 passenger seats)"},
+      {"option occupant veh_van 2", "the game knows no ped model \"veh_van\""},
+      {"option occupant other-player 0", ""},
+      {"option occupant player 1", ""},
+      {"option other-player 5 6 0", ""},
+  };
+  for (const Line& l : lines) {
+    std::string expected = *l.failure ? "s.txt:1: " + std::string(l.failure) + "\n" : "";
+    EXPECT_EQ(stepOneLine(l.line), expected) << l.line;
+  }
+  const Entity* crate = nullptr;
+  const Entity* hatch = nullptr;
+  const Entity* bus = nullptr;
+  std::vector<const Entity*> others;
+  for (const Entity* e : world.entities()) {
+    if (e->model == gameModelKey(sampleModel::crate)) crate = e;
+    if (e->model == gameModelKey(sampleModel::hatch)) hatch = e;
+    if (e->model == gameModelKey(sampleModel::bus)) bus = e;
+    if (e->player && e->handle != world.player()) others.push_back(e);
+  }
+  ASSERT_TRUE(crate && hatch && bus);
+  EXPECT_EQ(crate->type, EntityType::object);
+  EXPECT_TRUE(crate->placedByGame);
+  EXPECT_FALSE(crate->kept);
+  EXPECT_EQ(crate->position.z, 3.0f);
+  EXPECT_NEAR(crate->rotation.z, 1.5707964f, 1e-5) << "90 degrees held in radians";
+  EXPECT_EQ(hatch->type, EntityType::vehicle);
+
+  const Entity* driver = world.find(world.pedInSeat(*hatch, -1));
+  ASSERT_TRUE(driver);
+  EXPECT_EQ(driver->model, gameModelKey(sampleModel::worker));
+  EXPECT_TRUE(driver->placedByGame);
+  EXPECT_FALSE(driver->player);
+  const Entity* front = world.find(world.pedInSeat(*hatch, 0));
+  ASSERT_TRUE(front);
+  EXPECT_TRUE(front->player);
+  EXPECT_NE(front->handle, world.player());
+  EXPECT_EQ(world.pedInSeat(*hatch, 1), world.player());
+  EXPECT_EQ(world.find(world.player())->position.x, 10.0f) << "the player sits where the car is";
+  EXPECT_TRUE(world.pedInSeat(*bus, -1).isZero()) << "only the last vehicle gets people";
+  ASSERT_EQ(others.size(), 2u);
+  EXPECT_EQ(others[1]->position.y, 6.0f);
+  EXPECT_FALSE(world.exists(others[1]->vehicle));
+
+  // Counted across every vehicle of the model, the player too; one getting out still sits.
+  world.setLeaveFrames(10);
+  world.leaveVehicle(*world.find(world.pedInSeat(*hatch, 0)));
+  stepOneLine("option world-object veh_hatch 20 0 0 0");
+  stepOneLine("option occupant ped_worker 2");
+  struct Case {
+    const char* line;
+    const char* failure;
+  } counts[] = {
+      {"expect occupants veh_hatch 4", ""},
+      {"expect occupants veh_hatch 3", "expected 3 people in the vehicles of model veh_hatch, "
+                                       "found 4 in 2 vehicles"},
+      {"expect occupants veh_bus 0", ""},
+      {"expect occupants veh_van 1", "expected 1 person in the vehicles of model veh_van, found 0 "
+                                     "in 0 vehicles"},
+  };
+  for (const Case& c : counts) {
+    std::string expected = *c.failure ? "s.txt:1: " + std::string(c.failure) + "\n" : "";
+    EXPECT_EQ(stepOneLine(c.line), expected) << c.line;
+  }
+  resetHost();
+}
+
+// Prints go to their own stream, every line marked, so they never pass for the host's lines.
+TEST(ScenarioPrints, WriteWhatTheGameHoldsOnMarkedLines) {
+  resetHost();
+  World& world = host().world();
+  ModelKey crate = gameModelKey(sampleModel::crate);
+  EntityHandle one =
+      world.addGameEntity(EntityType::object, crate, Vec4{1, 2, 3, 0}, Vec4{0, 0, 90, 0});
+  world.find(one)->alpha = 51;
+  world.hideModel(Vec4{1, 2, 3, 0}, 1, crate);
+  logLine("[QOR] one");
+  logLine("[QOR] two");
+  struct Case {
+    const char* line;
+    std::string printed;
+  } cases[] = {
+      {"print entities prop_crate_01",
+       "print: entity #" + std::to_string(one.lo) + " prop_crate_01 prop at (1.00, 2.00, 3.00) "
+       "turned (0.00, 0.00, 90.00) the game's alpha 51 hidden\n"
+       "print: entities: 1 of model prop_crate_01\n"},
+      {"print entities veh_bus", "print: entities: 0 of model veh_bus\n"},
+      {"print log", "print: log: [QOR] one\nprint: log: [QOR] two\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    EXPECT_EQ(stepOneLine(c.line, nullptr, "", &out), "") << c.line;
+    EXPECT_EQ(out.str(), c.printed) << c.line;
+  }
+  std::ostringstream all;
+  stepOneLine("print entities", nullptr, "", &all);
+  EXPECT_NE(all.str().find("ped_player ped at (0.00, 0.00, 0.00) turned (0.00, 0.00, 0.00) the "
+                           "player\n"),
+            std::string::npos)
+      << all.str();
+  EXPECT_NE(all.str().find("print: entities: 2\n"), std::string::npos) << all.str();
+
+  // Where someone sits, and that they are on their way out.
+  EntityHandle hatch = world.addGameEntity(EntityType::vehicle, gameModelKey(sampleModel::hatch),
+                                           Vec4{5, 0, 0, 0});
+  ASSERT_TRUE(world.seatPed(hatch, world.player(), -1));
+  world.setLeaveFrames(5);
+  world.leaveVehicle(*world.find(world.player()));
+  std::ostringstream seated;
+  stepOneLine("print entities ped_player", nullptr, "", &seated);
+  EXPECT_NE(seated.str().find(" the player in #" + std::to_string(hatch.lo) +
+                              " seat -1 getting out\n"),
+            std::string::npos)
+      << seated.str();
+  std::ostringstream camera;
+  stepOneLine("print camera", nullptr, "", &camera);
+  EXPECT_TRUE(camera.str().starts_with("print: camera: the gameplay camera at (")) << camera.str();
+  resetHost();
 }
 
 // Every word a usage shows, in every position, parses and its step runs: a word the usage lets

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "platform/host.h"
@@ -329,6 +330,86 @@ TEST(WorldVehicle, SeatsTheDriverAtMinusOneAndLetsPedsOut) {
   Vec4 out = n::entityPosition(people[0]);
   EXPECT_GT(std::hypot(out.x, out.y), 1.0f) << "got out beside the bus";
   EXPECT_EQ(n::pedInSeat(bus, 0), people[1]);
+}
+
+// Getting out takes the game a while; a sim that let people out at once would hide an editor
+// that reads the seats back too early. Asking again must not start the wait over.
+TEST(WorldVehicle, PeopleToldToLeaveSitOnUntilTheDelayHasPassed) {
+  World& world = freshWorld();
+  world.setLeaveFrames(3);
+  EntityHandle hatch = world.addGameEntity(EntityType::vehicle, key(sampleModel::hatch), {0, 0, 0});
+  EntityHandle driver = world.addGameEntity(EntityType::ped, key(sampleModel::worker), {});
+  EntityHandle passenger = world.addGameEntity(EntityType::ped, key(sampleModel::worker), {});
+  ASSERT_TRUE(world.seatPed(hatch, driver, -1));
+  ASSERT_TRUE(world.seatPed(hatch, passenger, 0));
+  n::leaveVehicle(driver);
+  n::leaveVehicle(passenger);
+  world.step();
+  world.step();
+  n::leaveVehicle(driver);
+  EXPECT_EQ(n::pedInSeat(hatch, -1), driver) << "still getting out";
+  world.step();
+  EXPECT_TRUE(n::pedInSeat(hatch, -1).isZero());
+  EXPECT_TRUE(n::pedInSeat(hatch, 0).isZero());
+  EXPECT_GT(std::hypot(n::entityPosition(driver).x, n::entityPosition(driver).y), 1.0f);
+
+  // The vehicle goes while its driver is getting out: nobody is left waiting on it.
+  EntityHandle van = world.addGameEntity(EntityType::vehicle, key("veh_van"), {30, 0, 0});
+  ASSERT_TRUE(world.seatPed(van, driver, -1));
+  n::leaveVehicle(driver);
+  n::keepEntity(van);
+  n::deleteVehicle(&van);
+  ASSERT_TRUE(van.isZero());
+  EXPECT_EQ(world.find(driver)->leavingFrames, -1);
+  for (int i = 0; i < 4; ++i) world.step();
+  EXPECT_EQ(n::entityPosition(driver).x, 30.0f);
+}
+
+// The game streams its own props back in: a script's delete lasts only until then, which is why
+// the editor hides the place of a world prop it deleted. Only the game's props come back, where the
+// game first put them and turned as it first turned them, not where a script had moved them.
+TEST(WorldObjects, ADeletedPropOfTheGamesComesBackAtItsMapPlace) {
+  World& world = freshWorld();
+  world.setWorldPropReturn(5);
+  ModelKey crate = key(sampleModel::crate);
+  EntityHandle prop = world.addGameEntity(EntityType::object, crate, {3, 4, 0}, {0, 0, 30, 0});
+  EntityHandle car = world.addGameEntity(EntityType::vehicle, key(sampleModel::hatch), {9, 9, 0});
+  loadNow(world, sampleModel::crate);
+  EntityHandle scripted = world.spawn(EntityType::object, crate, {6, 6, 0});
+  for (EntityHandle* handle : {&prop, &car, &scripted}) {
+    n::keepEntity(*handle);
+    if (handle == &prop) n::setEntityPosition(prop, Vec4{20, 0, 0, 0});
+    n::deleteObject(handle);
+    ASSERT_TRUE(handle->isZero());
+  }
+  auto crates = [&] {
+    std::vector<const Entity*> out;
+    for (const Entity* e : world.entities()) {
+      if (e->model == crate) out.push_back(e);
+    }
+    return out;
+  };
+  for (int i = 0; i < 4; ++i) world.step();
+  EXPECT_TRUE(crates().empty());
+  world.step();
+  ASSERT_EQ(crates().size(), 1u) << "only the game's crate came back";
+  const Entity& back = *crates()[0];
+  EXPECT_EQ(back.position.x, 3.0f);
+  EXPECT_EQ(back.position.y, 4.0f);
+  EXPECT_EQ(back.rotation.z, 30.0f);
+  EXPECT_TRUE(back.placedByGame);
+  EXPECT_FALSE(back.kept);
+  EXPECT_EQ(world.entityCount(), 2u) << "the player and the crate; the car stays gone";
+  n::hideWorldModel(Vec4{3, 4, 0, 0}, 0.3f, crate);
+  EXPECT_TRUE(world.hiddenByModelHide(back));
+
+  // Without the option the game leaves a deleted prop gone.
+  World& plain = freshWorld();
+  EntityHandle other = plain.addGameEntity(EntityType::object, crate, {3, 4, 0});
+  n::keepEntity(other);
+  n::deleteObject(&other);
+  for (int i = 0; i < 600; ++i) plain.step();
+  EXPECT_EQ(plain.entityCount(), 1u);
 }
 
 // Calls the simulated game can't answer truly stop the run, naming the call, rather than answering
