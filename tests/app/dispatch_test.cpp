@@ -6,11 +6,13 @@
 
 #include "editor_fixture.h"
 #include "document/map_document.h"
+#include "editor/copy_tools.h"
 #include "editor/placement.h"
 #include "editor/selection.h"
 #include "editor/undo.h"
 #include "input/bindings.h"
 #include "world/models.h"
+#include "world/world.h"
 
 // The editing keys through the editor's own frames: the frame tick hands the presses the menu left
 // over to the dispatch, in its fixed order.
@@ -122,6 +124,44 @@ TEST_F(Dispatch, DeleteAndUndoBringTheSelectionBack) {
   ASSERT_EQ(mapDocument().items.size(), 2u);
   EXPECT_EQ(mapDocument().items.front().id, first);
   EXPECT_EQ(entitiesOf(model::crate), 2u);
+}
+
+// Make Line of a 2 m piece through the editor's frames: copies 2, 4, 6, 8 and 10 m along its own X
+// axis, and one Ctrl+Z takes them all away, whether their creation jobs have run or still wait.
+TEST_F(Dispatch, MakeLineAndOneUndoTakeTheWholeLine) {
+  constexpr std::string_view fence = "prop_fence_2m";
+  sim::ModelInfo piece;
+  piece.key = key(fence);
+  piece.name = std::string(fence);
+  piece.min = Vec4{-1, -0.25f, 0, 0};
+  piece.max = Vec4{1, 0.25f, 1.2f, 0};
+  world().addModel(piece);
+  startPlacing(ItemKind::prop, std::string(fence), key(fence), Vec4{0, 0, 90, 0});
+  runJobs();
+  press(keyF);
+  press(keyEscape);
+  ASSERT_EQ(mapDocument().items.size(), 1u);
+  const MapItem source = mapDocument().items.front();
+  for (bool waitForTheJobs : {true, false}) {
+    selectOnly(source.id);
+    makeLine();
+    if (waitForTheJobs) {
+      runJobs();
+      ASSERT_EQ(mapDocument().items.size(), 6u);
+      for (std::size_t i = 1; i < 6; ++i) {
+        // Turned 90 degrees, the piece's own X axis is the world's +y.
+        Vec4 at = mapDocument().items[i].position;
+        float along = 2.0f * static_cast<float>(i);
+        EXPECT_NEAR(at.x, source.position.x, 0.01) << i;
+        EXPECT_NEAR(at.y, source.position.y + along, 0.01) << i;
+      }
+    }
+    ctrlPress(keyZ);
+    EXPECT_EQ(notified("undo: removed 5"), waitForTheJobs ? 1u : 2u);
+    runJobs();
+    ASSERT_EQ(mapDocument().items.size(), 1u);
+    EXPECT_EQ(entitiesOf(fence), 1u) << (waitForTheJobs ? "made" : "waiting");
+  }
 }
 
 }  // namespace
