@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../editor/fence_model.h"
 #include "editor_fixture.h"
 #include "document/map_document.h"
 #include "editor/copy_tools.h"
@@ -129,13 +130,8 @@ TEST_F(Dispatch, DeleteAndUndoBringTheSelectionBack) {
 // Make Line of a 2 m piece through the editor's frames: copies 2, 4, 6, 8 and 10 m along its own X
 // axis, and one Ctrl+Z takes them all away, whether their creation jobs have run or still wait.
 TEST_F(Dispatch, MakeLineAndOneUndoTakeTheWholeLine) {
-  constexpr std::string_view fence = "prop_fence_2m";
-  sim::ModelInfo piece;
-  piece.key = key(fence);
-  piece.name = std::string(fence);
-  piece.min = Vec4{-1, -0.25f, 0, 0};
-  piece.max = Vec4{1, 0.25f, 1.2f, 0};
-  world().addModel(piece);
+  constexpr std::string_view fence = testing::twoMetreFence;
+  testing::addTwoMetreFence(world());
   startPlacing(ItemKind::prop, std::string(fence), key(fence), Vec4{0, 0, 90, 0});
   runJobs();
   press(keyF);

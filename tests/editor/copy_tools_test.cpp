@@ -9,6 +9,7 @@
 #include "document/map_document.h"
 #include "editor/map_edits.h"
 #include "editor/undo.h"
+#include "fence_model.h"
 #include "items_fixture.h"
 
 // The copy tools against the simulated world: where the copies of a line, a ring and a grid
@@ -19,18 +20,13 @@ namespace {
 
 namespace model = sim::sampleModel;
 
-constexpr std::string_view fence = "prop_fence_2m";  // 2 m along its own X axis
+constexpr std::string_view fence = testing::twoMetreFence;
 
 class CopyTools : public testing::ItemsTest {
  protected:
   void SetUp() override {
     ItemsTest::SetUp();
-    sim::ModelInfo piece;
-    piece.key = key(fence);
-    piece.name = std::string(fence);
-    piece.min = Vec4{-1, -0.25f, 0, 0};
-    piece.max = Vec4{1, 0.25f, 1.2f, 0};
-    world().addModel(piece);
+    testing::addTwoMetreFence(world());
   }
   static CopyToolParams params() { return copyToolParams(); }
   // The source, placed and selected.

@@ -11,6 +11,7 @@
 #include "editor/pick.h"
 #include "editor/undo.h"
 #include "host/input_devices.h"
+#include "input/bindings.h"
 #include "platform/native_hashes.h"
 #include "storage/catalogue.h"
 #include "storage/favourites.h"
@@ -28,12 +29,6 @@ using sim::EntityType;
 namespace model = sim::sampleModel;
 
 constexpr Vec4 down{0, 0, -1, 0};
-constexpr int keyShift = 0x10;
-constexpr int keyAlt = 0x12;
-constexpr int keyI = 0x49;
-constexpr int keyL = 0x4C;
-constexpr int keyX = 0x58;
-constexpr int keyZ = 0x5A;
 constexpr std::uint16_t padUpBit = 0x0001;
 constexpr std::uint16_t padRightStickBit = 0x0080;
 constexpr std::uint16_t padLeftShoulderBit = 0x0100;

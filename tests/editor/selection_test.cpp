@@ -11,6 +11,7 @@
 #include "document/map_document.h"
 #include "editor/pick.h"
 #include "editor/undo.h"
+#include "input/bindings.h"
 #include "items_fixture.h"
 #include "storage/settings.h"
 #include "world/geometry.h"
@@ -24,9 +25,6 @@ namespace {
 using sim::EntityType;
 namespace model = sim::sampleModel;
 
-constexpr std::uint32_t keyShift = 0x10;
-constexpr std::uint32_t keyI = 0x49;
-constexpr std::uint32_t keyX = 0x58;
 constexpr int gridHalfMetre = 4;
 constexpr int gridMetre = 5;
 constexpr int angleOff = 0;
