@@ -76,7 +76,9 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return nullptr;
   }
 }
-void* operator new(std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
+void* operator new(std::size_t size, std::align_val_t align) {
+  return allocateAligned(size, align);
+}
 void* operator new[](std::size_t size, std::align_val_t align) {
   return allocateAligned(size, align);
 }
@@ -344,7 +346,8 @@ void UndoMemory(benchmark::State& state) {
   state.counters["undo_items"] = static_cast<double>(recorded);
   state.counters["undo_MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
   state.counters["sizeof_item"] = sizeof(qor::MapItem);
-  state.counters["bytes_per_item"] = recorded ? static_cast<double>(bytes) / static_cast<double>(recorded) : 0;
+  double items = static_cast<double>(recorded);
+  state.counters["bytes_per_item"] = recorded ? static_cast<double>(bytes) / items : 0;
   if (qor::undoSteps().size() != qor::undoLimit || recorded != qor::undoLimit * itemCount) {
     state.SkipWithError("the stack did not hold 200 steps of 1,000 items");
   }
