@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace qor {
@@ -20,22 +22,55 @@ const char* kindWord(ItemKind kind) {
 
 namespace {
 
-// From load to unload; survives leaving and re-entering the editor.
-MapDocument document;
+// From load to unload; survives leaving and re-entering the editor. The two lookups beside the
+// document make finding an item and asking whether it is selected cost the same for 10 or 10,000
+// items: the editor asks both for every selected item every frame while it moves them.
+struct DocumentState {
+  MapDocument document;
+  std::unordered_map<std::uint32_t, std::size_t> itemAt;  // id -> index of its first item
+  std::unordered_set<std::uint32_t> selected;              // the ids of `selection`
+};
+DocumentState state;
+MapDocument& document = state.document;
+
+void indexItems() {
+  state.itemAt.clear();
+  for (std::size_t i = 0; i < document.items.size(); ++i) {
+    state.itemAt.emplace(document.items[i].id, i);
+  }
+}
+
+void indexSelection() {
+  state.selected.clear();
+  state.selected.insert(document.selection.begin(), document.selection.end());
+}
 
 }  // namespace
 
 const MapDocument& mapDocument() { return document; }
 
-void resetDocument() { document = MapDocument{}; }
-
-MapItem* findItem(std::uint32_t id) {
-  auto& items = document.items;
-  auto it = std::find_if(items.begin(), items.end(), [id](const MapItem& i) { return i.id == id; });
-  return it == items.end() ? nullptr : &*it;
+void resetDocument() {
+  document = MapDocument{};
+  state.itemAt.clear();
+  state.selected.clear();
 }
 
-void addItem(const MapItem& item) { document.items.push_back(item); }
+MapItem* findItem(std::uint32_t id) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto at = state.itemAt.find(id);
+    if (at == state.itemAt.end()) return nullptr;
+    if (at->second < document.items.size() && document.items[at->second].id == id) {
+      return &document.items[at->second];
+    }
+    indexItems();  // an id was changed through a pointer: look again
+  }
+  return nullptr;
+}
+
+void addItem(const MapItem& item) {
+  state.itemAt.emplace(item.id, document.items.size());
+  document.items.push_back(item);
+}
 
 void addHiddenObject(const HiddenObject& hide) { document.hiddenObjects.push_back(hide); }
 
@@ -51,12 +86,12 @@ void setMapName(std::string name) { document.mapName = std::move(name); }
 std::uint32_t takeNextId() { return document.nextId++; }
 
 std::optional<MapItem> takeItem(std::uint32_t id) {
-  std::erase(document.selection, id);
-  auto it = std::find_if(document.items.begin(), document.items.end(),
-                         [id](const MapItem& i) { return i.id == id; });
-  if (it == document.items.end()) return std::nullopt;
-  MapItem taken = std::move(*it);
-  document.items.erase(it);
+  if (state.selected.erase(id) != 0) std::erase(document.selection, id);
+  MapItem* found = findItem(id);
+  if (!found) return std::nullopt;
+  MapItem taken = std::move(*found);
+  document.items.erase(document.items.begin() + (found - document.items.data()));
+  indexItems();  // the items after it moved down
   return taken;
 }
 
@@ -64,39 +99,47 @@ void clearDocument() {
   document.items.clear();
   document.hiddenObjects.clear();
   document.selection.clear();
+  state.itemAt.clear();
+  state.selected.clear();
   document.dirty = false;
   ++document.generation;
 }
 
-bool isSelected(std::uint32_t id) {
-  const auto& selection = document.selection;
-  return std::find(selection.begin(), selection.end(), id) != selection.end();
+bool isSelected(std::uint32_t id) { return state.selected.contains(id); }
+
+void selectOnly(std::uint32_t id) {
+  document.selection.assign(1, id);
+  indexSelection();
 }
 
-void selectOnly(std::uint32_t id) { document.selection.assign(1, id); }
-
 void toggleSelected(std::uint32_t id) {
-  auto& selection = document.selection;
-  auto it = std::find(selection.begin(), selection.end(), id);
-  if (it != selection.end()) {
-    selection.erase(it);
+  if (state.selected.erase(id) != 0) {
+    std::erase(document.selection, id);
   } else {
-    selection.push_back(id);
+    document.selection.push_back(id);
+    state.selected.insert(id);
   }
 }
 
 void addSelected(std::uint32_t id) {
-  if (!isSelected(id)) document.selection.push_back(id);
+  if (state.selected.insert(id).second) document.selection.push_back(id);
 }
 
-void clearSelection() { document.selection.clear(); }
+void clearSelection() {
+  document.selection.clear();
+  state.selected.clear();
+}
 
 void selectAll() {
   document.selection.clear();
   for (const MapItem& item : document.items) document.selection.push_back(item.id);
+  indexSelection();
 }
 
-void setSelection(const std::vector<std::uint32_t>& ids) { document.selection = ids; }
+void setSelection(const std::vector<std::uint32_t>& ids) {
+  document.selection = ids;
+  indexSelection();
+}
 
 void markDirty() { document.dirty = true; }
 void markClean() { document.dirty = false; }

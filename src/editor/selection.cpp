@@ -46,9 +46,12 @@ constexpr float adoptedHideRadius = 0.3f;
 bool exists(EntityHandle entity) { return !entity.isZero() && natives::entityExists(entity); }
 
 // The selected items in the map, in selection order; ids still waiting for their entity's job
-// are left out.
-std::vector<MapItem*> selectedItems() {
-  std::vector<MapItem*> found;
+// are left out. Filled into a buffer that keeps its room, so a burst of moves allocates nothing
+// after its first frame; valid until the next call, which finds the same items while the
+// selection stays as it is.
+const std::vector<MapItem*>& selectedItems() {
+  std::vector<MapItem*>& found = state.selectedBuffer;
+  found.clear();
   for (std::uint32_t id : mapDocument().selection) {
     if (MapItem* item = findItem(id)) found.push_back(item);
   }
@@ -201,7 +204,7 @@ void moveSelectionBy(Vec4 delta) {
 }
 
 void rotateSelectionBy(float pitch, float roll, float yaw) {
-  std::vector<MapItem*> items = selectedItems();
+  const std::vector<MapItem*>& items = selectedItems();
   double cx = 0, cy = 0;
   for (const MapItem* item : items) {
     cx += item->position.x;
@@ -370,7 +373,7 @@ void dragUpdate(double now, bool placing) {
     endDrag();
     return;
   }
-  std::vector<MapItem*> items = selectedItems();
+  const std::vector<MapItem*>& items = selectedItems();
   if (items.empty()) {
     endDrag();
     return;
@@ -393,7 +396,7 @@ void endDrag() {
 
 EntityHandle dragPickIgnore() {
   if (!state.dragging) return EntityHandle{};
-  std::vector<MapItem*> items = selectedItems();
+  const std::vector<MapItem*>& items = selectedItems();
   return items.empty() ? EntityHandle{} : items.front()->entity;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "document/map_document.h"
 #include "platform/game_types.h"
 
 namespace qor {
@@ -25,6 +26,9 @@ struct SelectionState {
   Vec4 dragOffset;  // primary item position minus the first drag target
   // Per selected id, in selection order: its position minus the primary item's at drag start.
   std::vector<Vec4> memberOffsets;
+  // Room for the selected items' addresses, kept from frame to frame so that moving a selection
+  // allocates nothing once a burst has started; no rule reads it.
+  std::vector<MapItem*> selectedBuffer;
 };
 
 const SelectionState& selectionState();

@@ -100,6 +100,7 @@ void recordMove(double now) {
   markDirty();
   if (state.moveStepOpen) return;
   UndoStep step{UndoKind::moved, {}};
+  step.items.reserve(mapDocument().selection.size());
   for (std::uint32_t id : mapDocument().selection) {
     if (const MapItem* item = findItem(id)) step.items.push_back(*item);
   }
