@@ -10,8 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -20,38 +18,24 @@
 #include <string>
 #include <vector>
 
-#include "app/editor_mode.h"
-#include "app/entry.h"
-#include "base/job_queue.h"
-#include "base/log.h"
-#include "camera/camera.h"
-#include "document/map_document.h"
 #include "editor/selection.h"
 #include "editor/undo.h"
-#include "host/host.h"
+#include "editor_harness.h"
 #include "host/input_devices.h"
-#include "input/input.h"
-#include "input/keyboard.h"
-#include "platform/host.h"
-#include "storage/settings.h"
-#include "world/models.h"
-#include "world/native_table.h"
-#include "world/world.h"
 
 namespace {
 
-// Set on the frame's thread while the editor's frame runs, cleared while the world answers.
-thread_local bool countAllocations = false;
+// Heap allocations by the editor's own code on the frame's thread.
 std::uint64_t allocations = 0;
 
 void* allocate(std::size_t size) {
-  if (countAllocations) ++allocations;
+  if (bench::editorCodeRunning) ++allocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
 
 void* allocateAligned(std::size_t size, std::align_val_t align) {
-  if (countAllocations) ++allocations;
+  if (bench::editorCodeRunning) ++allocations;
   auto a = static_cast<std::size_t>(align);
   std::size_t rounded = (size + a - 1) / a * a;
   if (void* p = std::aligned_alloc(a, rounded == 0 ? a : rounded)) return p;
@@ -93,110 +77,24 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int itemCount = 1000;
-constexpr std::uint32_t keyEditor = 0x70;  // F1, the editor key of the default settings
 constexpr std::uint32_t keyI = 0x49;
 constexpr int rightButton = 1;
 constexpr int wheelNotch = 120;
 constexpr int lookCounts = 40;  // 2 degrees of turn: the drag's target moves every frame
 
-int benchModule;
-qor::FrameClock frameClock;
-bool inFrame = false;
-double frameSeconds = 0;
-double nativeSeconds = 0;
-std::uint64_t frameNatives = 0;
-
-double since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The main script's loop, with the editor's frame timed and its allocations counted.
-void mainLoop() {
-  frameClock.previous = qor::clockSeconds();
-  for (;;) {
-    auto start = Clock::now();
-    inFrame = true;
-    countAllocations = true;
-    qor::runFrame(frameClock);
-    countAllocations = false;
-    inFrame = false;
-    frameSeconds += since(start);
-    scriptWait(0);
-  }
-}
-
-void press(std::uint32_t vk) {
-  sim::host().keyDown(vk);
-  sim::host().runFrame();
-  sim::host().keyUp(vk);
-  sim::host().runFrame();
-}
-
-// Crates and benches within 40 m ahead of the camera, a tenth of them buses, all selected.
-void placeSelectedItems(Vec4 centre) {
-  sim::World& world = sim::host().world();
-  const char* names[] = {sim::sampleModel::crate.data(), "prop_bench_01",
-                         sim::sampleModel::bus.data()};
-  std::vector<std::uint32_t> ids;
-  for (int i = 0; i < itemCount; ++i) {
-    int kind = i % 10 == 9 ? 2 : i % 2;
-    double angle = i * 2.399963;  // golden angle: an even spread
-    double radius = 40 * std::sqrt((i + 0.5) / itemCount);
-    Vec4 position{centre.x + static_cast<float>(radius * std::cos(angle)),
-                  centre.y + 50 + static_cast<float>(radius * std::sin(angle)), 0, 0};
-    ModelKey key = sim::gameModelKey(names[kind]);
-    EntityHandle entity = world.addGameEntity(
-        kind == 2 ? sim::EntityType::vehicle : sim::EntityType::object, key, position,
-        Vec4{0, 0, static_cast<float>(i % 360), 0});
-    qor::MapItem item;
-    item.id = qor::takeNextId();
-    item.model = names[kind];
-    item.key = key;
-    item.entity = entity;
-    item.position = position;
-    qor::addItem(item);
-    ids.push_back(item.id);
-  }
-  qor::setSelection(ids);
-}
-
-// Opens the editor on a fresh plug-in with the items placed and selected; false if it didn't open.
+// Opens the editor on a fresh plug-in with 1,000 crates, benches and buses within 40 m of a point
+// 50 m ahead, all selected, looking down some 30 degrees so the crosshair meets the ground amid
+// them; false if it didn't open.
 bool openEditorWithSelection(const std::filesystem::path& root) {
-  namespace fs = std::filesystem;
-  // The data folder is "QORMapEditor\" under the current folder when no plug-in module is loaded.
-  fs::remove_all(root);
-  fs::create_directories(root / "QORMapEditor" / "Maps" / "Autoload");
-  fs::current_path(root);
-  qor::resetPlugin();  // each run starts as the plug-in does at load
-  sim::resetHost();
-  qor::loadSettings();
-  scriptRegister(&benchModule, mainLoop);
-  scriptRegister(&benchModule, qor::jobScript);
-  keyboardHandlerRegister(qor::onKeyboardMessage);
-  sim::host().runFrames(2);
-  press(keyEditor);
-  sim::host().runFrames(30);  // the camera's render check comes 0.4 s after it starts
-  if (!qor::editorOpen() || qor::cameraMode() != qor::CameraMode::fly || !qor::cameraConfirmed()) {
-    return false;
-  }
-  // Looking down some 30 degrees, so the crosshair meets the ground amid the items.
+  if (!bench::openEditor(root)) return false;
   Vec4 camera = qor::cameraPosition();
   qor::setCameraPose(Vec4{camera.x, camera.y, 30, 0}, 0, -30);
-  placeSelectedItems(qor::cameraPosition());
+  Vec4 centre = qor::cameraPosition();
+  centre.y += 50;
+  qor::setSelection(bench::placeItems(itemCount, centre, 40));
   sim::host().runFrames(2);  // each model measured once
   return qor::mapDocument().selection.size() == itemCount;
-}
-
-void closeEditor(const std::filesystem::path& previous, const std::filesystem::path& root) {
-  if (qor::editorOpen()) press(keyEditor);
-  keyboardHandlerUnregister(qor::onKeyboardMessage);
-  scriptUnregister(&benchModule);
-  qor::stopRawMouse();  // as detach does: the next run's reset wants the thread gone
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(root);
 }
 
 // What the player does: `begin` once, `input(frame)` before every frame, `end` once after;
@@ -216,7 +114,7 @@ void measureFrames(benchmark::State& state, const Edit& edit) {
   fs::path previous = fs::current_path();
   if (!openEditorWithSelection(root)) {
     state.SkipWithError("the editor did not open with the items selected");
-    closeEditor(previous, root);
+    bench::closeEditor(previous, root);
     return;
   }
   std::uint64_t frame = 0;
@@ -228,23 +126,10 @@ void measureFrames(benchmark::State& state, const Edit& edit) {
   if (!edit.active()) {
     state.SkipWithError("the edit under test did not start");
     edit.end();
-    closeEditor(previous, root);
+    bench::closeEditor(previous, root);
     return;
   }
-  sim::host().onNativeCall([](sim::NativeCall& call) {
-    bool counting = countAllocations;
-    countAllocations = false;  // the world's own allocations are not the editor's
-    auto start = Clock::now();
-    sim::findNative(call.hash)->handler(sim::host().world(), call);
-    if (inFrame) {
-      nativeSeconds += since(start);
-      ++frameNatives;
-    }
-    countAllocations = counting;
-    return true;
-  });
-  frameSeconds = nativeSeconds = 0;
-  frameNatives = 0;
+  bench::startMetering();
   allocations = 0;
   std::size_t undoSteps = qor::undoSteps().size();
   for (auto _ : state) {
@@ -252,15 +137,16 @@ void measureFrames(benchmark::State& state, const Edit& edit) {
     sim::host().runFrame();
   }
   double frames = static_cast<double>(state.iterations());
-  state.counters["editor_us_per_frame"] = (frameSeconds - nativeSeconds) / frames * 1e6;
-  state.counters["world_us_per_frame"] = nativeSeconds / frames * 1e6;
-  state.counters["natives_per_frame"] = static_cast<double>(frameNatives) / frames;
+  const bench::FrameMeter& m = bench::meter;
+  state.counters["editor_us_per_frame"] = (m.frameSeconds - m.nativeSeconds) / frames * 1e6;
+  state.counters["world_us_per_frame"] = m.nativeSeconds / frames * 1e6;
+  state.counters["natives_per_frame"] = static_cast<double>(m.natives) / frames;
   state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frames;
-  sim::host().onNativeCall(nullptr);
+  bench::stopMetering();
   if (!edit.active()) state.SkipWithError("the edit ended during the run");
   if (qor::undoSteps().size() != undoSteps) state.SkipWithError("the burst broke into steps");
   edit.end();
-  closeEditor(previous, root);
+  bench::closeEditor(previous, root);
 }
 
 void noInput(std::uint64_t) {}
@@ -319,7 +205,7 @@ void UndoMemory(benchmark::State& state) {
   fs::path previous = fs::current_path();
   if (!openEditorWithSelection(root)) {
     state.SkipWithError("the editor did not open with the items selected");
-    closeEditor(previous, root);
+    bench::closeEditor(previous, root);
     return;
   }
   std::size_t bytes = 0;
@@ -352,7 +238,7 @@ void UndoMemory(benchmark::State& state) {
     state.SkipWithError("the stack did not hold 200 steps of 1,000 items");
   }
   qor::clearUndo();
-  closeEditor(previous, root);
+  bench::closeEditor(previous, root);
 }
 BENCHMARK(UndoMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
