@@ -1,15 +1,86 @@
 #include "ui/text_entry.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "base/log.h"
 #include "input/input.h"
+#include "platform/host.h"
+#include "platform/os.h"
+#include "storage/files.h"
 
 namespace qor {
 namespace {
 
+constexpr std::size_t maxEntryBytes = 64;
+
 // From load to unload.
 struct TextEntryState {
-  bool open = false;  // the value entry box is open
+  bool open = false;           // the value entry box is open
+  std::string prompt;          // the line above the typed text
+  std::string text;            // what has been typed
+  TextEntryCallback callback;  // gets the text on Enter
 };
 TextEntryState state;
+
+float pxX(float n) { return n / screenWidth(); }
+float pxY(float n) { return n / screenHeight(); }
+
+// Rectangles never shrink below a pixel, or a thin line would vanish on a small window.
+void rect(float x, float y, float width, float height, std::uint32_t colour) {
+  drawRect(x, y, std::max(width, pxX(1)), std::max(height, pxY(1)), colour);
+}
+
+void drawBox() {
+  rect(0.30f, 0.40f, 0.40f, 0.085f, 0x0B0F14F0);
+  rect(0.30f, 0.40f, 0.40f, pxY(3), 0x1EC8B4FF);
+  if (!state.prompt.empty()) {
+    drawText(state.prompt.c_str(), 0.30f + pxX(14), 0.40f + pxY(12), 0.016f, 0x9AA6B2FF, 0);
+  }
+  bool cursorShown = (os::tickCount() / 500) % 2 == 0;  // blinks once a second
+  std::string line = state.text + (cursorShown ? "_" : " ");
+  drawText(line.c_str(), 0.30f + pxX(14), 0.40f + pxY(40), 0.020f, 0xEEF2F5FF, 0);
+  drawText("Enter: OK   Esc: cancel", 0.70f - pxX(14), 0.40f + pxY(12), 0.013f, 0x9AA6B2FF, 2);
+}
+
+void close() {
+  state.open = false;
+  setKeyboardCaptured(false);
+}
+
+// Reads a number as the C library does; false when nothing reads as one or it isn't finite.
+bool readNumber(const char* text, double& number) {
+  char* end = nullptr;
+  number = std::strtod(text, &end);
+  return end != text && std::isfinite(number);
+}
+
+void takeNumber(const NumberEntry& row, const std::string& text) {
+  if (text.empty()) return;
+  bool relative = text[0] == '+';
+  double number = 0;
+  if (!readNumber(text.c_str() + (relative ? 1 : 0), number)) {
+    notify("not a number: %s", text.c_str());
+    return;
+  }
+  if (row.isInt) {
+    if (relative) number += *row.intTarget;
+    double rounded = std::round(number);  // halves away from zero
+    std::int32_t value = 0;
+    if (rounded >= INT32_MIN && rounded <= INT32_MAX) value = static_cast<std::int32_t>(rounded);
+    *row.intTarget = std::max(std::min(value, row.intMax), row.intMin);
+  } else {
+    if (relative) number += *row.floatTarget;
+    // Past the float range the conversion would be undefined; the clamp takes it to a bound.
+    float value = std::fabs(number) > FLT_MAX ? std::copysign(INFINITY, static_cast<float>(number))
+                                              : static_cast<float>(number);
+    *row.floatTarget = std::max(std::min(value, row.floatMax), row.floatMin);
+  }
+  if (row.action) row.action();
+}
 
 }  // namespace
 
@@ -18,6 +89,67 @@ bool textEntryOpen() { return state.open; }
 void setTextEntryOpen(bool open) {
   state.open = open;
   setKeyboardCaptured(open);  // the box reads the keys itself
+}
+
+void openTextEntry(std::string prompt, std::string initial, TextEntryCallback callback) {
+  setTextEntryOpen(true);
+  state.prompt = std::move(prompt);
+  state.text = std::move(initial);
+  state.callback = std::move(callback);
+}
+
+char entryCharacter(int vk, bool shift) {
+  if (vk >= 0x41 && vk <= 0x5A) return static_cast<char>((shift ? 'A' : 'a') + (vk - 0x41));
+  if (vk >= 0x30 && vk <= 0x39) return shift ? ")!@#$%^&*("[vk - 0x30] : static_cast<char>(vk);
+  if (vk >= 0x60 && vk <= 0x69) return static_cast<char>('0' + (vk - 0x60));
+  switch (vk) {
+    case 0x20: return ' ';
+    case 0x6D: return '-';
+    case 0x6E:
+    case 0xBE: return '.';
+    case 0xBB: return shift ? '+' : '=';
+    case 0xBC: return ',';
+    case 0xBD: return shift ? '_' : '-';
+    case 0xBF: return '/';
+    case 0xDC: return shift ? '|' : '\\';
+    default: return 0;
+  }
+}
+
+void runTextEntry() {
+  bool shift = keyHeldRaw(0x10) || keyHeldRaw(0xA0) || keyHeldRaw(0xA1);
+  for (int vk = 1; vk <= 255; ++vk) {
+    if (!keyPressedRaw(vk)) continue;
+    if (vk == 0x0D) {
+      // Closed before the callback runs, so the callback may open the box again.
+      close();
+      TextEntryCallback callback = std::move(state.callback);
+      state.callback = nullptr;
+      std::string text = trimText(state.text);
+      if (callback) callback(text);
+      return;
+    }
+    if (vk == 0x1B) {
+      close();
+      state.callback = nullptr;
+      return;
+    }
+    if (vk == 0x08) {
+      if (!state.text.empty()) state.text.pop_back();
+      continue;
+    }
+    char c = entryCharacter(vk, shift);
+    if (c != 0 && state.text.size() < maxEntryBytes) state.text += c;
+  }
+  drawBox();
+}
+
+void openNumberEntry(NumberEntry row) {
+  std::string current = row.isInt ? formatText("%d", *row.intTarget)
+                                  : formatText("%.3f", static_cast<double>(*row.floatTarget));
+  std::string prompt = row.label + " (now " + current + "): type a number, or +n to add";
+  openTextEntry(std::move(prompt), std::string(),
+                [row = std::move(row)](const std::string& text) { takeNumber(row, text); });
 }
 
 void resetTextEntry() { state = TextEntryState{}; }

@@ -1,0 +1,303 @@
+#include "ui/text_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../app/plugin_fixture.h"
+#include "host/host.h"
+#include "host/input_devices.h"
+#include "input/input.h"
+#include "input/keyboard.h"
+#include "platform/host.h"
+
+namespace qor {
+namespace {
+
+int entryModule;
+
+// The main loop's share of the box: the poll, then the box while it is open, on a script so its
+// drawing is the host's frame drawing.
+void entryScript() {
+  for (;;) {
+    pollInput();
+    if (textEntryOpen()) runTextEntry();
+    scriptWait(0);
+  }
+}
+
+class TextEntry : public testing::PluginTest {
+ protected:
+  void SetUp() override {
+    PluginTest::SetUp();
+    scriptRegister(&entryModule, entryScript);
+    keyboardHandlerRegister(onKeyboardMessage);
+    host().runFrame();  // the script's first frame
+  }
+  void TearDown() override {
+    keyboardHandlerUnregister(onKeyboardMessage);
+    scriptUnregister(&entryModule);
+    PluginTest::TearDown();
+  }
+  static sim::Host& host() { return sim::host(); }
+
+  // Keys down together for one frame, then up.
+  static void press(std::initializer_list<std::uint32_t> keys) {
+    for (std::uint32_t vk : keys) host().keyDown(vk);
+    host().runFrame();
+    for (std::uint32_t vk : keys) host().keyUp(vk);
+  }
+  static void type(const std::vector<std::uint32_t>& keys) {
+    for (std::uint32_t vk : keys) press({vk});
+  }
+  // Opens a box that records what Enter hands over.
+  void openRecording(std::string initial = "") {
+    openTextEntry("Name", std::move(initial), [this](const std::string& text) {
+      received.push_back(text);
+    });
+  }
+  // What the box shows as typed, without the blinking cursor.
+  static std::string shownText() {
+    for (const sim::DrawText& t : host().frameTexts()) {
+      if (t.scale == 0.020f) return t.text.substr(0, t.text.size() - 1);
+    }
+    return "<no box>";
+  }
+  std::vector<std::string> received;
+};
+
+TEST(TextEntryKeys, EachKeyTypesItsCharacterWithAndWithoutShift) {
+  struct Case {
+    int vk;
+    char plain, shifted;
+  };
+  const Case cases[] = {
+      {0x41, 'a', 'A'}, {0x5A, 'z', 'Z'}, {0x30, '0', ')'}, {0x31, '1', '!'}, {0x32, '2', '@'},
+      {0x35, '5', '%'}, {0x39, '9', '('}, {0x60, '0', '0'}, {0x65, '5', '5'}, {0x69, '9', '9'},
+      {0x20, ' ', ' '}, {0x6D, '-', '-'}, {0x6E, '.', '.'}, {0xBE, '.', '.'}, {0xBB, '=', '+'},
+      {0xBC, ',', ','}, {0xBD, '-', '_'}, {0xBF, '/', '/'}, {0xDC, '\\', '|'},
+      // Keys that type nothing: keypad + * /, semicolon, quote, brackets, Shift, Tab, F1.
+      {0x6B, 0, 0},     {0x6A, 0, 0},     {0x6F, 0, 0},     {0xBA, 0, 0},     {0xDE, 0, 0},
+      {0xDB, 0, 0},     {0xDD, 0, 0},     {0x10, 0, 0},     {0x09, 0, 0},     {0x70, 0, 0},
+      {0x40, 0, 0},     {0x5B, 0, 0},     {0x2F, 0, 0},     {0x3A, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vk);
+    EXPECT_EQ(entryCharacter(c.vk, false), c.plain);
+    EXPECT_EQ(entryCharacter(c.vk, true), c.shifted);
+  }
+}
+
+TEST_F(TextEntry, TypesWithEitherShiftBackspacesAndHandsOverTheTrimmedText) {
+  openRecording("x");
+  type({0x20, 0x41});
+  for (std::uint32_t shiftKey : {0x10u, 0xA0u, 0xA1u}) {
+    host().keyDown(shiftKey);
+    press({0x31});
+    host().keyUp(shiftKey);
+  }
+  type({0x08, 0x65, 0x20});
+  EXPECT_EQ(shownText(), "x a!!5 ");
+  ASSERT_TRUE(textEntryOpen());
+  EXPECT_TRUE(keyboardCaptured());
+  press({0x0D});
+  EXPECT_FALSE(textEntryOpen());
+  EXPECT_FALSE(keyboardCaptured());
+  EXPECT_EQ(received, std::vector<std::string>{"x a!!5"});
+  EXPECT_TRUE(host().frameTexts().empty());
+}
+
+TEST_F(TextEntry, KeysOfOneFrameGoInKeyOrderSoEnterWithALetterSubmitsWithoutIt) {
+  openRecording();
+  press({0x0D, 0x41});  // A (0x41) comes after Enter (0x0D)
+  EXPECT_EQ(received, std::vector<std::string>{""});
+}
+
+TEST_F(TextEntry, StopsAtSixtyFourBytes) {
+  openRecording(std::string(63, 'b'));
+  type({0x41, 0x42});
+  EXPECT_EQ(shownText(), std::string(63, 'b') + "a");
+  press({0x08});
+  EXPECT_EQ(shownText(), std::string(63, 'b'));
+}
+
+TEST_F(TextEntry, EscapeClosesWithoutTheCallbackAndTheNextBoxStartsAfresh) {
+  openRecording("old");
+  type({0x41, 0x1B});
+  EXPECT_FALSE(textEntryOpen());
+  EXPECT_TRUE(host().frameTexts().empty());
+  openRecording("new");
+  press({0x0D});
+  EXPECT_EQ(received, std::vector<std::string>{"new"});
+}
+
+TEST_F(TextEntry, ACallbackMayOpenTheBoxAgain) {
+  openTextEntry("first", "", [this](const std::string&) {
+    openTextEntry("second", "2", [this](const std::string& t) { received.push_back(t); });
+  });
+  press({0x0D});
+  ASSERT_TRUE(textEntryOpen());
+  press({0x0D});
+  EXPECT_EQ(received, std::vector<std::string>{"2"});
+}
+
+TEST_F(TextEntry, DrawsTheBoxAndACursorThatBlinksOnTheTickCount) {
+  host().input().setClientSize(1000, 500);
+  openRecording("ab");
+  host().runFrame();
+  const auto& rects = host().frameRects();
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_FLOAT_EQ(rects[0].x, 0.30f);
+  EXPECT_FLOAT_EQ(rects[0].y, 0.40f);
+  EXPECT_FLOAT_EQ(rects[0].width, 0.40f);
+  EXPECT_FLOAT_EQ(rects[0].height, 0.085f);
+  EXPECT_EQ(rects[0].colour, 0x0B0F14F0u);
+  EXPECT_FLOAT_EQ(rects[1].height, 3.0f / 500);
+  EXPECT_EQ(rects[1].colour, 0x1EC8B4FFu);
+  const auto& texts = host().frameTexts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].text, "Name");
+  EXPECT_FLOAT_EQ(texts[0].x, 0.30f + 14.0f / 1000);
+  EXPECT_FLOAT_EQ(texts[0].y, 0.40f + 12.0f / 500);
+  EXPECT_EQ(texts[0].colour, 0x9AA6B2FFu);
+  EXPECT_FLOAT_EQ(texts[1].y, 0.40f + 40.0f / 500);
+  EXPECT_EQ(texts[1].colour, 0xEEF2F5FFu);
+  EXPECT_EQ(texts[2].text, "Enter: OK   Esc: cancel");
+  EXPECT_FLOAT_EQ(texts[2].x, 0.70f - 14.0f / 1000);
+  EXPECT_EQ(texts[2].alignment, 2);
+  // Over a few seconds of frames the cursor shows the phase of the tick count each time.
+  int blanks = 0;
+  for (int i = 0; i < 240; ++i) {
+    host().runFrame();
+    bool even = (host().tickCount() / 500) % 2 == 0;
+    ASSERT_EQ(host().frameTexts()[1].text, even ? "ab_" : "ab ");
+    blanks += even ? 0 : 1;
+  }
+  EXPECT_GT(blanks, 0);
+  EXPECT_LT(blanks, 240);
+}
+
+// A number row as the menu would hand it over, and the text typed into its box.
+class NumberEntryTest : public TextEntry {
+ protected:
+  // Types the text key by key (digits, letters, '.', '-', '+') and presses Enter.
+  static void typeAndEnter(const std::string& text) {
+    for (char c : text) {
+      if (c >= '0' && c <= '9') press({static_cast<std::uint32_t>(c)});
+      else if (c >= 'a' && c <= 'z') press({static_cast<std::uint32_t>(c - 'a' + 0x41)});
+      else if (c == '.') press({0xBE});
+      else if (c == '-') press({0xBD});
+      else if (c == '+') {
+        host().keyDown(0x10);
+        press({0xBB});
+        host().keyUp(0x10);
+      } else FAIL() << "no key for " << c;
+    }
+    press({0x0D});
+  }
+  NumberEntry intRow() {
+    NumberEntry row;
+    row.label = "Count";
+    row.intTarget = &intValue;
+    row.intMin = 1;
+    row.intMax = 100;
+    row.action = [this] { ++actions; };
+    return row;
+  }
+  NumberEntry floatRow() {
+    NumberEntry row;
+    row.label = "Height";
+    row.isInt = false;
+    row.floatTarget = &floatValue;
+    row.floatMin = -5;
+    row.floatMax = 20;
+    row.action = [this] { ++actions; };
+    return row;
+  }
+  std::int32_t intValue = 10;
+  float floatValue = 2;
+  int actions = 0;
+};
+
+TEST_F(NumberEntryTest, PromptShowsTheCurrentValue) {
+  openNumberEntry(intRow());
+  host().runFrame();
+  EXPECT_EQ(host().frameTexts().at(0).text, "Count (now 10): type a number, or +n to add");
+  press({0x1B});
+  floatValue = 2.5f;
+  openNumberEntry(floatRow());
+  host().runFrame();
+  EXPECT_EQ(host().frameTexts().at(0).text, "Height (now 2.500): type a number, or +n to add");
+}
+
+TEST_F(NumberEntryTest, IntRowsRoundHalvesAwayFromZeroAddOnPlusAndClamp) {
+  struct Case {
+    std::string typed;
+    std::int32_t stored;
+  };
+  const Case cases[] = {
+      {"+5", 15},  {"250", 100}, {"-3", 1},    {"2.5", 3},   {"-2.5", 1}, {"3.5", 4},
+      {"+2.5", 13}, {"+-5", 5},   {"55.49", 55}, {"1e1", 10}, {"7abc", 7},
+      {"5000000000", 1},  // past the 32-bit range it is 0, then clamped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    intValue = 10;
+    actions = 0;
+    openNumberEntry(intRow());
+    typeAndEnter(c.typed);
+    EXPECT_EQ(intValue, c.stored);
+    EXPECT_EQ(actions, 1);
+  }
+  // Halves away from zero below zero too, where the bounds allow it.
+  NumberEntry wide = intRow();
+  wide.intMin = -100;
+  openNumberEntry(wide);
+  typeAndEnter("-2.5");
+  EXPECT_EQ(intValue, -3);
+  EXPECT_TRUE(host().notifications().empty());
+}
+
+TEST_F(NumberEntryTest, FloatRowsAddOnPlusAndClamp) {
+  struct Case {
+    std::string typed;
+    float stored;
+  };
+  const Case cases[] = {
+      {"+0.25", 2.25f}, {"1e1", 10}, {"-7", -5}, {"99", 20}, {"+-1.5", 0.5f}, {"1e300", 20},
+      {"-1e300", -5},  {"0.125", 0.125f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    floatValue = 2;
+    actions = 0;
+    openNumberEntry(floatRow());
+    typeAndEnter(c.typed);
+    EXPECT_FLOAT_EQ(floatValue, c.stored);
+    EXPECT_EQ(actions, 1);
+  }
+}
+
+TEST_F(NumberEntryTest, TextThatIsNoNumberSaysSoAndChangesNothing) {
+  for (const std::string typed : {"abc", "+", "-", ".", "inf", "nan", "e5"}) {
+    SCOPED_TRACE(typed);
+    openNumberEntry(floatRow());
+    typeAndEnter(typed);
+    EXPECT_FLOAT_EQ(floatValue, 2);
+    EXPECT_EQ(host().notifications().back(), "QOR Map Editor: not a number: " + typed);
+  }
+  EXPECT_EQ(actions, 0);
+}
+
+TEST_F(NumberEntryTest, EnterWithNothingTypedChangesNothingAndSaysNothing) {
+  openNumberEntry(intRow());
+  type({0x20, 0x20});
+  press({0x0D});
+  EXPECT_EQ(intValue, 10);
+  EXPECT_EQ(actions, 0);
+  EXPECT_TRUE(host().notifications().empty());
+}
+
+}  // namespace
+}  // namespace qor
