@@ -69,13 +69,16 @@ bool aboveOne(const char* first, const char* last, bool hex) {
 
 }  // namespace
 
-double textToDouble(std::string_view text) {
+double textToDouble(std::string_view text) { return leadingDouble(text).value_or(0); }
+
+std::optional<double> leadingDouble(std::string_view text) {
   const char* first = text.data();
   const char* last = first + text.size();
   while (first != last && cSpace(*first)) ++first;
   bool negative = false;
   if (first != last && (*first == '+' || *first == '-')) negative = *first++ == '-';
-  if (first != last && (*first == '+' || *first == '-')) return 0;  // from_chars would take a second sign
+  // from_chars would take a second sign
+  if (first != last && (*first == '+' || *first == '-')) return std::nullopt;
   auto format = std::chars_format::general;
   if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X') &&
       (hexDigit(first[2]) || (first[2] == '.' && last - first > 3 && hexDigit(first[3])))) {
@@ -87,7 +90,7 @@ double textToDouble(std::string_view text) {
   if (error == std::errc::result_out_of_range) {
     value = aboveOne(first, end, format == std::chars_format::hex) ? std::numeric_limits<double>::infinity() : 0;
   } else if (error != std::errc()) {
-    value = 0;
+    return std::nullopt;
   }
   return negative ? -value : value;
 }

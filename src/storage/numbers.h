@@ -14,6 +14,8 @@ namespace qor {
 // Text that begins with no number gives 0; a number too large for a double gives an infinity of
 // its sign, one too small 0.
 double textToDouble(std::string_view text);
+// The same reading, but none when the text begins with no number (what someone typed).
+std::optional<double> leadingDouble(std::string_view text);
 
 // The double narrowed to a float; beyond the float range it becomes an infinity of its sign.
 float narrowToFloat(double value);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "base/log.h"
@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/os.h"
 #include "storage/files.h"
+#include "storage/numbers.h"
 
 namespace qor {
 namespace {
@@ -51,11 +52,13 @@ void close() {
   setKeyboardCaptured(false);
 }
 
-// Reads a number as the C library does; false when nothing reads as one or it isn't finite.
+// Reads a number in the C locale's form, whatever locale the game set; false when nothing reads as
+// one or it isn't finite.
 bool readNumber(const char* text, double& number) {
-  char* end = nullptr;
-  number = std::strtod(text, &end);
-  return end != text && std::isfinite(number);
+  std::optional<double> read = leadingDouble(text);
+  if (!read || !std::isfinite(*read)) return false;
+  number = *read;
+  return true;
 }
 
 void takeNumber(const NumberEntry& row, const std::string& text) {
