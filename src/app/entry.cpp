@@ -29,6 +29,7 @@
 #include "storage/favourites.h"
 #include "storage/files.h"
 #include "storage/settings.h"
+#include "ui/menu.h"
 #include "ui/text_entry.h"
 
 namespace qor {
@@ -77,6 +78,7 @@ void resetPlugin() {
   resetMapIo();
   resetAutoload();
   resetTextEntry();
+  ui::resetMenuState();
   resetPlacement();
   resetCopyTools();
   resetSelection();
