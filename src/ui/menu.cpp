@@ -31,6 +31,17 @@ std::string formatted(const char* format, T value) {
   return buffer;
 }
 
+// A row with what every type has; the builders add their own fields.
+MenuItem makeRow(MenuItemType type, std::string label, std::string help,
+                 std::function<void()> action) {
+  MenuItem row;
+  row.type = type;
+  row.label = std::move(label);
+  row.help = std::move(help);
+  row.action = std::move(action);
+  return row;
+}
+
 Page& appendRow(Page& page, MenuItem row) {
   page.rows.push_back(std::move(row));
   return page;
@@ -39,84 +50,62 @@ Page& appendRow(Page& page, MenuItem row) {
 }  // namespace
 
 Page& Page::addAction(std::string label, std::string help, std::function<void()> action) {
-  MenuItem row;
-  row.type = MenuItemType::Action;
-  row.label = std::move(label);
-  row.help = std::move(help);
-  row.action = std::move(action);
+  MenuItem row = makeRow(MenuItemType::Action, std::move(label),
+                         std::move(help), std::move(action));
   return appendRow(*this, std::move(row));
 }
 
 Page& Page::addToggle(std::string label, bool* target, std::string help,
                       std::function<void()> onChange) {
-  MenuItem row;
-  row.type = MenuItemType::Toggle;
-  row.label = std::move(label);
+  MenuItem row = makeRow(MenuItemType::Toggle, std::move(label),
+                         std::move(help), std::move(onChange));
   row.boolTarget = target;
-  row.help = std::move(help);
-  row.action = std::move(onChange);
   return appendRow(*this, std::move(row));
 }
 
 Page& Page::addInt(std::string label, std::int32_t* target, std::int32_t min, std::int32_t max,
                    std::int32_t step, const char* format, std::string help,
                    std::function<void()> onChange) {
-  MenuItem row;
-  row.type = MenuItemType::Int;
-  row.label = std::move(label);
+  MenuItem row = makeRow(MenuItemType::Int, std::move(label), std::move(help), std::move(onChange));
   row.intTarget = target;
   row.intMin = min;
   row.intMax = max;
   row.intStep = step;
   row.format = format;
-  row.help = std::move(help);
-  row.action = std::move(onChange);
   return appendRow(*this, std::move(row));
 }
 
 Page& Page::addFloat(std::string label, float* target, float min, float max, float step,
                      const char* format, std::string help, std::function<void()> onChange) {
-  MenuItem row;
-  row.type = MenuItemType::Float;
-  row.label = std::move(label);
+  MenuItem row = makeRow(MenuItemType::Float, std::move(label),
+                         std::move(help), std::move(onChange));
   row.floatTarget = target;
   row.floatMin = min;
   row.floatMax = max;
   row.floatStep = step;
   row.format = format;
-  row.help = std::move(help);
-  row.action = std::move(onChange);
   return appendRow(*this, std::move(row));
 }
 
 Page& Page::addChoice(std::string label, std::int32_t* target, std::vector<std::string> options,
                       std::string help, std::function<void()> onChange) {
-  MenuItem row;
-  row.type = MenuItemType::Choice;
-  row.label = std::move(label);
+  MenuItem row = makeRow(MenuItemType::Choice, std::move(label),
+                         std::move(help), std::move(onChange));
   row.intTarget = target;
   row.options = std::move(options);
-  row.help = std::move(help);
-  row.action = std::move(onChange);
   return appendRow(*this, std::move(row));
 }
 
 Page& Page::addLink(std::string label, std::int32_t targetPage, std::string help,
                     std::function<void()> beforeOpening) {
-  MenuItem row;
-  row.type = MenuItemType::Link;
-  row.label = std::move(label);
+  MenuItem row = makeRow(MenuItemType::Link, std::move(label),
+                         std::move(help), std::move(beforeOpening));
   row.targetPage = targetPage;
-  row.help = std::move(help);
-  row.action = std::move(beforeOpening);
   return appendRow(*this, std::move(row));
 }
 
 Page& Page::addInfo(std::string label, std::string help, std::function<std::string()> valueText) {
-  MenuItem row;
-  row.type = MenuItemType::Info;
-  row.label = std::move(label);
-  row.help = std::move(help);
+  MenuItem row = makeRow(MenuItemType::Info, std::move(label), std::move(help), nullptr);
   row.valueText = std::move(valueText);
   return appendRow(*this, std::move(row));
 }
