@@ -30,6 +30,7 @@
 #include "storage/files.h"
 #include "storage/settings.h"
 #include "ui/menu.h"
+#include "ui/selection_page.h"
 #include "ui/text_entry.h"
 
 namespace qor {
@@ -78,6 +79,7 @@ void resetPlugin() {
   resetMapIo();
   resetAutoload();
   resetTextEntry();
+  ui::resetSelectionPage();
   ui::resetMenuState();
   resetPlacement();
   resetCopyTools();
