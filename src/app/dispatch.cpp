@@ -15,12 +15,16 @@
 #include "input/bindings.h"
 #include "input/input.h"
 #include "storage/settings.h"
+#include "ui/menu.h"
+#include "ui/menu_tree.h"
 
 namespace qor {
 namespace {
 
-// The menu doesn't exist yet: every rule that reads it sees it hidden.
-constexpr bool menuVisible = false;
+// The Selection page shows the selection as it is now.
+void refreshSelectionPage() {
+  if (ui::currentPageIndex() == ui::selectionPage) ui::rebuildCurrentPage();
+}
 
 bool clickPressed(ClickSource& source) {
   if (mousePressed(mouseLeft)) {
@@ -40,19 +44,25 @@ void click(ClickSource source, double now) {
     noteClick(source, now, commitPlacement());
   } else {
     clickSelect(source, now, takeOverEntity);
+    refreshSelectionPage();
   }
 }
 
 // C or Y: more of the hovered item, else of the first selected one, else of the hovered world object.
-void copy() {
+// True when placing started.
+bool copy() {
   const PickResult& hit = pick();
+  const MapItem* item = nullptr;
   if (hit.hoverItemId != 0) {
-    if (const MapItem* item = findItem(hit.hoverItemId)) copyToPlace(*item);
+    item = findItem(hit.hoverItemId);
   } else if (!mapDocument().selection.empty()) {
-    if (const MapItem* item = findItem(mapDocument().selection.front())) copyToPlace(*item);
+    item = findItem(mapDocument().selection.front());
   } else if (!hit.hoverWorldEntity.isZero()) {
-    copyWorldObject(hit.hoverWorldEntity);
+    return copyWorldObject(hit.hoverWorldEntity);
   }
+  if (item == nullptr) return false;
+  copyToPlace(*item);
+  return true;
 }
 
 void remove() {
@@ -95,24 +105,33 @@ void dispatchInput(double now, float dt) {
   }
   if (padPressed(padLeftStick)) setPadFast(!padFast());
   if (padPressed(padStart)) undo();
-  if (keyPressed(keyEscape) || padPressed(padB)) {
+  bool byPad = padPressed(padB);
+  if (keyPressed(keyEscape) || byPad) {
     if (placing()) {
-      cancelPlacing();  // B shows the menu again here, once there is one
+      cancelPlacing();
+      if (byPad) ui::setMenuVisible(true);  // back at the list the model came from
     } else if (!mapDocument().selection.empty()) {
       clearSelection();
     }
+    refreshSelectionPage();
   }
   ClickSource source = ClickSource::mouse;
   if (clickPressed(source)) click(source, now);
-  if (keyPressed(keyC) || padPressed(padY)) copy();
-  if (keyPressed(keyDelete) || padPressed(padX)) remove();
+  if (keyPressed(keyC) || padPressed(padY)) {
+    // With the menu out of the way, pad A puts the copy down.
+    if (copy() && lastInputWasPad()) ui::setMenuVisible(false);
+  }
+  if (keyPressed(keyDelete) || padPressed(padX)) {
+    remove();
+    refreshSelectionPage();
+  }
   if (keyPressed(keyG) && !mapDocument().selection.empty()) snapToGround(now);
   wheel(now);
   if (placing()) {
-    placementKeys(dt, rotateMode(), menuVisible);
+    placementKeys(dt, rotateMode(), ui::isMenuVisible());
   } else {
     keyboardManipulate(now, dt);
-    padManipulate(now, dt, menuVisible);
+    padManipulate(now, dt, ui::isMenuVisible());
   }
   dragUpdate(now, placing());
 }

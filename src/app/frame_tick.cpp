@@ -14,6 +14,8 @@
 #include "platform/host.h"
 #include "platform/natives.h"
 #include "storage/settings.h"
+#include "ui/menu.h"
+#include "ui/menu_tree.h"
 #include "ui/text_entry.h"
 
 namespace qor {
@@ -64,7 +66,10 @@ void editorTick(double now, float dt) {
   if (dragging()) ignore = dragPickIgnore();
   pickAtCrosshair(ignore, dragging());
   if (!entry) dispatchInput(now, dt);
-  closeMoveStepIfIdle(now);  // the Selection page is rebuilt then, once there is one
+  // The Selection page's numbers catch up once a burst of moves has settled.
+  if (closeMoveStepIfIdle(now) && ui::currentPageIndex() == ui::selectionPage) {
+    ui::rebuildCurrentPage();
+  }
   updatePreview();
   // modelBrowserTick(now) and drawOverlay() run here, text entry or not (with the model browser
   // and the overlay).

@@ -6,12 +6,18 @@
 
 #include "../editor/fence_model.h"
 #include "editor_fixture.h"
+#include "host/input_devices.h"
 #include "document/map_document.h"
 #include "editor/copy_tools.h"
 #include "editor/placement.h"
 #include "editor/selection.h"
 #include "editor/undo.h"
 #include "input/bindings.h"
+#include "input/input.h"
+#include "storage/numbers.h"
+#include "ui/menu.h"
+#include "ui/menu_tree.h"
+#include "ui/selection_page.h"
 #include "world/models.h"
 #include "world/world.h"
 
@@ -158,6 +164,117 @@ TEST_F(Dispatch, MakeLineAndOneUndoTakeTheWholeLine) {
     ASSERT_EQ(mapDocument().items.size(), 1u);
     EXPECT_EQ(entitiesOf(fence), 1u) << (waitForTheJobs ? "made" : "waiting");
   }
+}
+
+// The menu's part in the dispatch: the Selection page opened over pages of no rows, and the
+// controller's buttons.
+class DispatchMenu : public Dispatch {
+ protected:
+  void SetUp() override {
+    Dispatch::SetUp();
+    while (ui::pageCount() <= ui::selectionPage) ui::addPage("Page");
+    ui::setBuilder(ui::selectionPage, ui::buildSelectionPage);
+  }
+  static std::string firstRow() {
+    const std::vector<ui::MenuItem>& rows = ui::pageAt(ui::selectionPage).rows;
+    return rows.empty() ? "<none>" : rows.front().label;
+  }
+  static std::string rowValue(const std::string& label) {
+    for (const ui::MenuItem& row : ui::pageAt(ui::selectionPage).rows) {
+      if (row.label == label) return ui::valueLabel(row);
+    }
+    return "<no row>";
+  }
+  // One crate put down where the crosshair looks, placing ended, nothing selected.
+  static std::uint32_t crateInView() {
+    placeCrates();
+    press(keyF);
+    press(keyEscape);
+    runJobs();
+    return mapDocument().items.empty() ? 0 : mapDocument().items.front().id;
+  }
+  // A button down for one frame, once the keyboard has been quiet long enough for the controller
+  // to count. False when the controller can't be reached here.
+  static bool padPress(std::uint16_t mask) {
+    host().runFrames(70);
+    if (!gameWindowFocused()) return false;
+    host().input().pad(0).buttons = mask;
+    host().runFrame();
+    host().input().pad(0).buttons = 0;
+    host().runFrame();
+    return true;
+  }
+  static constexpr std::uint16_t padBMask = 0x2000;
+  static constexpr std::uint16_t padYMask = 0x8000;
+};
+
+// Pad B that ends placing brings the menu back to pick the next model; Esc leaves it as it was.
+TEST_F(DispatchMenu, PadBEndingPlacingShowsTheMenu) {
+  for (bool pad : {true, false}) {
+    SCOPED_TRACE(pad ? "pad B" : "Esc");
+    ui::setMenuVisible(false);
+    placeCrates();
+    if (pad) {
+      if (!padPress(padBMask)) GTEST_SKIP() << "the game's window isn't in front here";
+    } else {
+      press(keyEscape);
+    }
+    EXPECT_FALSE(placing());
+    EXPECT_EQ(ui::isMenuVisible(), pad);
+  }
+}
+
+// A copy started from the controller hides the menu, so pad A puts it down; from the keyboard the
+// menu stays.
+TEST_F(DispatchMenu, CopyFromThePadHidesTheMenu) {
+  std::uint32_t id = crateInView();
+  ASSERT_NE(id, 0u);
+  for (bool pad : {true, false}) {
+    SCOPED_TRACE(pad ? "pad Y" : "C");
+    ui::setMenuVisible(true);
+    selectOnly(id);
+    if (pad) {
+      if (!padPress(padYMask)) GTEST_SKIP() << "the game's window isn't in front here";
+    } else {
+      press(keyC);
+    }
+    EXPECT_TRUE(placing());
+    EXPECT_EQ(ui::isMenuVisible(), !pad);
+    press(keyEscape);
+  }
+}
+
+// Selecting by click, Esc and Delete each leave the Selection page showing the selection as it is.
+TEST_F(DispatchMenu, SelectionKeysRebuildTheSelectionPage) {
+  std::uint32_t id = crateInView();
+  ASSERT_NE(id, 0u);
+  ui::openPage(ui::selectionPage);
+  ASSERT_EQ(firstRow(), "Nothing selected");
+  press(keyF);
+  ASSERT_TRUE(isSelected(id)) << "the crosshair rests on the crate";
+  EXPECT_EQ(firstRow(), "Model");
+  press(keyEscape);
+  EXPECT_EQ(firstRow(), "Nothing selected");
+  press(keyF);
+  EXPECT_EQ(firstRow(), "Model");
+  press(keyDelete);
+  EXPECT_TRUE(mapDocument().items.empty());
+  EXPECT_EQ(firstRow(), "Nothing selected");
+}
+
+// The page's numbers wait for a burst of key moves to settle, then catch up in one rebuild.
+TEST_F(DispatchMenu, SettledMovesRefreshTheSelectionPage) {
+  std::uint32_t id = crateInView();
+  ASSERT_NE(id, 0u);
+  selectOnly(id);
+  ui::openPage(ui::selectionPage);
+  std::string before = rowValue("Position X");
+  holdKeys({keyL}, 10);
+  float x = findItem(id)->position.x;
+  ASSERT_NE(fixedText(x, 2), before) << "the key moved it";
+  EXPECT_EQ(rowValue("Position X"), before) << "still moving";
+  host().runFrames(30);
+  EXPECT_EQ(rowValue("Position X"), fixedText(x, 2));
 }
 
 }  // namespace
