@@ -240,6 +240,7 @@ TEST_F(DispatchMenu, CopyFromThePadHidesTheMenu) {
     }
     EXPECT_TRUE(placing());
     EXPECT_EQ(ui::isMenuVisible(), !pad);
+    runJobs();  // the ghost, so no job is left half run
     press(keyEscape);
   }
 }

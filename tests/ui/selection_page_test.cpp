@@ -414,6 +414,7 @@ TEST_F(SelectionPage, CopyStartsPlacingAndHidesTheMenuForThePad) {
     EXPECT_FLOAT_EQ(placement().previewRotation.z, 45);
     EXPECT_TRUE(mapDocument().selection.empty());
     EXPECT_EQ(ui::isMenuVisible(), !pad);
+    runJobs();  // the ghost, so no job is left half run
   }
 }
 
