@@ -48,8 +48,8 @@ void click(ClickSource source, double now) {
   }
 }
 
-// C or Y: more of the hovered item, else of the first selected one, else of the hovered world object.
-// True when placing started.
+// C or Y: more of the hovered item, else of the first selected one, else of the hovered world
+// object. True when placing started.
 bool copy() {
   const PickResult& hit = pick();
   const MapItem* item = nullptr;
