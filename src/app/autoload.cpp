@@ -88,8 +88,12 @@ void toggleLoadOnStart() {
   const std::string& name = mapDocument().mapName;
   std::u16string copy = autoloadCopyPath();
   if (fileExists(copy)) {
-    os::deleteFile(copy);
-    notify("%s won't load on start", name.c_str());
+    // A copy left in the folder loads at every start, so only a delete that worked says otherwise.
+    if (os::deleteFile(copy)) {
+      notify("%s won't load on start", name.c_str());
+    } else {
+      notify("couldn't delete %s: %s still loads on start", toUtf8(copy).c_str(), name.c_str());
+    }
   } else if (safeWrite(copy, writeMapXml())) {
     notify("%s will load on start", name.c_str());
   }

@@ -38,7 +38,8 @@ void unloadAutoloadedMaps();
 // Whether the autoload copy of the current map (Autoload\<mapName>.xml) exists.
 bool isLoadOnStart();
 
-// Deletes the autoload copy, or writes the map as it is now to it. The world is not touched.
+// Deletes the autoload copy, or writes the map as it is now to it, and says which; a copy that
+// can't be deleted is named, and the map still loads on start. The world is not touched.
 void toggleLoadOnStart();
 
 // Sets the first autosave deadline when the start-up maps are loaded at `now`: one interval on, or

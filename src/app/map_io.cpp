@@ -1,5 +1,8 @@
 #include "app/map_io.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "app/editor_mode.h"
 #include "base/log.h"
 #include "bridge/creation.h"
@@ -83,11 +86,16 @@ void loadMap(const std::string& fileName) {
   std::string name = contents.name;
   if (name.empty()) name = fileName.substr(0, fileName.rfind('.'));  // npos keeps it whole
   setMapName(sanitizeMapName(name));
-  // Ids are given now, in file order; the entities follow over the coming frames.
+  // Every item is in the map at once, in file order, so whatever writes the map before the last
+  // entity is made writes all of it; the entities follow over the coming frames.
+  std::vector<std::uint32_t> ids;
+  ids.reserve(contents.items.size());
   for (MapItem& item : contents.items) {
     item.id = takeNextId();
-    queueCreate(item);
+    addItem(item);
+    ids.push_back(item.id);
   }
+  queueEntities(ids);
   for (const HiddenObject& hide : contents.hides) {
     natives::hideWorldModel(hide.position, hide.radius, hide.key);
     addHiddenObject(hide);

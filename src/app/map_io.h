@@ -21,7 +21,9 @@ void saveMap();
 
 // Load: `fileName` is a name inside the Maps folder with its extension ("Autosave.xml" too). An
 // unreadable file leaves the document untouched. Otherwise the map is cleared, the file's items
-// are queued for creation with fresh ids in file order and its hides are applied at once.
+// enter it at once with fresh ids in file order, their entities made by creation jobs over the
+// next frames, and its hides are applied at once. An item whose entity can't be made stays in the
+// map without one.
 void loadMap(const std::string& fileName);
 
 // New Map: the first press asks for a second one within 3 seconds, the second clears the map and

@@ -23,6 +23,12 @@ struct CreationState {
   // feeds the list into the place it left.
   std::deque<Job> overflow;
   std::size_t inQueueOrRunning = 0;
+  // The jobs of the last queueEntities: how many are still to run and how many items of them got
+  // no entity. Only the newest batch counts; each job knows the number of its own.
+  std::uint32_t batch = 0;
+  std::size_t batchSize = 0;
+  std::size_t batchLeft = 0;
+  std::size_t batchFailed = 0;
 };
 CreationState state;
 
@@ -51,7 +57,7 @@ void loadModel(ModelKey key) {
   }
 }
 
-void runCreateJob(MapItem& item, std::uint32_t generation) {
+void runCreateJob(MapItem& item, std::uint32_t generation, CreateFailure onFailure) {
   auto stale = [generation] { return mapDocument().generation != generation; };
   if (stale()) {  // its map was cleared while it waited in the queue
     --state.pending;
@@ -68,6 +74,10 @@ void runCreateJob(MapItem& item, std::uint32_t generation) {
   }
   if (!created) {
     notify("couldn't create %s", item.model.c_str());
+    if (onFailure == CreateFailure::keep && !takeCancelled(item.id) && !findItem(item.id)) {
+      item.entity = EntityHandle{};
+      addItem(item);
+    }
     return;
   }
   if (takeCancelled(item.id)) {
@@ -81,6 +91,46 @@ void runCreateJob(MapItem& item, std::uint32_t generation) {
   } else {
     addItem(item);
   }
+}
+
+void endBatchJob(std::uint32_t batch, bool failed) {
+  if (batch != state.batch || state.batchLeft == 0) return;
+  if (failed) ++state.batchFailed;
+  if (--state.batchLeft > 0 || state.batchFailed == 0) return;
+  notify("%zu of %zu items of %s couldn't be created; they stay in the map and are saved with it",
+         state.batchFailed, state.batchSize, mapDocument().mapName.c_str());
+}
+
+// Makes the entity of an item that waits in the map without one.
+void runEntityJob(std::uint32_t id, std::uint32_t generation, std::uint32_t batch) {
+  auto stale = [generation] { return mapDocument().generation != generation; };
+  const MapItem* waiting = stale() ? nullptr : findItem(id);
+  if (!waiting || !waiting->entity.isZero()) {  // cleared, deleted, or made by another job
+    --state.pending;
+    if (!stale()) endBatchJob(batch, false);
+    return;
+  }
+  MapItem wanted = *waiting;  // a copy: the map may change while the entity is made
+  EntityHandle made;
+  bool created = createEntity(wanted.kind, wanted.key, wanted.position, wanted.rotation.z, made);
+  --state.pending;
+  if (stale()) {  // cleared while the entity was being made
+    if (created) deleteEntity(made);
+    return;
+  }
+  MapItem* item = findItem(id);
+  if (!created) {
+    notify("couldn't create %s", wanted.model.c_str());
+    endBatchJob(batch, item != nullptr);
+    return;
+  }
+  if (!item || !item->entity.isZero()) {
+    deleteEntity(made);
+  } else {
+    item->entity = made;
+    applyItem(*item);  // where the user has put it meanwhile
+  }
+  endBatchJob(batch, false);
 }
 
 }  // namespace
@@ -136,15 +186,34 @@ bool queueCreationJob(const char* name, Action action) {
   return true;
 }
 
-bool queueCreate(const MapItem& item) {
+bool queueCreate(const MapItem& item, CreateFailure onFailure) {
   ++state.pending;
   std::uint32_t generation = mapDocument().generation;
-  if (queueCreationJob("create",
-                       [copy = item, generation]() mutable { runCreateJob(copy, generation); })) {
+  if (queueCreationJob("create", [copy = item, generation, onFailure]() mutable {
+        runCreateJob(copy, generation, onFailure);
+      })) {
     return true;
   }
   --state.pending;  // refused: nothing will run for it
   return false;
+}
+
+void queueEntities(const std::vector<std::uint32_t>& ids) {
+  std::uint32_t batch = ++state.batch;
+  state.batchSize = state.batchLeft = state.batchFailed = 0;
+  std::uint32_t generation = mapDocument().generation;
+  for (std::uint32_t id : ids) {
+    ++state.pending;
+    ++state.batchSize;
+    ++state.batchLeft;
+    auto job = [id, generation, batch] { runEntityJob(id, generation, batch); };
+    if (!queueCreationJob("create", job)) {
+      // Refused: the item stays in the map without an entity.
+      --state.pending;
+      --state.batchLeft;
+      ++state.batchFailed;
+    }
+  }
 }
 
 std::int32_t pendingCreates() { return state.pending; }

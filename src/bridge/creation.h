@@ -4,6 +4,7 @@
 // fails for any reason, through the host's own creation calls.
 
 #include <cstdint>
+#include <vector>
 
 #include "base/action.h"
 #include "document/map_document.h"
@@ -16,11 +17,23 @@ namespace qor {
 bool createEntity(ItemKind kind, ModelKey key, Vec4 position, float headingDegrees,
                   EntityHandle& out);
 
+// What a "create" job does with its item when the entity can't be made. A copy is dropped; an item
+// the user had (brought back by undo) is kept in the map without an entity, so it is still saved.
+enum class CreateFailure { drop, keep };
+
 // Queues a "create" job that makes the item's entity and puts the item into the map (replacing a
 // record with the same id). A job still waiting when the map is cleared (New Map, loading) makes
 // nothing, and one that was making its entity then deletes it. False when the job queue refused
 // it (see queueCreationJob).
-bool queueCreate(const MapItem& item);
+bool queueCreate(const MapItem& item, CreateFailure onFailure = CreateFailure::drop);
+
+// Queues one "create" job per id, in the order given, for items already in the map without an
+// entity (a loaded map's items, in file order). Each makes the entity of its item as the map holds
+// it when the job runs, so what the user changed meanwhile is kept; an item that went meanwhile
+// gets none. An item whose entity can't be made stays in the map without one and is saved with
+// it; when the last of these jobs has run, the user hears how many there were. A cleared map ends
+// them as with queueCreate.
+void queueEntities(const std::vector<std::uint32_t>& ids);
 
 // Queues a job that creates entities. When the job queue is full it waits in an overflow list and
 // enters the queue, in the order given, as earlier creation jobs start, so a map of any size loses

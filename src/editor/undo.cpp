@@ -70,7 +70,8 @@ void showAdoptedPropAgain(const MapItem& recorded) {
 void undoDeleted(const UndoStep& step) {
   for (const MapItem& recorded : step.items) {
     if (recorded.adopted && recorded.kind == ItemKind::prop) showAdoptedPropAgain(recorded);
-    queueCreate(recorded);  // back with its old id once the entity is made
+    // Back with its old id once the entity is made; kept without one if it can't be made.
+    queueCreate(recorded, CreateFailure::keep);
   }
   notify("undo: brought back %zu", step.items.size());
 }

@@ -154,5 +154,8 @@ std::u16string toUtf16(std::string_view text);
 // For tests of what a failing disk does: the next writeFile writes only `bytes` bytes and then
 // fails, as a full disk does part-way through a write.
 void failNextWriteAfter(std::size_t bytes);
+// For tests of a file the system won't let go (open in another program on Windows): the next
+// deleteFile fails and leaves the file where it is.
+void failNextDelete();
 
 }  // namespace os

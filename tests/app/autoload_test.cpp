@@ -162,6 +162,23 @@ TEST_F(AutoloadTest, LoadOnStartTogglesTheCopyOnly) {
   EXPECT_TRUE(autoloadState().names.empty());
 }
 
+// A copy the system won't delete still loads at every start: the user is told so, with the file,
+// and the row keeps showing it; the next try that works says it won't.
+TEST_F(AutoloadTest, ACopyThatCantBeDeletedIsNamedAndStillLoads) {
+  setMapName("harbour");
+  toggleLoadOnStart();
+  os::failNextDelete();
+  toggleLoadOnStart();
+  EXPECT_TRUE(isLoadOnStart());
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: couldn't delete "
+                                    "QORMapEditor\\Maps\\Autoload\\harbour.xml: harbour still "
+                                    "loads on start");
+  EXPECT_EQ(notified("won't load on start"), 0u);
+  toggleLoadOnStart();
+  EXPECT_FALSE(isLoadOnStart());
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: harbour won't load on start");
+}
+
 TEST_F(AutoloadTest, ACopyThatCantBeWrittenShowsNothing) {
   std::filesystem::remove_all(inData("Maps/Autoload"));
   write("Maps/Autoload", "a file, not a folder");

@@ -3,15 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../storage/map_fixture.h"
 #include "../storage/xml_check.h"
+#include "app/autoload.h"
 #include "base/job_queue.h"
 #include "bridge/creation.h"
+#include "editor/copy_tools.h"
+#include "editor/map_edits.h"
+#include "editor/pick.h"
+#include "editor/selection.h"
+#include "editor/undo.h"
 #include "platform/os.h"
+#include "storage/export.h"
 #include "storage/map_file.h"
+#include "storage/settings.h"
 
 namespace qor {
 namespace {
@@ -149,7 +158,8 @@ TEST_F(MapIoTest, LoadingReplacesTheMap) {
   EXPECT_EQ(world().modelHides()[0].radius, 0.3f);
   ASSERT_EQ(mapDocument().hiddenObjects.size(), 1u);
   EXPECT_EQ(mapDocument().hiddenObjects[0].model, "bin");
-  EXPECT_TRUE(mapDocument().items.empty()) << "items come with their creation jobs";
+  ASSERT_EQ(mapDocument().items.size(), 3u) << "in the map at once, their entities to come";
+  EXPECT_TRUE(mapDocument().items[0].entity.isZero());
   EXPECT_EQ(pendingCreates(), 3);
 
   runJobs();
@@ -309,6 +319,159 @@ TEST_F(MapIoTest, ALoadOfTenThousandItemsCreatesThemAll) {
   saveMap();
   EXPECT_EQ(itemLines(read("Maps/big.xml")), count);
   EXPECT_EQ(notifications().back(), "QOR Map Editor: saved big.xml (10000 items)");
+}
+
+// Whatever writes the map while a load's items are still being made (Save, Load This Map On
+// Start, Export Coordinates, an autosave) writes every item of the file, in file order, not only
+// those made so far: a 50-item map written after 5 frames holds 50 items.
+TEST_F(MapIoTest, AWriteDuringALoadHoldsEveryItemOfTheFile) {
+  constexpr std::size_t count = 50;
+  std::vector<MapItem> items;
+  for (std::size_t i = 0; i < count; ++i) {
+    items.push_back(item(model::crate, ItemKind::prop, {static_cast<float>(i), 1, 2}));
+  }
+  const std::string text = mapText("yard", items);
+  write("Maps/yard.xml", text);
+  setSetting(&Settings::autosave_minutes, 1);
+  struct Case {
+    const char* writer;
+    std::function<void()> run;
+    const char* file;
+    std::string holds;
+  } cases[] = {
+      {"Save", [] { saveMap(); }, "Maps/yard.xml", text},
+      {"Load This Map On Start", [] { toggleLoadOnStart(); }, "Maps/Autoload/yard.xml", text},
+      {"Export Coordinates", [] { exportCoordinates(); }, "Maps/yard.txt", exportText(items)},
+      {"autosave",
+       [] {
+         markDirty();  // a change made while the items came in
+         startAutosave(0);
+         autosaveTick(60);
+       },
+       "Maps/Autosave.xml", text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.writer);
+    loadMap("yard.xml");
+    for (int i = 0; i < 5; ++i) sim::host().runFrame();
+    ASSERT_GT(pendingCreates(), 0) << "the load is still under way";
+    ASSERT_LT(entitiesOf(model::crate), count);
+    c.run();
+    EXPECT_EQ(read(c.file), c.holds);
+  }
+  EXPECT_EQ(notified("saved yard.xml (50 items)"), 1u);
+  EXPECT_TRUE(loggedLine("[QOR] autosaved 50 items"));
+
+  runJobs();
+  const auto& loaded = mapDocument().items;
+  ASSERT_EQ(loaded.size(), count);
+  for (std::size_t i = 0; i < count; ++i) {
+    ASSERT_EQ(loaded[i].position.x, static_cast<float>(i));
+    ASSERT_NE(world().find(loaded[i].entity), nullptr) << i;
+  }
+  EXPECT_EQ(entitiesOf(model::crate), count) << "the loads before left nothing";
+  EXPECT_EQ(pendingCreates(), 0);
+}
+
+// An item the game would not create stays in the map without an entity, so the next save keeps
+// what the file held; the user hears how many of the map's items that was.
+TEST_F(MapIoTest, AnItemThatCouldNotBeCreatedStaysInTheMap) {
+  const std::string text = mapText("harbour", {item(model::crate, ItemKind::prop, {1, 2, 3}),
+                                               item(model::hatch, ItemKind::vehicle, {4, 5, 6}),
+                                               item(model::worker, ItemKind::ped, {7, 8, 9})});
+  write("Maps/harbour.xml", text);
+  loadMap("harbour.xml");
+  runJobs();
+  EXPECT_EQ(notified("couldn't be created"), 0u) << "not when every item was made";
+
+  world().setHostSpawnFails(sim::EntityType::vehicle, true);
+  loadMap("harbour.xml");
+  runJobs();
+  const auto& items = mapDocument().items;
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_TRUE(world().exists(items[0].entity));
+  EXPECT_TRUE(items[1].entity.isZero());
+  EXPECT_TRUE(world().exists(items[2].entity));
+  EXPECT_EQ(notified("couldn't create veh_hatch"), 1u);
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: 1 of 3 items of harbour couldn't be created; "
+                                    "they stay in the map and are saved with it");
+  EXPECT_FALSE(mapDocument().dirty) << "the map is as its file";
+  saveMap();
+  EXPECT_EQ(read("Maps/harbour.xml"), text);
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: saved harbour.xml (3 items)");
+}
+
+// A loaded item moved before its job ran gets its entity where it was moved to; one deleted by
+// then gets none.
+TEST_F(MapIoTest, ALoadedItemChangedBeforeItsEntityIsMadeKeepsTheChange) {
+  write("Maps/row.xml", mapText("row", {item(model::crate, ItemKind::prop, {0, 0, 0}),
+                                        item(model::crate, ItemKind::prop, {1, 0, 0}),
+                                        item(model::crate, ItemKind::prop, {2, 0, 0})}));
+  loadMap("row.xml");
+  const std::uint32_t first = mapDocument().items[0].id;
+  const std::uint32_t second = mapDocument().items[1].id;
+  selectOnly(first);
+  moveSelectionBy(Vec4{0, 10, 0, 0});
+  deleteItems({second});
+  runJobs();
+  ASSERT_EQ(mapDocument().items.size(), 2u);
+  const sim::Entity* moved = world().find(findItem(first)->entity);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->position.y, 10);
+  EXPECT_EQ(entitiesOf(model::crate), 2u);
+  EXPECT_EQ(notified("couldn't"), 0u);
+}
+
+// Every edit that walks the items meets the one without an entity: it is never picked, it moves
+// and turns with the selection and back by undo, it is a copy tool's source, it is exported,
+// deleted and brought back by undo (still without an entity, still in the map), and cleared.
+TEST_F(MapIoTest, EveryEditCopesWithAnItemWithoutEntity) {
+  world().setHostSpawnFails(sim::EntityType::vehicle, true);
+  write("Maps/harbour.xml", mapText("harbour", {item(model::crate, ItemKind::prop, {1, 2, 3}),
+                                                item(model::hatch, ItemKind::vehicle, {4, 5, 0})}));
+  loadMap("harbour.xml");
+  runJobs();
+  ASSERT_EQ(mapDocument().items.size(), 2u);
+  const std::uint32_t hatch = mapDocument().items[1].id;
+  ASSERT_TRUE(findItem(hatch)->entity.isZero());
+
+  pickAlongRay(Vec4{4, 5, 20, 0}, Vec4{0, 0, -1, 0}, EntityHandle{});
+  EXPECT_EQ(pick().hoverItemId, 0u);
+
+  selectAll();
+  recordMove(10);
+  moveSelectionBy(Vec4{1, 0, 0, 0});
+  rotateSelectionBy(0, 0, 90);
+  snapToGround(11);
+  EXPECT_EQ(findItem(hatch)->rotation.z, 90);
+  undo();
+  undo();
+  EXPECT_EQ(findItem(hatch)->position.x, 4);
+  EXPECT_EQ(findItem(hatch)->rotation.z, 0);
+
+  selectOnly(hatch);
+  makeLine();  // its copies can't be made either: dropped, as any failed copy
+  runJobs();
+  EXPECT_EQ(mapDocument().items.size(), 2u);
+  undo();
+
+  exportCoordinates();
+  EXPECT_NE(read("Maps/harbour.txt").find("vehicle veh_hatch 4.0000 5.0000 0.0000"),
+            std::string::npos);
+
+  deleteItems({hatch});
+  EXPECT_EQ(findItem(hatch), nullptr);
+  undo();
+  runJobs();
+  ASSERT_NE(findItem(hatch), nullptr) << "what the user had stays theirs";
+  EXPECT_TRUE(findItem(hatch)->entity.isZero());
+  saveMap();
+  EXPECT_EQ(itemLines(read("Maps/harbour.xml")), 2u);
+
+  clearMap();
+  EXPECT_TRUE(mapDocument().items.empty());
+  EXPECT_EQ(leftBehindCount(), 0u);
+  EXPECT_EQ(entitiesOf(model::crate), 0u);
 }
 
 // The overflow is for creations only: other jobs keep the queue's refusal, and a queue full of

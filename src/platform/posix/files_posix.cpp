@@ -23,6 +23,7 @@ std::string systemPath(const std::u16string& path) {
 }
 
 std::atomic<long long> writeFault{-1};
+std::atomic<bool> deleteFault{false};
 
 }  // namespace
 
@@ -98,8 +99,13 @@ bool replaceFile(const std::u16string& from, const std::u16string& to) {
   return std::rename(systemPath(from).c_str(), systemPath(to).c_str()) == 0;
 }
 
-bool deleteFile(const std::u16string& path) { return unlink(systemPath(path).c_str()) == 0; }
+bool deleteFile(const std::u16string& path) {
+  if (deleteFault.exchange(false)) return false;
+  return unlink(systemPath(path).c_str()) == 0;
+}
 
 void failNextWriteAfter(std::size_t bytes) { writeFault = static_cast<long long>(bytes); }
+
+void failNextDelete() { deleteFault = true; }
 
 }  // namespace os

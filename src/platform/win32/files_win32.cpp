@@ -14,6 +14,7 @@ const wchar_t* wide(const std::u16string& path) {
 }
 
 std::atomic<long long> writeFault{-1};
+std::atomic<bool> deleteFault{false};
 
 }  // namespace
 
@@ -81,7 +82,10 @@ bool replaceFile(const std::u16string& from, const std::u16string& to) {
   return MoveFileExW(wide(from), wide(to), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-bool deleteFile(const std::u16string& path) { return DeleteFileW(wide(path)) != 0; }
+bool deleteFile(const std::u16string& path) {
+  if (deleteFault.exchange(false)) return false;
+  return DeleteFileW(wide(path)) != 0;
+}
 
 std::string toUtf8(std::u16string_view text) {
   if (text.empty()) return {};
@@ -104,5 +108,7 @@ std::u16string toUtf16(std::string_view text) {
 }
 
 void failNextWriteAfter(std::size_t bytes) { writeFault = static_cast<long long>(bytes); }
+
+void failNextDelete() { deleteFault = true; }
 
 }  // namespace os
