@@ -30,6 +30,7 @@
 #include "storage/files.h"
 #include "storage/settings.h"
 #include "ui/menu.h"
+#include "ui/menu_tree.h"
 #include "ui/selection_page.h"
 #include "ui/text_entry.h"
 
@@ -42,6 +43,21 @@ struct EntryState {
   FrameClock clock;
 };
 EntryState entry;
+
+// What the menu's pages do through the app: leaving, and the map's save, load and new, and the
+// autoloaded maps, each keeping the world in step with the document.
+ui::MenuCommands appCommands() {
+  ui::MenuCommands commands;
+  commands.leaveEditor = [] { setEditorOpen(false); };
+  commands.saveMap = saveMap;
+  commands.loadMap = loadMap;
+  commands.newMap = newMap;
+  commands.isLoadOnStart = isLoadOnStart;
+  commands.toggleLoadOnStart = toggleLoadOnStart;
+  commands.unloadAutoloadedMaps = unloadAutoloadedMaps;
+  commands.autoloadMaps = autoloadMaps;
+  return commands;
+}
 
 }  // namespace
 
@@ -79,6 +95,7 @@ void resetPlugin() {
   resetMapIo();
   resetAutoload();
   resetTextEntry();
+  ui::resetMenuTree();
   ui::resetSelectionPage();
   ui::resetMenuState();
   resetPlacement();
@@ -122,6 +139,7 @@ void mainScript() {
   entry.mainStarted = true;
   loadSettings();  // first: what follows may read them
   loadCatalogue();
+  ui::buildMenu(appCommands());  // its rows show the settings and list the catalogue just read
   reportGameBuild();
   entry.clock.previous = clockSeconds();
   for (;;) {

@@ -51,17 +51,6 @@ bool writeMapText(const std::u16string& path, const std::string& text, bool quie
 
 void resetMapIo() { state = MapIoState{}; }
 
-std::string sanitizeMapName(std::string_view name) {
-  std::string kept;
-  for (char c : name) {
-    bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                   c == ' ' || c == '-' || c == '.' || c == '_';
-    if (allowed) kept += c;
-  }
-  kept = trimText(kept);
-  return kept.empty() ? "untitled" : kept;
-}
-
 bool saveMapTo(const std::u16string& path, bool quiet) {
   return writeMapText(path, writeMapXml(), quiet);
 }

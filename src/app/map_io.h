@@ -7,11 +7,6 @@
 
 namespace qor {
 
-// Keeps ASCII letters, digits, the blank, "-", "." and "_" (every other byte goes, those of
-// multi-byte characters too), trims blanks at both ends; "untitled" when nothing is left. So a
-// map name never holds a path separator, a double quote or a character Windows refuses.
-std::string sanitizeMapName(std::string_view name);
-
 // Writes the map's file text to `path` through the safe write. Unless `quiet`, tells the user
 // "saved NAME (N items)" or "couldn't save PATH". Returns whether the file was written.
 bool saveMapTo(const std::u16string& path, bool quiet);

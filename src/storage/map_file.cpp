@@ -237,6 +237,17 @@ std::string writeMapXml(const MapDocument& document) {
 
 std::string writeMapXml() { return writeMapXml(mapDocument()); }
 
+std::string sanitizeMapName(std::string_view name) {
+  std::string kept;
+  for (char c : name) {
+    bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == ' ' || c == '-' || c == '.' || c == '_';
+    if (allowed) kept += c;
+  }
+  kept = trimText(kept);
+  return kept.empty() ? "untitled" : kept;
+}
+
 void readMapLine(std::string_view line, MapFileContents& out) {
   bool root = false, item = false, hide = false;
   const char* data = line.data();

@@ -31,6 +31,12 @@ bool readMapFile(const std::u16string& path, MapFileContents& out);
 // The same for the bytes of a file already in memory.
 bool readMapText(std::string_view text, MapFileContents& out);
 
+// Keeps ASCII letters, digits, the blank, "-", "." and "_" (every other byte goes, those of
+// multi-byte characters too), trims blanks at both ends; "untitled" when nothing is left. So a
+// map name never holds a path separator, a double quote or a character Windows refuses, and the
+// root line, which writes the name unescaped, stays well-formed.
+std::string sanitizeMapName(std::string_view name);
+
 // Adds what one line holds to `out`: the map's name, an item and a hide are looked for on every
 // line. Items and hides whose key comes out 0 are dropped.
 void readMapLine(std::string_view line, MapFileContents& out);

@@ -105,6 +105,8 @@ const Settings& settings() { return current; }
 
 void setSettings(const Settings& values) { current = values; }
 
+Settings* settingsForMenu() { return &current; }
+
 void resetSettings() { current = Settings{}; }
 
 const char* editorKeyName(std::int32_t index) {

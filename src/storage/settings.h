@@ -44,6 +44,11 @@ void setSetting(T Settings::*field, std::type_identity_t<T> value) {
   setSettings(changed);
 }
 
+// The one mutable way in, for the menu alone: its rows edit these fields in place and then save,
+// so a value changed elsewhere (the wheel changes camera_speed) is what its row shows. The
+// record lives from load to unload; the pointer stays valid throughout.
+Settings* settingsForMenu();
+
 // Back to the defaults, as before loadSettings; the file is not touched.
 void resetSettings();
 

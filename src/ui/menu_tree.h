@@ -40,6 +40,9 @@ struct MenuCommands {
 // opened. Once per plug-in load, after the settings and the catalogue.
 void buildMenu(MenuCommands commands);
 
+// The commands buildMenu was given; all empty before it and after resetMenuTree.
+const MenuCommands& menuCommands();
+
 // Forgets the commands, as at load (the pages are the menu model's to reset).
 void resetMenuTree();
 
