@@ -20,6 +20,7 @@
 #include "platform/game_types.h"
 #include "storage/favourites.h"
 #include "storage/numbers.h"
+#include "ui/map_pages.h"
 #include "ui/text_entry.h"
 
 namespace qor::ui {
@@ -43,9 +44,6 @@ SelectionPageState state;
 
 constexpr const char* positionFormat = "%.2f";
 constexpr const char* angleFormat = "%.1f\xC2\xB0";  // a degree sign, UTF-8
-constexpr float flyBack = 6.0f;                    // metres behind the item along the view
-constexpr float flyUp = 2.5f;
-constexpr float flyPitch = -20.0f;
 
 // The first selected id's item, or null once the selection is empty or that item is gone.
 const MapItem* primaryItem() {
@@ -141,15 +139,8 @@ void setSelectedFrozen(bool frozen) {
   markDirty();
 }
 
-// The camera keeps its heading and looks down at the item from behind and above.
 void flyCameraToPrimary() {
-  const MapItem* item = primaryItem();
-  if (item == nullptr) return;
-  float heading = cameraYaw();
-  float h = heading * degreeFactor;
-  Vec4 p = item->position;
-  Vec4 eye{p.x + flyBack * std::sin(h), p.y - flyBack * std::cos(h), p.z + flyUp, 0};
-  setCameraPose(eye, heading, flyPitch);
+  if (const MapItem* item = primaryItem()) goToItem(*item);
 }
 
 void copyPrimary() {
