@@ -69,6 +69,35 @@ TEST(ScenarioKeys, RefusesWhatNamesNoKey) {
   }
 }
 
+// Typing a capital in a script is Shift held around the letter: the plug-in must see Shift go down
+// before the letter and come up after it, with a frame between the letter's down and up in which
+// Shift is still held, however long Shift stays down (its auto-repeats included).
+std::vector<std::string> keyMessages;
+void recordKey(std::uint32_t key, std::uint16_t, std::uint8_t, bool, bool, bool wasDown,
+               bool isUp) {
+  keyMessages.push_back(std::to_string(host().frameNumber()) + (isUp ? " up " : " down ") +
+                        std::to_string(key) + (wasDown && !isUp ? " again" : ""));
+}
+
+TEST(ScenarioKeys, ShiftHeldWithDownAndUpSpansTheKeysBetween) {
+  resetHost();
+  keyMessages.clear();
+  keyboardHandlerRegister(recordKey);
+  for (const char* line : {"down SHIFT", "key M", "frames 40", "key 1", "up SHIFT", "key A"}) {
+    EXPECT_EQ(stepOneLine(line), "") << line;
+  }
+  keyboardHandlerUnregister(recordKey);
+  // Shift (16) repeats while held, from half a second on, and never comes up in between.
+  std::vector<std::string> shiftless;
+  for (const std::string& m : keyMessages) {
+    if (!m.ends_with(" 16 again")) shiftless.push_back(m);
+  }
+  EXPECT_EQ(shiftless, (std::vector<std::string>{"0 down 16", "0 down 77", "1 up 77", "41 down 49",
+                                                 "42 up 49", "42 up 16", "42 down 65", "43 up 65"}));
+  EXPECT_GT(keyMessages.size(), shiftless.size());
+  resetHost();
+}
+
 // Quoting and comments decide what a command sees; a slip here changes every expectation's text.
 TEST(ScenarioWords, SplitsOnBlanksAndKeepsQuotedTextWhole) {
   struct Case {
