@@ -407,14 +407,17 @@ std::uintptr_t getGameBase() {
 
 void drawRect(float x, float y, float width, float height, std::uint32_t colour) {
   sim::hostCalledBy("drawRect");
-  host().state().drawingRects.push_back(sim::DrawRect{x, y, width, height, colour});
+  auto& s = host().state();
+  s.drawingRects.push_back(
+      sim::DrawRect{x, y, width, height, colour, s.drawingRects.size() + s.drawingTexts.size()});
 }
 
 void drawText(const char* text, float x, float y, float scale, std::uint32_t colour,
               int alignment) {
   sim::hostCalledBy("drawText");
-  host().state().drawingTexts.push_back(
-      sim::DrawText{text ? text : "", x, y, scale, colour, alignment});
+  auto& s = host().state();
+  s.drawingTexts.push_back(sim::DrawText{text ? text : "", x, y, scale, colour, alignment,
+                                         s.drawingRects.size() + s.drawingTexts.size()});
 }
 
 void showNotification(const char* text) {

@@ -4,6 +4,7 @@
 // (strictly: an unknown hash or a wrong number of words stops the run), captures drawing, log lines
 // and notifications, and loads the plug-in as the host would.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,9 +19,12 @@ class World;
 class HostInput;
 struct NativeCall;
 
+// `order` is the call's place among the frame's drawing calls, rects and texts counted together,
+// so the frame can be read back in the order it was drawn.
 struct DrawRect {
   float x, y, width, height;
   std::uint32_t colour;
+  std::size_t order = 0;
 };
 
 struct DrawText {
@@ -28,6 +32,7 @@ struct DrawText {
   float x, y, scale;
   std::uint32_t colour;
   int alignment;
+  std::size_t order = 0;
 };
 
 // One frame is 1/60 s of virtual time unless a stall says otherwise.

@@ -10,7 +10,8 @@ std::span<const Command> commands() {
   static const std::vector<Command> all = [] {
     std::vector<Command> out;
     for (auto group : {frameAndKeyCommands, optionCommands, fileCommands, mouseAndPadCommands,
-                       expectationCommands, printCommands}) {
+                       expectationCommands, drawingExpectationCommands, printCommands,
+                       drawingPrintCommands}) {
       std::span<const Command> commands = group();
       out.insert(out.end(), commands.begin(), commands.end());
     }

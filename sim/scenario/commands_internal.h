@@ -8,12 +8,14 @@
 
 namespace sim::scenario {
 
-std::span<const Command> frameAndKeyCommands();  // frames_keys.cpp: frames, time, keys, stop
-std::span<const Command> optionCommands();       // options.cpp
-std::span<const Command> fileCommands();         // files.cpp
-std::span<const Command> mouseAndPadCommands();  // mouse_pads.cpp
-std::span<const Command> expectationCommands();  // expectations.cpp
-std::span<const Command> printCommands();        // prints.cpp
+std::span<const Command> frameAndKeyCommands();         // frames_keys.cpp: frames, keys, stop
+std::span<const Command> optionCommands();              // options.cpp
+std::span<const Command> fileCommands();                // files.cpp
+std::span<const Command> mouseAndPadCommands();         // mouse_pads.cpp
+std::span<const Command> expectationCommands();         // expectations.cpp
+std::span<const Command> drawingExpectationCommands();  // drawing.cpp
+std::span<const Command> printCommands();               // prints.cpp
+std::span<const Command> drawingPrintCommands();        // drawing.cpp
 
 // Argument `i` is a path inside the game folder: relative, / between its parts, no . or ..
 // (files.cpp).

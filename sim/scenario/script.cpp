@@ -147,6 +147,7 @@ std::string Usage::text() const {
   for (const Arg& arg : args()) {
     if (!out.empty()) out += ' ';
     if (arg.optional) out += '[';
+    if (!arg.name.empty()) out += std::string(arg.name) + ' ';
     if (arg.words.empty()) out += arg.placeholder;
     for (std::size_t i = 0; i < arg.words.size(); ++i) {
       if (i > 0) out += '|';
@@ -174,6 +175,10 @@ bool parseUnsigned(std::string_view text, std::uint64_t limit, std::uint64_t& ou
 std::string quoted(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
@@ -274,31 +279,61 @@ bool parseLine(const std::vector<std::string>& words, ParseState& state, ScriptL
 
   std::span<const Arg> usage = command->usage.args();
   std::size_t required = 0;
-  for (const Arg& arg : usage) required += !arg.optional;
+  std::size_t byPlace = 0;
+  for (const Arg& arg : usage) {
+    required += !arg.optional;
+    byPlace += arg.name.empty();
+  }
   std::size_t given = words.size() - nameWords;
-  if (given < required || given > usage.size()) {
+  // Named arguments take the words after those by place, two at a time.
+  if (byPlace < usage.size() && given > byPlace) given = byPlace;
+  if (given < required || given > byPlace) {
     std::string text = command->usage.text();
     std::string full = std::string(command->name) + (text.empty() ? "" : " ") + text;
     auto arguments = [](std::size_t n) {
       return std::to_string(n) + (n == 1 ? " argument" : " arguments");
     };
-    std::string wanted = usage.empty()              ? std::string("no arguments")
-                         : required == usage.size() ? arguments(usage.size())
-                                                    : std::to_string(required) + " to " +
-                                                          std::to_string(usage.size()) +
-                                                          " arguments";
+    std::string wanted = usage.empty()        ? std::string("no arguments")
+                         : required == byPlace ? arguments(required)
+                                               : std::to_string(required) + " to " +
+                                                     std::to_string(byPlace) + " arguments";
     problem = std::string(command->name) + ": expected " + wanted + " (" + full + "), got " +
               std::to_string(given);
     return false;
   }
-  std::vector<std::string> values(words.begin() + static_cast<std::ptrdiff_t>(nameWords),
-                                  words.end());
-  Arguments arguments(command->name, std::move(values), state);
+  auto first = words.begin() + static_cast<std::ptrdiff_t>(nameWords);
+  std::vector<std::string> values(first, first + static_cast<std::ptrdiff_t>(given));
+  values.resize(usage.size());
+  std::vector<bool> named(usage.size(), false);
+  std::string namedProblem;
+  for (std::size_t w = nameWords + given; w < words.size() && namedProblem.empty(); w += 2) {
+    std::size_t i = byPlace;
+    while (i < usage.size() && usage[i].name != words[w]) ++i;
+    if (i == usage.size()) {
+      std::string names;
+      for (std::size_t j = byPlace; j < usage.size(); ++j) {
+        names += (names.empty() ? "" : ", ") + std::string(usage[j].name);
+      }
+      namedProblem = quoted(words[w]) + " after the arguments is none of " + names;
+    } else if (named[i]) {
+      namedProblem = words[w] + " is given twice";
+    } else if (w + 1 == words.size()) {
+      namedProblem = words[w] + " wants its value after it";
+    } else {
+      named[i] = true;
+      values[i] = words[w + 1];
+    }
+  }
+  Arguments arguments(command->name, std::move(values), given, std::move(named), state);
   // Every listed word is checked here, before the parser reads any argument, so a word no list
-  // has never reaches a parser.
-  for (std::size_t i = 0; i < given; ++i) {
+  // has never reaches a parser; those by place first, as the line reads.
+  for (std::size_t i = 0; i < usage.size(); ++i) {
+    if (i == byPlace && !namedProblem.empty()) {
+      problem = std::string(command->name) + ": " + namedProblem;
+      return false;
+    }
     std::size_t at = 0;
-    if (!usage[i].words.empty() && !arguments.oneOf(i, usage[i].words, at)) {
+    if (arguments.given(i) && !usage[i].words.empty() && !arguments.oneOf(i, usage[i].words, at)) {
       problem = arguments.problem();
       return false;
     }

@@ -80,13 +80,14 @@ consteval Choices<T, N> choices(const Choice<T> (&list)[N]) {
 // only words it takes.
 struct Arg {
   constexpr Arg() = default;
-  constexpr Arg(const char* name) : placeholder(name) {}
+  constexpr Arg(const char* text) : placeholder(text) {}
   template <typename T, std::size_t N>
   constexpr Arg(const Choices<T, N>& choices) : words(choices.words) {}
 
   std::string_view placeholder;             // empty for a list of words
   std::span<const std::string_view> words;  // shown as a|b|c
   bool optional = false;                    // may be left out at the end of the line
+  std::string_view name;                    // set for a named argument, "NAME VALUE"
 };
 
 // An argument that may be left out at the end of the line, shown in brackets: [PAD].
@@ -95,10 +96,20 @@ constexpr Arg optional(Arg arg) {
   return arg;
 }
 
-// A command's arguments in order; the optional ones, if any, come last.
+// An argument given as its name and then its value, or left out: [within FRACTION]. The named
+// ones of a usage follow all the others and may come in any order.
+constexpr Arg named(const char* name, Arg value) {
+  value.optional = true;
+  value.name = name;
+  return value;
+}
+
+// A command's arguments in order; the optional ones, if any, come last. A usage has either
+// optional arguments that stand by their place or named ones, never both, so a name can't be
+// taken for a value.
 class Usage {
  public:
-  static constexpr std::size_t most = 5;
+  static constexpr std::size_t most = 8;
 
   constexpr Usage() = default;
   constexpr Usage(std::initializer_list<Arg> args) {
@@ -107,12 +118,25 @@ class Usage {
       if (size_ > 0 && args_[size_ - 1].optional && !arg.optional) {
         throw "an argument that must be given after one that may be left out";
       }
+      bool byName = !arg.name.empty();
+      if (size_ > 0 && args_[size_ - 1].optional && args_[size_ - 1].name.empty() == byName) {
+        throw "optional arguments by place and by name in one usage";
+      }
+      if (byName) {
+        if (arg.name.find_first_of(" \t|[]") != std::string_view::npos) {
+          throw "an argument's name holds a blank, | or a bracket";
+        }
+        for (std::size_t j = 0; j < size_; ++j) {
+          if (args_[j].name == arg.name) throw "two arguments of a usage share a name";
+        }
+      }
       args_[size_++] = arg;
     }
   }
 
   constexpr std::span<const Arg> args() const { return {args_.data(), size_}; }
-  // The arguments as the README and the messages show them: "MODEL on|off", "a|b N [PAD]".
+  // The arguments as the README and the messages show them: "MODEL on|off", "a|b N [PAD]",
+  // "TEXT [within FRACTION]".
   std::string text() const;
 
  private:
@@ -124,12 +148,19 @@ class Usage {
 // its listed arguments take. Each reader returns false on a bad value and records the problem.
 class Arguments {
  public:
-  Arguments(std::string_view command, std::vector<std::string> words, ParseState& state)
-      : command_(command), words_(std::move(words)), state_(state) {}
+  // `words[i]` is the value of the usage's argument i, empty for one not given; the first `size`
+  // arguments were given by place, and `named[i]` says which named ones were.
+  Arguments(std::string_view command, std::vector<std::string> words, std::size_t size,
+            std::vector<bool> named, ParseState& state)
+      : command_(command), words_(std::move(words)), size_(size), named_(std::move(named)),
+        state_(state) {}
 
   const std::string& text(std::size_t i) const { return words_[i]; }
-  // How many were given: a usage word in brackets, such as [PAD], may be left out at the end.
-  std::size_t size() const { return words_.size(); }
+  // How many were given by place: a usage word in brackets, such as [PAD], may be left out at
+  // the end.
+  std::size_t size() const { return size_; }
+  // Whether argument `i` was given, by place or by name.
+  bool given(std::size_t i) const { return i < size_ || (i < named_.size() && named_[i]); }
   // A whole number 0 .. 2^31-1.
   bool count(std::size_t i, int& out);
   // A decimal number of seconds, 0 .. one day.
@@ -164,6 +195,8 @@ class Arguments {
  private:
   std::string_view command_;
   std::vector<std::string> words_;
+  std::size_t size_ = 0;
+  std::vector<bool> named_;
   ParseState& state_;
   std::string problem_;
 };
@@ -198,7 +231,7 @@ bool parseScript(std::string_view text, const std::string& file, std::vector<Scr
 // Decimal or 0x hex digits, the whole of `text`, at most `limit`.
 bool parseUnsigned(std::string_view text, std::uint64_t limit, std::uint64_t& out);
 
-// `text` in double quotes with " and \ escaped, as a script would write it.
+// `text` in double quotes with ", \ and line feeds escaped, as a script would write it.
 std::string quoted(std::string_view text);
 
 }  // namespace sim::scenario

@@ -1,7 +1,8 @@
 // The probe: a stand-in plug-in for scenarios that check qor-sim itself. It logs what reaches a
 // plug-in (keyboard messages, long frames, the foreground, its frame count at detach), so a
 // scenario can see that each command did what it says. Two keys make it misbehave on purpose:
-// W makes a native call with a word missing, L makes detach leave its registrations behind.
+// W makes a native call with a word missing, L makes detach leave its registrations behind. D turns
+// on and off a small frame of drawing, for the scenarios of what a plug-in drew.
 
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ struct Probe {
   long frames = 0;
   bool wrongCall = false;
   bool leaveBehind = false;
+  bool drawing = false;
 } probe;
 
 void say(const char* format, auto... values) {
@@ -33,6 +35,7 @@ void onKey(std::uint32_t key, std::uint16_t, std::uint8_t, bool, bool, bool wasD
   say("probe: key 0x%02X %s", key, isUp ? "up" : wasDown ? "repeat" : "down");
   if (!isUp && key == 'W') probe.wrongCall = true;
   if (!isUp && key == 'L') probe.leaveBehind = true;
+  if (!isUp && !wasDown && key == 'D') probe.drawing = !probe.drawing;
 }
 
 const char* foreground(const QorSimHooks* hooks, std::uint32_t self) {
@@ -58,6 +61,14 @@ void script() {
     const char* owner = foreground(hooks, self);
     if (owner != shown) say("probe: foreground is %s", owner);
     shown = owner;
+    if (probe.drawing) {
+      // Its frame count in the title, so a scenario can tell one frame's drawing from another's.
+      char title[40];
+      std::snprintf(title, sizeof title, "probe frame %ld", probe.frames);
+      drawRect(0.25f, 0.40f, 0.50f, 0.10f, 0x101820E0);
+      drawText(title, 0.5f, 0.42f, 0.02f, 0xEEF2F5FF, 1);
+      drawText("right", 0.74f, 0.46f, 0.013f, 0x9AA6B2FF, 2);
+    }
     if (probe.wrongCall) {
       nativeInit(static_cast<std::uint64_t>(NativeHash::entityExists));
       nativePush64(0);

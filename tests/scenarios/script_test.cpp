@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -68,6 +69,35 @@ TEST(ScenarioKeys, RefusesWhatNamesNoKey) {
   }
 }
 
+// Typing a capital in a script is Shift held around the letter: the plug-in must see Shift go down
+// before the letter and come up after it, with a frame between the letter's down and up in which
+// Shift is still held, however long Shift stays down (its auto-repeats included).
+std::vector<std::string> keyMessages;
+void recordKey(std::uint32_t key, std::uint16_t, std::uint8_t, bool, bool, bool wasDown,
+               bool isUp) {
+  keyMessages.push_back(std::to_string(host().frameNumber()) + (isUp ? " up " : " down ") +
+                        std::to_string(key) + (wasDown && !isUp ? " again" : ""));
+}
+
+TEST(ScenarioKeys, ShiftHeldWithDownAndUpSpansTheKeysBetween) {
+  resetHost();
+  keyMessages.clear();
+  keyboardHandlerRegister(recordKey);
+  for (const char* line : {"down SHIFT", "key M", "frames 40", "key 1", "up SHIFT", "key A"}) {
+    EXPECT_EQ(stepOneLine(line), "") << line;
+  }
+  keyboardHandlerUnregister(recordKey);
+  // Shift (16) repeats while held, from half a second on, and never comes up in between.
+  std::vector<std::string> shiftless;
+  for (const std::string& m : keyMessages) {
+    if (!m.ends_with(" 16 again")) shiftless.push_back(m);
+  }
+  EXPECT_EQ(shiftless, (std::vector<std::string>{"0 down 16", "0 down 77", "1 up 77", "41 down 49",
+                                                 "42 up 49", "42 up 16", "42 down 65", "43 up 65"}));
+  EXPECT_GT(keyMessages.size(), shiftless.size());
+  resetHost();
+}
+
 // Quoting and comments decide what a command sees; a slip here changes every expectation's text.
 TEST(ScenarioWords, SplitsOnBlanksAndKeepsQuotedTextWhole) {
   struct Case {
@@ -130,7 +160,7 @@ TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
       {"expect", "s.txt:1: expect: missing one of: log, no-log, log-count, notify, no-notify, "
                  "notify-count, entities, entity, entity-count, entity-near, entity-rotation, "
                  "deleted, occupants, file, no-file, camera, camera-type, input-blocked, "
-                 "player, player-near"},
+                 "player, player-near, drawn, not-drawn, text, rect"},
       {"expect log-count ready", "s.txt:1: expect log-count: expected 2 arguments (expect log-count TEXT N), got 1"},
       {"stop\nframes 1\nstop", "s.txt:3: stop: the plug-in is already stopped"},
       {"pad press", "s.txt:1: pad press: expected 1 to 2 arguments (pad press "
@@ -183,6 +213,29 @@ TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
        "s.txt:1: option occupant: \"16\" is not a whole number from -1 to 15"},
       {"print entities a b", "s.txt:1: print entities: expected 0 to 1 arguments (print entities "
                              "[MODEL]), got 2"},
+      {"print frame now", "s.txt:1: print frame: expected no arguments (print frame), got 1"},
+      // Named arguments follow those by place, each once, each with its value.
+      {"expect text OK 0.5 0.4", "s.txt:1: expect text: expected 4 arguments (expect text TEXT at "
+                                 "X Y [align N] [colour RGBA] [scale SCALE] [within FRACTION]), "
+                                 "got 3"},
+      {"expect text OK near 0.5 0.4 within", "s.txt:1: expect text: \"near\" is not one of at"},
+      {"expect text OK at 0.5 0.4 align 3",
+       "s.txt:1: expect text: \"3\" is not a whole number from 0 to 2"},
+      {"expect text OK at 0.5 0.4 within", "s.txt:1: expect text: within wants its value after it"},
+      {"expect text OK at 0.5 0.4 within 1 align 1 within 2",
+       "s.txt:1: expect text: within is given twice"},
+      {"expect text OK at 0.5 0.4 size 1", "s.txt:1: expect text: \"size\" after the arguments is "
+                                           "none of align, colour, scale, within"},
+      {"expect text OK at 0.5 0.4 0.1", "s.txt:1: expect text: \"0.1\" after the arguments is "
+                                        "none of align, colour, scale, within"},
+      {"expect rect at 0 0 1 1", "s.txt:1: expect rect: expected 6 arguments (expect rect at X Y "
+                                 "size WIDTH HEIGHT [colour RGBA] [within FRACTION]), got 5"},
+      {"expect rect at 0 0 size 1 1 within -1",
+       "s.txt:1: expect rect: the tolerance \"-1\" is negative"},
+      {"expect rect at 0 0 size 1 1 colour red",
+       "s.txt:1: expect rect: \"red\" is not a number from 0 to 0xffffffff"},
+      {"expect rect at 0 0 size 1 1 align 1", "s.txt:1: expect rect: \"align\" after the "
+                                              "arguments is none of colour, within"},
   };
   for (const Case& c : cases) {
     std::vector<ScriptLine> lines;
@@ -560,6 +613,166 @@ TEST(ScenarioPrints, WriteWhatTheGameHoldsOnMarkedLines) {
   resetHost();
 }
 
+// One frame of the host in which `draw` runs on a script, as the plug-in draws, so the host keeps
+// its drawing as the last frame's.
+int drawingModule;
+std::function<void()> drawing;
+void drawFrame(std::function<void()> draw) {
+  drawing = std::move(draw);
+  scriptRegister(&drawingModule, [] {
+    for (;;) {
+      drawing();
+      scriptWait(0);
+    }
+  });
+  host().runFrame();
+  scriptUnregister(&drawingModule);
+}
+
+// The value entry box's frame, drawn in this order: what the drawing expectations read.
+void drawEntryBox() {
+  drawRect(0.30f, 0.40f, 0.40f, 0.085f, 0x0B0F14F0);
+  drawText("Name", 0.3073f, 0.4111f, 0.016f, 0x9AA6B2FF, 0);
+  drawRect(0.30f, 0.40f, 0.40f, 0.0028f, 0x1EC8B4FF);
+  drawText("ab_", 0.3073f, 0.4370f, 0.020f, 0xEEF2F5FF, 0);
+  drawText("Enter: OK   Esc: cancel", 0.6927f, 0.4111f, 0.013f, 0x9AA6B2FF, 2);
+}
+
+// Each drawing expectation holds only for what one call drew, every value it names within the
+// tolerance, and a failure shows the nearest drawn thing in full: an author fixes the script from
+// the message alone.
+TEST(ScenarioExpect, ChecksWhatTheLastFrameDrewAndShowsTheNearest) {
+  resetHost();
+  drawFrame(drawEntryBox);
+  const std::string name =
+      "text \"Name\" at 0.3073 0.4111 align 0 colour 0x9AA6B2FF scale 0.0160";
+  const std::string enter =
+      "text \"Enter: OK   Esc: cancel\" at 0.6927 0.4111 align 2 colour 0x9AA6B2FF scale 0.0130";
+  const std::string typed = "text \"ab_\" at 0.3073 0.4370 align 0 colour 0xEEF2F5FF scale 0.0200";
+  const std::string box = "rect at 0.3000 0.4000 size 0.4000 0.0850 colour 0x0B0F14F0";
+  struct Case {
+    const char* line;
+    std::string failure;  // "" when it holds
+  } cases[] = {
+      {"expect drawn Name", ""},
+      {"expect drawn \"OK   Esc\"", ""},
+      {"expect drawn \"\"", ""},
+      {"expect drawn name", "expected a text containing \"name\" drawn in the last frame, found "
+                            "none in 3 texts, the most alike " + name},
+      {"expect drawn \"Esc: Cancel\"",
+       "expected a text containing \"Esc: Cancel\" drawn in the last frame, found none in 3 "
+       "texts, the most alike " + enter},
+      {"expect not-drawn Save", ""},
+      {"expect not-drawn a", "expected no text containing \"a\" drawn in the last frame, found 3, "
+                             "the first " + name},
+      {"expect text Name at 0.3073 0.4111", ""},
+      {"expect text Name at 0.3083 0.4101", ""},
+      {"expect text Name at 0.3103 0.4111",
+       "expected text \"Name\" at 0.3103 0.4111 within 0.0020 in the last frame, the nearest "
+       "with that text " + name},
+      {"expect text Name at 0.3103 0.4111 within 0.005", ""},
+      {"expect text \"Enter: OK   Esc: cancel\" at 0.6927 0.4111 align 2 colour 0x9AA6B2FF "
+       "scale 0.013", ""},
+      {"expect text \"Enter: OK   Esc: cancel\" at 0.6927 0.4111 align 0",
+       "expected text \"Enter: OK   Esc: cancel\" at 0.6927 0.4111 align 0 within 0.0020 in the "
+       "last frame, the nearest with that text " + enter},
+      {"expect text Name at 0.3073 0.4111 colour 0xEEF2F5FF",
+       "expected text \"Name\" at 0.3073 0.4111 colour 0xEEF2F5FF within 0.0020 in the last "
+       "frame, the nearest with that text " + name},
+      {"expect text Name at 0.3073 0.4111 scale 0.02",
+       "expected text \"Name\" at 0.3073 0.4111 scale 0.0200 within 0.0020 in the last frame, the "
+       "nearest with that text " + name},
+      // The whole text, not a part; the nearest place shows what is there instead.
+      {"expect text ab at 0.3073 0.4111", "expected text \"ab\" at 0.3073 0.4111 within 0.0020 in "
+                                          "the last frame, none is that text, the nearest to that "
+                                          "place " + name},
+      // A text drawn elsewhere is nearer than a different text at the very place.
+      {"expect text ab_ at 0.3073 0.4111",
+       "expected text \"ab_\" at 0.3073 0.4111 within 0.0020 in the last frame, the nearest "
+       "with that text " + typed},
+      {"expect rect at 0.30 0.40 size 0.40 0.085", ""},
+      {"expect rect at 0.30 0.40 size 0.40 0.0028 colour 0x1EC8B4FF", ""},
+      // The colour of one rect and the size of the other match nothing.
+      {"expect rect at 0.30 0.40 size 0.40 0.085 colour 0x1EC8B4FF",
+       "expected a rect at 0.3000 0.4000 size 0.4000 0.0850 colour 0x1EC8B4FF within 0.0020 in the "
+       "last frame, the nearest " + box},
+      {"expect rect at 0.30 0.40 size 0.40 0.09", "expected a rect at 0.3000 0.4000 size 0.4000 "
+                                                  "0.0900 within 0.0020 in the last frame, the "
+                                                  "nearest " + box},
+      {"expect rect at 0.30 0.40 size 0.40 0.09 within 0.01", ""},
+  };
+  for (const Case& c : cases) {
+    std::string expected = c.failure.empty() ? "" : "s.txt:1: " + c.failure + "\n";
+    EXPECT_EQ(stepOneLine(c.line), expected) << c.line;
+  }
+  resetHost();
+}
+
+// Only the last completed frame counts: what an earlier frame drew is gone from the screen.
+TEST(ScenarioExpect, ReadsOnlyTheLastFramesDrawing) {
+  resetHost();
+  drawFrame([] {
+    drawRect(0.1f, 0.1f, 0.2f, 0.2f, 0xFFFFFFFF);
+    drawText("old", 0.5f, 0.5f, 0.02f, 0xFFFFFFFF, 1);
+  });
+  drawFrame([] { drawText("new", 0.5f, 0.5f, 0.02f, 0xFFFFFFFF, 1); });
+  const std::string drawn = "text \"new\" at 0.5000 0.5000 align 1 colour 0xFFFFFFFF scale 0.0200";
+  struct Case {
+    const char* line;
+    std::string failure;
+  } cases[] = {
+      {"expect drawn new", ""},
+      {"expect not-drawn old", ""},
+      {"expect drawn old", "expected a text containing \"old\" drawn in the last frame, found none "
+                           "in 1 text, the most alike " + drawn},
+      {"expect rect at 0.1 0.1 size 0.2 0.2", "expected a rect at 0.1000 0.1000 size 0.2000 0.2000 "
+                                              "within 0.0020 in the last frame, it drew no rect"},
+  };
+  for (const Case& c : cases) {
+    std::string expected = c.failure.empty() ? "" : "s.txt:1: " + c.failure + "\n";
+    EXPECT_EQ(stepOneLine(c.line), expected) << c.line;
+  }
+  host().runFrame();
+  EXPECT_EQ(stepOneLine("expect drawn new"),
+            "s.txt:1: expected a text containing \"new\" drawn in the last frame, it drew no "
+            "text\n");
+  EXPECT_EQ(stepOneLine("expect text new at 0.5 0.5"),
+            "s.txt:1: expected text \"new\" at 0.5000 0.5000 within 0.0020 in the last frame, it "
+            "drew no text\n");
+  resetHost();
+}
+
+// The frame is printed in the order it was drawn, rects and texts together, each line as the
+// expectation that checks it; a text's quotes and line feeds are written as a script writes them.
+TEST(ScenarioPrints, WriteTheLastFrameInTheOrderItWasDrawn) {
+  resetHost();
+  drawFrame([] {
+    drawEntryBox();
+    drawText("say \"hi\"\nbye", 0, 1, 0.5f, 0x01020304, 1);
+  });
+  std::ostringstream out;
+  EXPECT_EQ(stepOneLine("print frame", nullptr, "", &out), "");
+  EXPECT_EQ(out.str(),
+            "print: rect at 0.3000 0.4000 size 0.4000 0.0850 colour 0x0B0F14F0\n"
+            "print: text \"Name\" at 0.3073 0.4111 align 0 colour 0x9AA6B2FF scale 0.0160\n"
+            "print: rect at 0.3000 0.4000 size 0.4000 0.0028 colour 0x1EC8B4FF\n"
+            "print: text \"ab_\" at 0.3073 0.4370 align 0 colour 0xEEF2F5FF scale 0.0200\n"
+            "print: text \"Enter: OK   Esc: cancel\" at 0.6927 0.4111 align 2 colour 0x9AA6B2FF "
+            "scale 0.0130\n"
+            "print: text \"say \\\"hi\\\"\\nbye\" at 0.0000 1.0000 align 1 colour 0x01020304 scale "
+            "0.5000\n"
+            "print: frame: 2 rects, 4 texts\n");
+  // A printed line, pasted after "expect ", holds for the frame it came from.
+  std::string line = out.str().substr(out.str().find("text \"Enter"));
+  line = "expect " + line.substr(0, line.find('\n'));
+  EXPECT_EQ(stepOneLine(line), "") << line;
+  host().runFrame();
+  std::ostringstream empty;
+  stepOneLine("print frame", nullptr, "", &empty);
+  EXPECT_EQ(empty.str(), "print: frame: 0 rects, 0 texts\n");
+  resetHost();
+}
+
 // Every word a usage shows, in every position, parses and its step runs: a word the usage lets
 // through but the parser doesn't know would reach a step with nothing to act on.
 TEST(ScenarioCommands, EveryListedWordParsesAndRuns) {
@@ -568,6 +781,8 @@ TEST(ScenarioCommands, EveryListedWordParsesAndRuns) {
       {"MODEL", "ped_player"}, {"TYPE", "DEFAULT_SCRIPTED_CAMERA"},
       {"N", "1"},              {"X", "0.5"},
       {"Y", "-0.5"},           {"V", "0.5"},
+      {"TEXT", "x"},           {"WIDTH", "0.5"},
+      {"HEIGHT", "0.5"},
   };
   int lists = 0;
   for (const Command& command : commands()) {
@@ -577,6 +792,7 @@ TEST(ScenarioCommands, EveryListedWordParsesAndRuns) {
         std::string line = command.name;
         for (std::size_t j = 0; j < args.size() && (!args[j].optional || j <= i); ++j) {
           auto sample = samples.find(args[j].placeholder);
+          if (!args[j].name.empty()) line += " " + std::string(args[j].name);
           if (i == j) {
             line += " " + std::string(word);
           } else if (!args[j].words.empty()) {
