@@ -30,6 +30,7 @@
 #include "storage/files.h"
 #include "storage/settings.h"
 #include "ui/menu.h"
+#include "ui/model_browser.h"
 #include "ui/text_entry.h"
 
 namespace qor {
@@ -79,6 +80,7 @@ void resetPlugin() {
   resetAutoload();
   resetTextEntry();
   ui::resetMenuState();
+  ui::resetModelBrowser();
   resetPlacement();
   resetCopyTools();
   resetSelection();

@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/natives.h"
 #include "storage/settings.h"
+#include "ui/model_browser.h"
 #include "ui/text_entry.h"
 
 namespace qor {
@@ -66,8 +67,8 @@ void editorTick(double now, float dt) {
   if (!entry) dispatchInput(now, dt);
   closeMoveStepIfIdle(now);  // the Selection page is rebuilt then, once there is one
   updatePreview();
-  // modelBrowserTick(now) and drawOverlay() run here, text entry or not (with the model browser
-  // and the overlay).
+  ui::modelBrowserTick(now);
+  // drawOverlay() runs here, text entry or not (with the overlay).
 }
 
 }  // namespace qor
