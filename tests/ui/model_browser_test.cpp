@@ -77,11 +77,14 @@ class ModelBrowser : public testing::DataFolderTest {
     sortCategories(lists);
     setCatalogue(lists);
     addBrowserPages();
+    frame();  // the poll learns whether the game's window is in front
   }
   void TearDown() override {
     keyboardHandlerUnregister(onKeyboardMessage);
     DataFolderTest::TearDown();
   }
+  // Away from the game every held key is let go at the poll: no Shift, no held tilt key.
+  static bool keysHeld() { return gameWindowFocused(); }
 
   static sim::Host& host() { return sim::host(); }
   static void frame() {
@@ -94,17 +97,22 @@ class ModelBrowser : public testing::DataFolderTest {
     frame();
     for (std::uint32_t vk : keys) host().keyUp(vk);
   }
-  // Types into the open entry box, capitals and "|" with Shift, and presses Enter.
+  static void pressShifted(std::uint32_t vk) {
+    host().keyDown(keyShift);
+    press({vk});
+    host().keyUp(keyShift);
+  }
+  // Types into the open entry box, capitals and "|" with Shift held, and presses Enter.
   static void typeAndEnter(const std::string& text) {
     for (char c : text) {
       if (c == '|') {
-        press({keyShift, keyBackslash});
+        pressShifted(keyBackslash);
       } else if (c == ' ') {
         press({keySpace});
       } else if (c >= 'a' && c <= 'z') {
         press({static_cast<std::uint32_t>(c - 'a' + 'A')});
       } else if (c >= 'A' && c <= 'Z') {
-        press({keyShift, static_cast<std::uint32_t>(c)});
+        pressShifted(static_cast<std::uint32_t>(c));
       } else {
         press({static_cast<std::uint32_t>(c)});  // digits are their own keys
       }
@@ -151,7 +159,7 @@ TEST_F(ModelBrowser, PlacePagesHaveTheSearchTheListsOnPropsOnlyAndACountedRowPer
   };
   for (const Case& c : cases) {
     const ui::Page& page = ui::pageAt(c.page);
-    EXPECT_EQ(labels(page), c.labels) << c.page;
+    ASSERT_EQ(labels(page), c.labels) << c.page;
     EXPECT_EQ(values(page), c.values) << c.page;
     EXPECT_EQ(page.rows[0].type, ui::MenuItemType::Action);
     EXPECT_EQ(page.rows[0].help, "Type words to find a model (all words must match). Use | for "
@@ -193,10 +201,11 @@ TEST_F(ModelBrowser, ACategoryListsItsModelsInCatalogueOrderWithTheirSizes) {
 }
 
 TEST_F(ModelBrowser, ASearchListsEitherWordOfTheKindUnderTheTypedText) {
+  if (!keysHeld()) GTEST_SKIP() << "the game's window isn't in front here: no Shift for \"|\"";
   search(ui::placePropPage, "chair | bench");
   ASSERT_EQ(ui::currentPageIndex(), ui::modelsPage);
   EXPECT_EQ(current().title, "Search: chair | bench");
-  EXPECT_EQ(labels(current()),
+  ASSERT_EQ(labels(current()),
             (std::vector<std::string>{"chair_wood", "bench_park", "bench_chair_combo"}))
       << "no vehicle, though chair_van holds the word";
   EXPECT_EQ(current().rows[0].help, "Enter: place it at the crosshair (click to put it down). B: "
@@ -279,12 +288,15 @@ TEST_F(ModelBrowser, BMarksAndUnmarksTheModelUnderTheCursorKeepingItsPlace) {
   EXPECT_EQ(labels(page), (std::vector<std::string>{"chair_wood", "* bench_park", "table_round"}));
   EXPECT_EQ(page.cursor, 1);
   EXPECT_EQ(page.top, 1);
-  EXPECT_EQ(notifications().back(), "QOR Map Editor: bench_park added to favourites");
+  EXPECT_EQ(notifications(),
+            std::vector<std::string>{"QOR Map Editor: bench_park added to favourites"});
   EXPECT_EQ(read("favourites.txt"),
             "# QOR Map Editor favourites: one model name a line\nbench_park\n");
   pressB(10.1);
   EXPECT_EQ(labels(page), (std::vector<std::string>{"chair_wood", "bench_park", "table_round"}));
-  EXPECT_EQ(notifications().back(), "QOR Map Editor: bench_park removed from favourites");
+  EXPECT_EQ(notifications(),
+            (std::vector<std::string>{"QOR Map Editor: bench_park added to favourites",
+                                      "QOR Map Editor: bench_park removed from favourites"}));
   EXPECT_TRUE(favourites().empty());
 }
 
@@ -350,9 +362,10 @@ TEST_F(ModelBrowser, TheLivePreviewShowsTheModelTheCursorStopsOnAfterItRests) {
   EXPECT_EQ(recents(), (std::vector<std::string>{"table_round", "chair_wood"}));
 }
 
-TEST_F(ModelBrowser, TheLivePreviewLeavesTheModelBeingPlacedAndWaitsOutARebuild) {
+// Guards against starting the model being placed again, which would undo the user's tilt.
+TEST_F(ModelBrowser, TheLivePreviewLeavesTheModelBeingPlacedAlone) {
+  if (!keysHeld()) GTEST_SKIP() << "the game's window isn't in front here: no key to tilt with";
   choose(ui::placePropPage, "Furniture");
-  ui::Page& page = current();
   activate(0);  // Enter: placing chair_wood
   ASSERT_TRUE(placing());
   host().keyDown(0x49);  // I tilts the ghost forward
@@ -366,7 +379,12 @@ TEST_F(ModelBrowser, TheLivePreviewLeavesTheModelBeingPlacedAndWaitsOutARebuild)
   tick(101.0);
   EXPECT_EQ(placement().previewGeneration, generation) << "chair_wood was being placed already";
   EXPECT_EQ(placement().previewRotation.x, pitch) << "its tilt is kept";
+}
 
+TEST_F(ModelBrowser, ARebuildStartsTheLivePreviewTimerAgain) {
+  choose(ui::placePropPage, "Furniture");
+  ui::Page& page = current();
+  activate(0);  // Enter: placing chair_wood
   page.cursor = 1;
   tick(102.0);
   pressB(102.3);  // the rebuild starts the timer again
@@ -398,7 +416,7 @@ TEST_F(ModelBrowser, EnterHidesTheMenuOnlyWhenTheControllerWasUsedLast) {
   EXPECT_EQ(placement().placeModel, "wall_red_01");
   EXPECT_TRUE(ui::isMenuVisible());
 
-  if (!gameWindowFocused()) GTEST_SKIP() << "the game's window isn't in front here";
+  if (!keysHeld()) GTEST_SKIP() << "the game's window isn't in front here";
   for (int i = 0; i < 61; ++i) frame();  // the controller is read once the keyboard has rested
   host().input().pad(0) = PadRecord{0x0002, 0, 0, 0, 0, 0, 0};  // d-pad down
   frame();
