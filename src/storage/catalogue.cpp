@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <unordered_set>
 #include <utility>
 
@@ -117,33 +118,31 @@ void splitQuery(std::string_view query, SplitQuery& into) {
   }
 }
 
-bool holdsAll(std::string_view name, const std::string_view* words, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (name.find(words[i]) == std::string_view::npos) return false;
+bool holdsAll(std::string_view name, std::span<const std::string_view> words) {
+  for (std::string_view word : words) {
+    if (name.find(word) == std::string_view::npos) return false;
   }
   return true;
 }
 
-// Marks the entries of `kind` that hold every one of `count` words. One word (the longest, which
+// Marks the entries of `kind` that hold every one of `words`. One word (the longest, which
 // leaves the fewest entries to check) is looked for through the whole text; each entry it is found
 // in is then checked for all the words in its own name, which also turns down a find that runs
 // over into the next entry.
-void markAlternative(const std::string_view* words, std::size_t count, ItemKind kind,
+void markAlternative(std::span<const std::string_view> words, ItemKind kind,
                      std::vector<std::uint8_t>& marked) {
   const std::vector<CatalogueEntry>& entries = state.lists.entries;
-  const std::string_view* lead = words;
-  for (std::size_t i = 1; i < count; ++i) {
-    if (words[i].size() > lead->size()) lead = words + i;
+  std::string_view lead = words[0];
+  for (std::string_view word : words) {
+    if (word.size() > lead.size()) lead = word;
   }
   std::string_view text = state.lowered.text;
   const std::vector<std::size_t>& ends = state.lowered.ends;
   std::size_t e = 0;
-  for (std::size_t at = text.find(*lead); at != std::string_view::npos;) {
+  for (std::size_t at = text.find(lead); at != std::string_view::npos;) {
     while (ends[e] < at) ++e;
-    if (!marked[e] && entries[e].kind == kind && holdsAll(loweredName(e), words, count)) {
-      marked[e] = 1;
-    }
-    at = text.find(*lead, ends[e] + 1);
+    if (!marked[e] && entries[e].kind == kind && holdsAll(loweredName(e), words)) marked[e] = 1;
+    at = text.find(lead, ends[e] + 1);
   }
 }
 
@@ -261,7 +260,7 @@ std::vector<std::int32_t> searchCatalogue(std::string_view query, ItemKind kind,
   std::vector<std::uint8_t> marked(state.lists.entries.size(), 0);
   std::size_t first = 0;
   for (std::size_t end : split.alternativeEnds) {
-    markAlternative(split.words.data() + first, end - first, kind, marked);
+    markAlternative(std::span(split.words).subspan(first, end - first), kind, marked);
     first = end;
   }
   for (std::size_t e = 0; e < marked.size() && found.size() < limit; ++e) {
