@@ -31,6 +31,7 @@
 #include "storage/settings.h"
 #include "ui/menu.h"
 #include "ui/menu_tree.h"
+#include "ui/model_browser.h"
 #include "ui/selection_page.h"
 #include "ui/text_entry.h"
 
@@ -97,6 +98,7 @@ void resetPlugin() {
   resetTextEntry();
   ui::resetMenuTree();
   ui::resetSelectionPage();
+  ui::resetModelBrowser();
   ui::resetMenuState();
   resetPlacement();
   resetCopyTools();

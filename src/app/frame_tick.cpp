@@ -16,6 +16,7 @@
 #include "storage/settings.h"
 #include "ui/menu.h"
 #include "ui/menu_tree.h"
+#include "ui/model_browser.h"
 #include "ui/text_entry.h"
 
 namespace qor {
@@ -71,8 +72,8 @@ void editorTick(double now, float dt) {
     ui::rebuildCurrentPage();
   }
   updatePreview();
-  // modelBrowserTick(now) and drawOverlay() run here, text entry or not (with the model browser
-  // and the overlay).
+  ui::modelBrowserTick(now);
+  // drawOverlay() runs here, text entry or not (with the overlay).
 }
 
 }  // namespace qor

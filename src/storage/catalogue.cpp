@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <unordered_set>
 #include <utility>
 
@@ -14,13 +15,23 @@
 namespace qor {
 namespace {
 
+// The search's view of the catalogue: each entry's model and category joined by a blank and
+// lower-cased, end to end with a line feed after each, so that one pass over `text` finds a word
+// in every entry at once.
+struct LoweredNames {
+  std::string text;
+  std::vector<std::size_t> ends;  // where each entry's line feed is
+};
+
 // Filled by loadCatalogue at start-up (or setCatalogue) and kept until resetCatalogue, at detach.
-// The key index is built on the first lookup.
+// The lowered names are made with the lists; the key index is built on the first lookup.
 struct CatalogueState {
   Catalogue lists;
+  LoweredNames lowered;
   std::vector<std::pair<ModelKey, std::int32_t>> keyIndex;  // by key, then catalogue order
 };
 CatalogueState state;
+
 
 ModelKey listedKey(const std::vector<std::string>& fields) {
   if (fields.size() >= 3) {
@@ -49,6 +60,90 @@ void buildKeyIndex() {
     state.keyIndex.emplace_back(entries[i].key, static_cast<std::int32_t>(i));
   }
   std::sort(state.keyIndex.begin(), state.keyIndex.end());
+}
+
+void buildLoweredNames() {
+  LoweredNames& lowered = state.lowered;
+  lowered = LoweredNames{};
+  std::size_t size = 0;
+  for (const CatalogueEntry& entry : state.lists.entries) {
+    size += entry.model.size() + entry.category.size() + 2;
+  }
+  lowered.text.reserve(size);
+  lowered.ends.reserve(state.lists.entries.size());
+  for (const CatalogueEntry& entry : state.lists.entries) {
+    for (char c : entry.model) lowered.text.push_back(foldAscii(c));
+    lowered.text.push_back(' ');
+    for (char c : entry.category) lowered.text.push_back(foldAscii(c));
+    lowered.ends.push_back(lowered.text.size());
+    lowered.text.push_back('\n');
+  }
+}
+
+std::string_view loweredName(std::size_t index) {
+  std::size_t start = index == 0 ? 0 : state.lowered.ends[index - 1] + 1;
+  return std::string_view(state.lowered.text).substr(start, state.lowered.ends[index] - start);
+}
+
+// A query folded and cut up once: its alternatives' words, as views into `folded`.
+struct SplitQuery {
+  std::string folded;
+  std::vector<std::string_view> words;       // alternative after alternative
+  std::vector<std::size_t> alternativeEnds;  // one past each alternative's last word; none for
+                                             // an alternative without words, which matches nothing
+};
+
+void splitQuery(std::string_view query, SplitQuery& into) {
+  into.folded = toLowerAscii(query);
+  std::string_view rest = into.folded;
+  for (;;) {
+    std::size_t bar = rest.find('|');
+    std::string_view alternative = rest.substr(0, bar);
+    std::size_t first = into.words.size();
+    for (;;) {
+      std::size_t blank = alternative.find(' ');
+      std::string_view word = alternative.substr(0, blank);
+      // The words are cut at blanks, so trimming leaves only the other blanks to take off.
+      std::size_t begin = word.find_first_not_of(" \t\r\n");
+      if (begin != std::string_view::npos) {
+        std::size_t end = word.find_last_not_of(" \t\r\n");
+        into.words.push_back(word.substr(begin, end - begin + 1));
+      }
+      if (blank == std::string_view::npos) break;
+      alternative.remove_prefix(blank + 1);
+    }
+    if (into.words.size() > first) into.alternativeEnds.push_back(into.words.size());
+    if (bar == std::string_view::npos) break;
+    rest.remove_prefix(bar + 1);
+  }
+}
+
+bool holdsAll(std::string_view name, std::span<const std::string_view> words) {
+  for (std::string_view word : words) {
+    if (name.find(word) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+// Marks the entries of `kind` that hold every one of `words`. One word (the longest, which
+// leaves the fewest entries to check) is looked for through the whole text; each entry it is found
+// in is then checked for all the words in its own name, which also turns down a find that runs
+// over into the next entry.
+void markAlternative(std::span<const std::string_view> words, ItemKind kind,
+                     std::vector<std::uint8_t>& marked) {
+  const std::vector<CatalogueEntry>& entries = state.lists.entries;
+  std::string_view lead = words[0];
+  for (std::string_view word : words) {
+    if (word.size() > lead.size()) lead = word;
+  }
+  std::string_view text = state.lowered.text;
+  const std::vector<std::size_t>& ends = state.lowered.ends;
+  std::size_t e = 0;
+  for (std::size_t at = text.find(lead); at != std::string_view::npos;) {
+    while (ends[e] < at) ++e;
+    if (!marked[e] && entries[e].kind == kind && holdsAll(loweredName(e), words)) marked[e] = 1;
+    at = text.find(lead, ends[e] + 1);
+  }
 }
 
 }  // namespace
@@ -115,6 +210,7 @@ Catalogue readCatalogue(const std::u16string& folder) {
 
 void setCatalogue(Catalogue lists) {
   state.lists = std::move(lists);
+  buildLoweredNames();
   state.keyIndex.clear();  // a new catalogue of the same size must not keep the old index
 }
 
@@ -153,6 +249,24 @@ bool entryMatches(const CatalogueEntry& entry, std::string_view query) {
     if (anyWord && allFound) return true;
   }
   return false;
+}
+
+std::vector<std::int32_t> searchCatalogue(std::string_view query, ItemKind kind,
+                                          std::size_t limit) {
+  std::vector<std::int32_t> found;
+  SplitQuery split;
+  splitQuery(query, split);
+  if (split.alternativeEnds.empty() || limit == 0) return found;
+  std::vector<std::uint8_t> marked(state.lists.entries.size(), 0);
+  std::size_t first = 0;
+  for (std::size_t end : split.alternativeEnds) {
+    markAlternative(std::span(split.words).subspan(first, end - first), kind, marked);
+    first = end;
+  }
+  for (std::size_t e = 0; e < marked.size() && found.size() < limit; ++e) {
+    if (marked[e]) found.push_back(static_cast<std::int32_t>(e));
+  }
+  return found;
 }
 
 }  // namespace qor

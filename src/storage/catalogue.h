@@ -70,4 +70,11 @@ std::int32_t findCatalogueIndex(ModelKey key);
 // regard to ASCII case, in the entry's model or category. Only blanks and bars match nothing.
 bool entryMatches(const CatalogueEntry& entry, std::string_view query);
 
+// The indexes into catalogue() of the entries of `kind` that entryMatches `query`, in catalogue
+// order, at most `limit` of them. The same answers as entryMatches entry by entry, from the
+// lower-cased names and categories kept beside the catalogue: a search of the whole catalogue
+// folds nothing and allocates nothing per entry.
+std::vector<std::int32_t> searchCatalogue(std::string_view query, ItemKind kind,
+                                          std::size_t limit);
+
 }  // namespace qor

@@ -16,6 +16,7 @@
 #include "storage/settings.h"
 #include "ui/map_pages.h"
 #include "ui/menu.h"
+#include "ui/model_browser.h"
 #include "ui/selection_page.h"
 
 namespace qor::ui {
@@ -219,13 +220,10 @@ void buildMenu(MenuCommands commands) {
   }
   Settings& values = *settingsForMenu();
   addMainMenuRows(pageAt(mainMenuPage));
-  // joined at merge
-#if 0
   addPlaceRows(pageAt(placePropPage), ItemKind::prop);
   addPlaceRows(pageAt(placeVehiclePage), ItemKind::vehicle);
   addPlaceRows(pageAt(placePedPage), ItemKind::ped);
   setBuilder(modelsPage, buildModelsPage);
-#endif
   setBuilder(selectionPage, buildSelectionPage);
   setBuilder(currentMapPage, buildCurrentMapPage);
   setBuilder(loadMapPage, buildLoadMapPage);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
+#include <string_view>
 
 #include "data_folder_fixture.h"
 #include "storage/favourites.h"
+#include "storage/files.h"
 #include "storage/model_key.h"
 
 namespace qor {
@@ -233,6 +236,84 @@ TEST(EntryMatches, EveryWordOfAnyAlternative) {
       {"\tchair\t", true},         // each word is trimmed
   };
   for (const Case& c : cases) EXPECT_EQ(entryMatches(chair, c.query), c.matches) << '"' << c.query << '"';
+}
+
+// The search's answer for one kind, worked out with the rule entry by entry.
+std::vector<std::int32_t> byTheRule(std::string_view query, ItemKind kind, std::size_t limit) {
+  std::vector<std::int32_t> rows;
+  const std::vector<CatalogueEntry>& entries = catalogue();
+  for (std::size_t i = 0; i < entries.size() && rows.size() < limit; ++i) {
+    if (entries[i].kind == kind && entryMatches(entries[i], query)) {
+      rows.push_back(static_cast<std::int32_t>(i));
+    }
+  }
+  return rows;
+}
+
+constexpr ItemKind everyKind[] = {ItemKind::prop, ItemKind::vehicle, ItemKind::ped};
+
+class SearchCatalogue : public testing::PluginTest {};
+
+// The search over the lowered names must give what the rule gives, over the whole sample
+// catalogue: the folding, the cutting at bars and blanks and the trimming are done differently.
+TEST_F(SearchCatalogue, FindsWhatTheRuleFindsInTheSampleCatalogue) {
+  setCatalogue(readCatalogue(toUtf16(QOR_SOURCE_DIR "/data/QORMapEditor/")));
+  ASSERT_GT(catalogue().size(), 15000u);
+  const char* queries[] = {
+      "wall red", "fence | gate", "fence|gate", "WALL Red", "wall  red", " wall red ",
+      "\twall\t red", "fence|", "|gate", " | fence | ", "fence||gate", "||", "|", "  ", "",
+      "\t", "e", "prop_", "_01 construction", "construction", "zzzz", "wall|wall",
+      "chair|bench|table", "sports", "workers ped", "a b c", "01", "blue_01 constr", "\xC3\x89",
+  };
+  for (const char* query : queries) {
+    for (ItemKind kind : everyKind) {
+      std::vector<std::int32_t> expected = byTheRule(query, kind, SIZE_MAX);
+      ASSERT_EQ(searchCatalogue(query, kind, SIZE_MAX), expected)
+          << '"' << query << "\" kind " << static_cast<int>(kind);
+    }
+  }
+  EXPECT_EQ(searchCatalogue("e", ItemKind::prop, 2000), byTheRule("e", ItemKind::prop, 2000))
+      << "the first 2000 in catalogue order";
+  EXPECT_EQ(searchCatalogue("e", ItemKind::prop, 2000).size(), 2000u);
+  EXPECT_TRUE(searchCatalogue("wall", ItemKind::prop, 0).empty());
+}
+
+// Entries side by side in the joined text: a word never matches across two of them, nor across
+// the end of one, even when it holds the line feed the joined text puts between them.
+TEST_F(SearchCatalogue, AWordIsFoundOnlyInsideOneEntry) {
+  Catalogue lists;
+  lists.entries = {entry("Red", "Walls", 1, ItemKind::prop), entry("wall", "X", 2, ItemKind::prop),
+                   entry("a\nb", "C", 3, ItemKind::prop),
+                   entry("big", "Gate", 4, ItemKind::vehicle), entry("fence", "", 5, ItemKind::prop)};
+  setCatalogue(lists);
+  struct Case {
+    const char* query;
+    std::vector<std::int32_t> props;
+  } cases[] = {
+      {"walls\nwall", {}}, {"s\nw", {}}, {"a\nb", {2}}, {"x\na", {}}, {"walls", {0}},
+      {"wall", {0, 1}},     {"gate", {}},  {"fence ", {4}}, {"ce\n", {4}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(searchCatalogue(c.query, ItemKind::prop, SIZE_MAX), c.props) << '"' << c.query << '"';
+    EXPECT_EQ(byTheRule(c.query, ItemKind::prop, SIZE_MAX), c.props) << '"' << c.query << '"';
+  }
+  EXPECT_EQ(searchCatalogue("GATE", ItemKind::vehicle, SIZE_MAX), std::vector<std::int32_t>{3});
+}
+
+// The lowered names go with the catalogue they were made from.
+TEST_F(SearchCatalogue, SearchesTheCatalogueInPlaceNow) {
+  Catalogue first;
+  first.entries = {entry("wall_01", "Walls", 1, ItemKind::prop)};
+  setCatalogue(first);
+  ASSERT_EQ(searchCatalogue("wall", ItemKind::prop, SIZE_MAX), std::vector<std::int32_t>{0});
+  Catalogue second;
+  second.entries = {entry("cone", "Barriers", 2, ItemKind::prop),
+                    entry("Wall_02", "Walls", 3, ItemKind::prop)};
+  setCatalogue(second);
+  EXPECT_EQ(searchCatalogue("wall", ItemKind::prop, SIZE_MAX), std::vector<std::int32_t>{1});
+  EXPECT_EQ(searchCatalogue("cone", ItemKind::prop, SIZE_MAX), std::vector<std::int32_t>{0});
+  resetCatalogue();
+  EXPECT_TRUE(searchCatalogue("wall", ItemKind::prop, SIZE_MAX).empty());
 }
 
 }  // namespace
