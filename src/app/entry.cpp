@@ -30,6 +30,7 @@
 #include "storage/files.h"
 #include "storage/settings.h"
 #include "ui/menu.h"
+#include "ui/menu_draw.h"
 #include "ui/text_entry.h"
 
 namespace qor {
@@ -79,6 +80,7 @@ void resetPlugin() {
   resetAutoload();
   resetTextEntry();
   ui::resetMenuState();
+  ui::resetMenuDraw();
   resetPlacement();
   resetCopyTools();
   resetSelection();
