@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -240,6 +241,7 @@ void drawPage(const Screen& s, Page& page) {
     text("(empty)", panelX + s.x(12), rowsY + rowTextDrop, rowTextScale, quietTextColour, 0);
     return;
   }
+  page.cursor = std::clamp(page.cursor, 0, n - 1);  // rows may have changed without a rebuild
   scrollToCursor(page, n);
   std::int32_t visible = std::min(n, windowRows);
   bool dimCursor = lastInputWasPad() && !state.padOnMenu;
