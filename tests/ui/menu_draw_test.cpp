@@ -51,6 +51,8 @@ class MenuDraw : public testing::PluginTest {
   void SetUp() override {
     PluginTest::SetUp();
     seen = {};
+    // The help wraps by the window's shape: 16:9, on a window small enough for any desktop.
+    host().input().setClientSize(960, 540);
     scriptRegister(&menuModule, menuScript);
     keyboardHandlerRegister(onKeyboardMessage);
   }
