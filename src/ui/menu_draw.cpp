@@ -283,24 +283,27 @@ std::string shortenLabel(std::string label, float room, float aspect) {
 }
 
 std::vector<std::string> wrapHelp(std::string_view text, float limit, float aspect) {
+  // Words are split at single blanks and joined by one, so every line is the stretch of the text
+  // from its first word to its last: lines are kept as offsets and measured in place.
   std::vector<std::string> lines;
-  std::string line;
-  std::size_t start = 0;
+  std::size_t lineStart = 0;
+  std::size_t lineEnd = 0;
+  std::size_t wordStart = 0;
   for (;;) {
-    std::size_t blank = text.find(' ', start);
-    std::string_view word = text.substr(start, blank == std::string_view::npos ? blank
-                                                                                : blank - start);
-    std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-    if (!line.empty() && estimatedTextWidth(candidate, helpScale, aspect) > limit) {
-      lines.push_back(std::move(line));
-      line = std::string(word);
-    } else {
-      line = std::move(candidate);
+    std::size_t blank = text.find(' ', wordStart);
+    std::size_t wordEnd = blank == std::string_view::npos ? text.size() : blank;
+    if (lineStart == lineEnd) {
+      lineStart = wordStart;
+    } else if (estimatedTextWidth(text.substr(lineStart, wordEnd - lineStart), helpScale,
+                                  aspect) > limit) {
+      lines.emplace_back(text.substr(lineStart, lineEnd - lineStart));
+      lineStart = wordStart;
     }
+    lineEnd = wordEnd;
     if (blank == std::string_view::npos) break;
-    start = blank + 1;
+    wordStart = blank + 1;
   }
-  if (!line.empty()) lines.push_back(std::move(line));
+  if (lineStart != lineEnd) lines.emplace_back(text.substr(lineStart, lineEnd - lineStart));
   return lines;
 }
 
