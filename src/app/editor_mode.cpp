@@ -8,6 +8,7 @@
 #include "input/input.h"
 #include "platform/natives.h"
 #include "storage/settings.h"
+#include "ui/menu.h"
 
 namespace qor {
 namespace {
@@ -23,7 +24,8 @@ void openEditor() {
   state.open = true;
   startFlyCamera();
   setRawMouse(true);
-  // setMenuVisible(true), then resetMenu(): the menu opens on the Main Menu (with the menu).
+  ui::setMenuVisible(true);
+  ui::resetMenu();  // the editor always opens on the Main Menu
   if (lastInputWasPad()) {
     notify("on: left stick fly, right stick look, View menu, LB+R3 leaves");
   } else {

@@ -30,6 +30,7 @@
 #include "storage/files.h"
 #include "storage/settings.h"
 #include "ui/menu.h"
+#include "ui/menu_draw.h"
 #include "ui/menu_tree.h"
 #include "ui/model_browser.h"
 #include "ui/selection_page.h"
@@ -100,6 +101,7 @@ void resetPlugin() {
   ui::resetSelectionPage();
   ui::resetModelBrowser();
   ui::resetMenuState();
+  ui::resetMenuDraw();
   resetPlacement();
   resetCopyTools();
   resetSelection();

@@ -15,6 +15,7 @@
 #include "platform/natives.h"
 #include "storage/settings.h"
 #include "ui/menu.h"
+#include "ui/menu_draw.h"
 #include "ui/menu_tree.h"
 #include "ui/model_browser.h"
 #include "ui/text_entry.h"
@@ -58,9 +59,9 @@ void editorTick(double now, float dt) {
   natives::freezeEntity(player, true);
   natives::setEntityVisible(player, false);
   natives::setEntityInvincible(player, true);
-  // drawMenu() runs here and may consume the keys it uses (with the menu).
+  ui::drawMenu();  // first: the presses it uses are consumed, and nothing below sees them
   bool entry = textEntryOpen();
-  if (!entry) updateFlyCamera(dt, false);  // menuVisible, once the menu exists
+  if (!entry) updateFlyCamera(dt, ui::isMenuVisible());
   cameraFrame(now);
   // The ray passes through the ghost while placing, and through the dragged item.
   EntityHandle ignore = placing() ? placement().previewEntity : EntityHandle{};

@@ -4,15 +4,22 @@
 
 namespace qor {
 
+inline constexpr int keyBackspace = 0x08;
 inline constexpr int keyTab = 0x09;
+inline constexpr int keyEnter = 0x0D;
 inline constexpr int keyShift = 0x10;
 inline constexpr int keyCtrl = 0x11;
 inline constexpr int keyAlt = 0x12;
 inline constexpr int keyEscape = 0x1B;
+inline constexpr int keyLeft = 0x25;
+inline constexpr int keyUp = 0x26;
+inline constexpr int keyRight = 0x27;
+inline constexpr int keyDown = 0x28;
 inline constexpr int keyDelete = 0x2E;
 inline constexpr int keyC = 0x43;
 inline constexpr int keyF = 0x46;
 inline constexpr int keyG = 0x47;
+inline constexpr int keyH = 0x48;
 inline constexpr int keyI = 0x49;
 inline constexpr int keyJ = 0x4A;
 inline constexpr int keyK = 0x4B;

@@ -12,6 +12,7 @@
 
 #include "../app/editor_fixture.h"
 #include "storage/settings.h"
+#include "ui/menu.h"
 
 namespace qor {
 namespace {
@@ -70,6 +71,7 @@ TEST_F(FlyCamera, CtrlFliesDownButNotWithSOrZ) {
 // Guards against looking over the top and against a yaw that leaves [−180, 180].
 TEST_F(FlyCamera, PitchStopsAt89AndYawWraps) {
   openEditor();
+  ui::setMenuVisible(false);  // the arrows work the menu while it is shown
   setCameraPose({0, 0, 50, 0}, 170, 80);
   holdKeys({keyUp, keyLeft}, 30);  // half a second: +45 degrees each
   EXPECT_FLOAT_EQ(cameraPitch(), 89.0f);

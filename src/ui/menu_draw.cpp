@@ -1,0 +1,326 @@
+#include "ui/menu_draw.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+#include "input/bindings.h"
+#include "input/input.h"
+#include "platform/host.h"
+#include "ui/menu.h"
+#include "ui/text_entry.h"
+
+namespace qor::ui {
+namespace {
+
+// From load to unload; kept while the editor is closed, and across openings.
+struct MenuDrawState {
+  bool padOnMenu = true;  // the controller's A and B work the menu, not the world
+};
+MenuDrawState state;
+
+constexpr float panelX = 0.018f;
+constexpr float panelWidth = 0.25f;
+constexpr float panelRight = panelX + panelWidth;
+constexpr float headerY = 0.100f;
+constexpr float headerHeight = 0.052f;
+constexpr float rowsY = headerY + headerHeight;
+constexpr float rowHeight = 0.03f;
+constexpr std::int32_t windowRows = 15;
+constexpr float rowTextScale = 0.0165f;
+constexpr float rowTextDrop = 0.015f - 0.01023f;  // centres the rows' text in its row
+constexpr float helpScale = 0.0135f;
+constexpr float helpLineHeight = 0.018225f;
+
+constexpr float stickThreshold = 0.35f;
+constexpr float triggerThreshold = 0.3f;
+
+constexpr std::uint32_t headerColour = 0x081014F0;
+constexpr std::uint32_t helpBoxColour = 0x081014E6;
+constexpr std::uint32_t rowColour = 0x0B0F14E0;
+constexpr std::uint32_t accentColour = 0x1EC8B4FF;
+constexpr std::uint32_t cursorRowColour = 0x1EC8B4E6;
+constexpr std::uint32_t dimmedCursorRowColour = 0x1EC8B44C;
+constexpr std::uint32_t cursorTextColour = 0x061014FF;
+constexpr std::uint32_t textColour = 0xEEF2F5FF;
+constexpr std::uint32_t quietTextColour = 0x9AA6B2FF;
+constexpr std::uint32_t scrollBarColour = 0xFFB020FF;
+
+constexpr const char* padWorldHelp = "A and B work the world now. D-pad: back to the menu.";
+constexpr const char* typeValueHelp = "Enter: type a value.";
+
+// Pixel lengths of the window as this frame measured it.
+struct Screen {
+  float width;
+  float height;
+  float x(float px) const { return px / width; }
+  float y(float px) const { return px / height; }
+  float aspect() const { return width / height; }
+};
+
+// Rectangles never shrink below a pixel, or a thin line would vanish on a small window.
+void rect(const Screen& s, float x, float y, float width, float height, std::uint32_t colour) {
+  drawRect(x, y, std::max(width, s.x(1)), std::max(height, s.y(1)), colour);
+}
+
+void text(const std::string& line, float x, float y, float scale, std::uint32_t colour,
+          int alignment) {
+  drawText(line.c_str(), x, y, scale, colour, alignment);
+}
+
+bool isNumber(const MenuItem& row) {
+  return row.type == MenuItemType::Int || row.type == MenuItemType::Float;
+}
+
+void updateFocus() {
+  if (keyPressed(keyH)) {
+    setMenuVisible(!isMenuVisible());
+    consumeKey(keyH);
+  }
+  if (padPressed(padBack)) {
+    bool wasHidden = !isMenuVisible();
+    setMenuVisible(wasHidden);
+    consumePad(padBack);
+    if (wasHidden) state.padOnMenu = true;
+  }
+  for (int button : {padUp, padDown, padLeft, padRight}) {
+    if (padPressed(button)) state.padOnMenu = true;
+  }
+  auto past = [](float axis) { return axis > stickThreshold || axis < -stickThreshold; };
+  if (past(padLeftX()) || past(padLeftY()) || past(padRightX()) || past(padRightY()) ||
+      padLeftTrigger() > triggerThreshold || padRightTrigger() > triggerThreshold) {
+    state.padOnMenu = false;
+  }
+}
+
+// A key or its D-pad twin; both presses are used up.
+bool stepPressed(int key, int button) {
+  bool pressed = keyPressed(key) || padRepeat(button);
+  if (pressed) {
+    consumeKey(key);
+    consumePad(button);
+  }
+  return pressed;
+}
+
+void activate(const MenuItem& row, bool byEnter) {
+  switch (row.type) {
+    case MenuItemType::Int:
+    case MenuItemType::Float:
+      if (byEnter) {
+        openNumberEntry(NumberEntry{row.label, row.type == MenuItemType::Int, row.intTarget,
+                                    row.intMin, row.intMax, row.floatTarget, row.floatMin,
+                                    row.floatMax, row.action});
+      }
+      break;
+    case MenuItemType::Action:
+      if (row.action) row.action();
+      break;
+    case MenuItemType::Link:
+      if (row.action) row.action();
+      openPage(row.targetPage);
+      break;
+    case MenuItemType::Toggle:
+    case MenuItemType::Choice:
+      adjustItem(row, +1);
+      break;
+    case MenuItemType::Info:
+      break;
+  }
+}
+
+// Up, Down, Left, Right and activation on a page with rows.
+void navigate(Page& page) {
+  std::int32_t n = static_cast<std::int32_t>(page.rows.size());
+  page.cursor = std::clamp(page.cursor, 0, n - 1);
+  if (stepPressed(keyUp, padUp)) page.cursor = (page.cursor - 1 + n) % n;
+  if (stepPressed(keyDown, padDown)) page.cursor = (page.cursor + 1) % n;
+  // The cursor row is used through a copy, taken when first needed (not every frame): its
+  // callables may rebuild the page that holds it.
+  std::optional<MenuItem> row;
+  auto cursorRow = [&]() -> const MenuItem& {
+    if (!row) row = page.rows[static_cast<std::size_t>(page.cursor)];
+    return *row;
+  };
+  if (stepPressed(keyLeft, padLeft)) adjustItem(cursorRow(), -1);
+  if (stepPressed(keyRight, padRight)) adjustItem(cursorRow(), +1);
+  bool byEnter = keyPressed(keyEnter);
+  bool byPad = state.padOnMenu && padPressed(padA);
+  if (byEnter || byPad) {
+    consumeKey(keyEnter);
+    consumePad(padA);
+    activate(cursorRow(), byEnter);
+  }
+}
+
+void back() {
+  if (keyPressed(keyBackspace)) {
+    consumeKey(keyBackspace);
+    goBack();
+  }
+  if (state.padOnMenu && padPressed(padB)) {
+    consumePad(padB);
+    if (pageStack().size() > 1) {
+      goBack();
+    } else {
+      setMenuVisible(false);
+    }
+  }
+}
+
+void drawHeader(const Screen& s, const Page& page, std::int32_t n) {
+  rect(s, panelX, headerY, panelWidth, headerHeight, headerColour);
+  rect(s, panelX, headerY, panelWidth, s.y(3), accentColour);
+  text("QOR MAP EDITOR", panelX + s.x(14), headerY + s.y(10), 0.020f, accentColour, 0);
+  if (!page.title.empty()) {
+    text(page.title, panelX + s.x(14), headerY + s.y(36), 0.0145f, textColour, 0);
+  }
+  char counter[32];
+  std::snprintf(counter, sizeof counter, "%d / %d", n > 0 ? page.cursor + 1 : 0, n);
+  drawText(counter, panelRight - s.x(12), headerY + s.y(36), helpScale, quietTextColour, 2);
+}
+
+// The window of rows follows the cursor; a page that shrank while scrolled down moves it up.
+void scrollToCursor(Page& page, std::int32_t n) {
+  if (page.cursor < page.top) {
+    page.top = page.cursor;
+  } else if (page.cursor >= page.top + windowRows) {
+    page.top = page.cursor - (windowRows - 1);
+  }
+  page.top = std::clamp(page.top, 0, std::max(n - windowRows, 0));
+}
+
+void drawRow(const Screen& s, const MenuItem& row, float y, bool onCursor, bool dimmed) {
+  std::uint32_t background = onCursor ? (dimmed ? dimmedCursorRowColour : cursorRowColour)
+                                      : rowColour;
+  rect(s, panelX, y, panelWidth, rowHeight, background);
+  std::uint32_t labelColour = onCursor && !dimmed             ? cursorTextColour
+                              : row.type == MenuItemType::Info ? quietTextColour
+                                                               : textColour;
+  std::string value = valueLabel(row);
+  float valueWidth =
+      value.empty() ? 0 : estimatedTextWidth(value, rowTextScale, s.aspect()) + s.x(10);
+  float room = panelWidth - s.x(28) - valueWidth;
+  std::string label = shortenLabel(row.label, room, s.aspect());
+  if (!label.empty()) text(label, panelX + s.x(12), y + rowTextDrop, rowTextScale, labelColour, 0);
+  if (!value.empty()) {
+    bool on = row.type == MenuItemType::Toggle && row.boolTarget && *row.boolTarget;
+    std::uint32_t valueColour = onCursor ? labelColour : (on ? accentColour : quietTextColour);
+    text(value, panelRight - s.x(12), y + rowTextDrop, rowTextScale, valueColour, 2);
+  }
+}
+
+std::string helpText(const MenuItem& row) {
+  bool pad = lastInputWasPad();
+  if (pad && !state.padOnMenu) return padWorldHelp;
+  if (pad || !isNumber(row)) return row.help;
+  return row.help.empty() ? std::string(typeValueHelp) : row.help + " " + typeValueHelp;
+}
+
+void drawHelp(const Screen& s, const MenuItem& row, float y0) {
+  std::string help = helpText(row);
+  if (help.empty()) return;
+  std::vector<std::string> lines = wrapHelp(help, panelWidth - s.x(24), s.aspect());
+  float height = static_cast<float>(lines.size()) * helpLineHeight + s.y(16);
+  rect(s, panelX, y0 + s.y(4), panelWidth, height, helpBoxColour);
+  rect(s, panelX, y0 + s.y(4), s.x(3), height, accentColour);
+  for (std::size_t j = 0; j < lines.size(); ++j) {
+    text(lines[j], panelX + s.x(12), y0 + s.y(12) + static_cast<float>(j) * helpLineHeight,
+         helpScale, textColour, 0);
+  }
+}
+
+void drawPage(const Screen& s, Page& page) {
+  std::int32_t n = static_cast<std::int32_t>(page.rows.size());
+  drawHeader(s, page, n);
+  if (n == 0) {
+    rect(s, panelX, rowsY, panelWidth, rowHeight, rowColour);
+    text("(empty)", panelX + s.x(12), rowsY + rowTextDrop, rowTextScale, quietTextColour, 0);
+    return;
+  }
+  page.cursor = std::clamp(page.cursor, 0, n - 1);  // rows may have changed without a rebuild
+  scrollToCursor(page, n);
+  std::int32_t visible = std::min(n, windowRows);
+  bool dimCursor = lastInputWasPad() && !state.padOnMenu;
+  for (std::int32_t k = 0; k < visible; ++k) {
+    std::int32_t i = page.top + k;
+    bool onCursor = i == page.cursor;
+    drawRow(s, page.rows[static_cast<std::size_t>(i)], rowsY + static_cast<float>(k) * rowHeight,
+            onCursor, onCursor && dimCursor);
+  }
+  if (n > windowRows) {
+    float fn = static_cast<float>(n);
+    rect(s, panelRight - s.x(3), rowsY + static_cast<float>(page.top) * 0.45f / fn, s.x(3),
+         6.75f / fn, scrollBarColour);
+  }
+  drawHelp(s, page.rows[static_cast<std::size_t>(page.cursor)],
+           rowsY + static_cast<float>(visible) * rowHeight);
+}
+
+}  // namespace
+
+bool padOnMenu() { return state.padOnMenu; }
+
+void resetMenuDraw() { state = MenuDrawState{}; }
+
+float estimatedTextWidth(std::string_view text, float scale, float aspect) {
+  // Continuation bytes (10xxxxxx) belong to the character before them.
+  auto characters = std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  });
+  return static_cast<float>(characters) * scale * 0.52f / aspect;
+}
+
+std::string shortenLabel(std::string label, float room, float aspect) {
+  while (label.size() > 4 && estimatedTextWidth(label, rowTextScale, aspect) > room) {
+    label.resize(label.size() - 4);
+    label += "..";
+  }
+  return label;
+}
+
+std::vector<std::string> wrapHelp(std::string_view text, float limit, float aspect) {
+  // Words are split at single blanks and joined by one, so every line is the stretch of the text
+  // from its first word to its last: lines are kept as offsets and measured in place.
+  std::vector<std::string> lines;
+  std::size_t lineStart = 0;
+  std::size_t lineEnd = 0;
+  std::size_t wordStart = 0;
+  for (;;) {
+    std::size_t blank = text.find(' ', wordStart);
+    std::size_t wordEnd = blank == std::string_view::npos ? text.size() : blank;
+    if (lineStart == lineEnd) {
+      lineStart = wordStart;
+    } else if (estimatedTextWidth(text.substr(lineStart, wordEnd - lineStart), helpScale,
+                                  aspect) > limit) {
+      lines.emplace_back(text.substr(lineStart, lineEnd - lineStart));
+      lineStart = wordStart;
+    }
+    lineEnd = wordEnd;
+    if (blank == std::string_view::npos) break;
+    wordStart = blank + 1;
+  }
+  if (lineStart != lineEnd) lines.emplace_back(text.substr(lineStart, lineEnd - lineStart));
+  return lines;
+}
+
+void drawMenu() {
+  if (pageCount() == 0) return;  // nothing built yet (tests that tick the editor without a menu)
+  if (textEntryOpen()) {
+    runTextEntry();
+    return;
+  }
+  if (pageStack().empty()) resetMenu();
+  updateFocus();
+  if (!isMenuVisible()) return;
+  Page& before = pageAt(currentPageIndex());
+  if (!before.rows.empty()) navigate(before);
+  back();
+  Screen screen{screenWidth(), screenHeight()};
+  drawPage(screen, pageAt(currentPageIndex()));
+}
+
+}  // namespace qor::ui
