@@ -85,6 +85,15 @@ void setMapName(std::string name) { document.mapName = std::move(name); }
 
 std::uint32_t takeNextId() { return document.nextId++; }
 
+MapItem editorCopyOf(const MapItem& source) {
+  MapItem copy = source;
+  copy.id = takeNextId();
+  copy.entity = EntityHandle{};
+  copy.adopted = 0;
+  copy.homePosition = Vec4{};
+  return copy;
+}
+
 std::optional<MapItem> takeItem(std::uint32_t id) {
   if (state.selected.erase(id) != 0) std::erase(document.selection, id);
   MapItem* found = findItem(id);

@@ -74,6 +74,10 @@ void eraseHiddenObject(std::size_t index);
 void setMapName(std::string name);
 // nextId, counted on: no two items get the same id while the plug-in is loaded.
 std::uint32_t takeNextId();
+// A copy the editor makes of `source`: a fresh id, no entity until its creation job runs, and
+// never one of the game's world objects, even when its source was one. So undoing or deleting it
+// deletes it, as any item the editor made, instead of handing it to the world at the source's home.
+MapItem editorCopyOf(const MapItem& source);
 
 bool isSelected(std::uint32_t id);
 void selectOnly(std::uint32_t id);

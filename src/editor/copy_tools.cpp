@@ -62,9 +62,7 @@ class Batch {
   explicit Batch(const MapItem& source) : source_(source) {}
 
   void add(Vec4 position, float yaw) {
-    MapItem copy = source_;
-    copy.id = takeNextId();
-    copy.entity = EntityHandle{};
+    MapItem copy = editorCopyOf(source_);
     copy.position = position;
     copy.rotation.z = yaw;
     queueCreate(copy);

@@ -276,9 +276,7 @@ void duplicateInPlace() {
   UndoStep step{UndoKind::added, {}};
   std::vector<std::uint32_t> copies;
   for (const MapItem* item : selectedItems()) {
-    MapItem copy = *item;
-    copy.id = takeNextId();
-    copy.entity = EntityHandle{};
+    MapItem copy = editorCopyOf(*item);
     queueCreate(copy);
     step.items.push_back(copy);
     copies.push_back(copy.id);

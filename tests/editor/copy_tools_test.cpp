@@ -8,6 +8,7 @@
 #include "bridge/creation.h"
 #include "document/map_document.h"
 #include "editor/map_edits.h"
+#include "editor/selection.h"
 #include "editor/undo.h"
 #include "fence_model.h"
 #include "items_fixture.h"
@@ -214,6 +215,41 @@ TEST_F(CopyTools, OneUndoRemovesTheWholeLine) {
   std::size_t pieces = 0;
   for (const sim::Entity* e : world().entities()) pieces += e->model == key(fence);
   EXPECT_EQ(pieces, 1u);
+}
+
+// Copies of a world object taken over are the editor's own: undoing them deletes them. Were they
+// marked taken over too, the undo would hand each to the world at the source's home, stacked there
+// and kept, and out of the map.
+TEST_F(CopyTools, CopiesOfATakenOverItemAreTheEditorsOwn) {
+  struct Case {
+    const char* tool;
+    void (*make)();
+    std::size_t copies;
+  };
+  for (const Case& c : {Case{"line", makeLine, 5}, Case{"grid", makeGrid, 8},
+                        Case{"duplicate", duplicateInPlace, 1}}) {
+    SCOPED_TRACE(c.tool);
+    clearMap();
+    std::uint32_t from = source(fence, Vec4{0, 0, 0, 0});
+    MapItem* taken = findItem(from);
+    ASSERT_NE(taken, nullptr);
+    taken->adopted = 1;
+    taken->homePosition = Vec4{0, 0, 0, 0};
+    selectOnly(from);
+    c.make();
+    std::vector<MapItem> copies = copiesAfter(from);
+    ASSERT_EQ(copies.size(), c.copies);
+    for (const MapItem& copy : copies) {
+      EXPECT_EQ(copy.adopted, 0);
+      EXPECT_EQ(copy.homePosition.x, 0);
+    }
+    undo();
+    runJobs();
+    ASSERT_EQ(mapDocument().items.size(), 1u);
+    std::size_t pieces = 0;
+    for (const sim::Entity* e : world().entities()) pieces += e->model == key(fence);
+    EXPECT_EQ(pieces, 1u) << "every copy deleted, the source left";
+  }
 }
 
 // Without a selection nothing is made and the user is told why.
