@@ -93,6 +93,7 @@ void dispatchInput(double now, float dt) {
   if (keyHeld(keyCtrl)) {
     if (keyPressed(keyZ)) {
       undo();
+      refreshSelectionPage();  // else its rows would step on from the values undone
       return;
     }
     if (keyPressed(keyS)) {
@@ -104,7 +105,10 @@ void dispatchInput(double now, float dt) {
     setRotateMode(!rotateMode());
   }
   if (padPressed(padLeftStick)) setPadFast(!padFast());
-  if (padPressed(padStart)) undo();
+  if (padPressed(padStart)) {
+    undo();
+    refreshSelectionPage();
+  }
   bool byPad = padPressed(padB);
   if (keyPressed(keyEscape) || byPad) {
     if (placing()) {
