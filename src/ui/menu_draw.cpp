@@ -276,7 +276,10 @@ float estimatedTextWidth(std::string_view text, float scale, float aspect) {
 
 std::string shortenLabel(std::string label, float room, float aspect) {
   while (label.size() > 4 && estimatedTextWidth(label, rowTextScale, aspect) > room) {
-    label.resize(label.size() - 4);
+    // Never inside a character: half of one would show as garbage.
+    std::size_t cut = label.size() - 4;
+    while (cut > 0 && (static_cast<unsigned char>(label[cut]) & 0xC0) == 0x80) --cut;
+    label.resize(cut);
     label += "..";
   }
   return label;

@@ -25,7 +25,7 @@ void resetMenuDraw();
 float estimatedTextWidth(std::string_view text, float scale, float aspect);
 
 // `label` cut until it fits `room` at the rows' text scale: while it is longer than 4 bytes and too
-// wide, it loses its last 4 bytes and gets "..".
+// wide, it loses its last 4 bytes, and the rest of a character those cut into, and gets "..".
 std::string shortenLabel(std::string label, float room, float aspect);
 
 // `text` broken at blanks into lines no wider than `limit` at the help box's scale; a word wider

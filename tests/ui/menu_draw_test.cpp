@@ -141,6 +141,8 @@ TEST(MenuText, WidthCountsCharactersAndLabelsLoseFourBytesAStep) {
       {"Circle: Face Centre", 3, "C.."},
       // Two-byte characters: six characters in twelve bytes, measured by characters.
       {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 5.5f, "\xC3\xA9\xC3\xA9\xC3\xA9.."},
+      // Four bytes back falls inside the first euro sign: all of it goes.
+      {"ab\xE2\x82\xAC\xE2\x82\xAC", 3.5f, "ab.."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shortenLabel(c.label, c.roomInCharacters * w, 1), c.shortened)
