@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "camera/camera.h"
-#include "input/input.h"
-#include "input/keyboard.h"
+#include "entry_box_fixture.h"
 #include "menu_tree_fixture.h"
 #include "host/host.h"
 #include "platform/host.h"
@@ -244,38 +243,7 @@ TEST_F(CurrentMapWithItems, ShowingOneOfTwoHidesKeepsTheOtherInOrder) {
   EXPECT_EQ(mapDocument().hiddenObjects[1].model, "prop_bin");
 }
 
-int entryModule;
-
-// The box's share of the main loop: the poll, then the box while it is open.
-void entryScript() {
-  for (;;) {
-    pollInput();
-    if (textEntryOpen()) runTextEntry();
-    scriptWait(0);
-  }
-}
-
-class MapNameEntry : public MenuTreeTest {
- protected:
-  void SetUp() override {
-    MenuTreeTest::SetUp();
-    scriptRegister(&entryModule, entryScript);
-    keyboardHandlerRegister(onKeyboardMessage);
-    sim::host().runFrame();
-  }
-  void TearDown() override {
-    keyboardHandlerUnregister(onKeyboardMessage);
-    scriptUnregister(&entryModule);
-    MenuTreeTest::TearDown();
-  }
-  static void type(const std::vector<std::uint32_t>& keys) {
-    for (std::uint32_t vk : keys) {
-      sim::host().keyDown(vk);
-      sim::host().runFrame();
-      sim::host().keyUp(vk);
-    }
-  }
-};
+using MapNameEntry = testing::EntryBoxTest<MenuTreeTest>;
 
 // What is typed becomes the map's name only as a file name may hold it, and the map is changed.
 TEST_F(MapNameEntry, TheNameRowSetsTheCleanedTextAndMarksTheMapChanged) {
@@ -297,7 +265,7 @@ TEST_F(MapNameEntry, TheNameRowSetsTheCleanedTextAndMarksTheMapChanged) {
     markClean();
     use(ui::mapFilePage, "Name...");
     ASSERT_TRUE(textEntryOpen());
-    type(c.keys);
+    pressEach(c.keys);
     EXPECT_FALSE(textEntryOpen()) << c.name;
     EXPECT_EQ(mapDocument().mapName, c.name);
     EXPECT_TRUE(mapDocument().dirty) << c.name;
@@ -306,9 +274,9 @@ TEST_F(MapNameEntry, TheNameRowSetsTheCleanedTextAndMarksTheMapChanged) {
   for (std::vector<std::uint32_t> keys : {erase, std::vector<std::uint32_t>{slash}}) {
     setMapName("harbour");
     use(ui::mapFilePage, "Name...");
-    type(erase);
-    type(keys);
-    type({enter});
+    pressEach(erase);
+    pressEach(keys);
+    pressEach({enter});
     EXPECT_EQ(mapDocument().mapName, "untitled");
   }
 }

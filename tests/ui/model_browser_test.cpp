@@ -8,10 +8,10 @@
 
 #include "../app/editor_fixture.h"
 #include "../storage/data_folder_fixture.h"
+#include "entry_box_fixture.h"
 #include "editor/placement.h"
 #include "host/input_devices.h"
 #include "input/input.h"
-#include "input/keyboard.h"
 #include "platform/host.h"
 #include "storage/catalogue.h"
 #include "storage/favourites.h"
@@ -23,10 +23,6 @@
 namespace qor {
 namespace {
 
-constexpr std::uint32_t keyEnter = 0x0D;
-constexpr std::uint32_t keyShift = 0x10;
-constexpr std::uint32_t keySpace = 0x20;
-constexpr std::uint32_t keyBackslash = 0xDC;  // "|" with Shift
 constexpr auto keyB = static_cast<std::uint32_t>(ui::keyFavourite);
 
 // The pages the browser's rows live on, made as the menu tree makes them: added until the Place
@@ -60,11 +56,10 @@ std::vector<std::string> values(const ui::Page& page) {
   return out;
 }
 
-class ModelBrowser : public testing::DataFolderTest {
+class ModelBrowser : public testing::EntryBoxTest<testing::DataFolderTest> {
  protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
-    keyboardHandlerRegister(onKeyboardMessage);
+    EntryBoxTest::SetUp();
     Catalogue lists;
     readModelList({"Furniture|chair_wood|wood|-0.3,-0.3,0|0.3,0.3,1",
                    "Furniture|bench_park|wood|-1,-0.5,0|1,0.5,0.5", "Furniture|table_round",
@@ -77,48 +72,13 @@ class ModelBrowser : public testing::DataFolderTest {
     sortCategories(lists);
     setCatalogue(lists);
     addBrowserPages();
-    frame();  // the poll learns whether the game's window is in front
-  }
-  void TearDown() override {
-    keyboardHandlerUnregister(onKeyboardMessage);
-    DataFolderTest::TearDown();
   }
   // Away from the game every held key is let go at the poll: no Shift, no held tilt key.
   static bool keysHeld() { return gameWindowFocused(); }
 
   static sim::Host& host() { return sim::host(); }
-  static void frame() {
-    host().runFrame();
-    pollInput();
-    if (textEntryOpen()) runTextEntry();
-  }
-  static void press(std::initializer_list<std::uint32_t> keys) {
-    for (std::uint32_t vk : keys) host().keyDown(vk);
-    frame();
-    for (std::uint32_t vk : keys) host().keyUp(vk);
-  }
-  static void pressShifted(std::uint32_t vk) {
-    host().keyDown(keyShift);
-    press({vk});
-    host().keyUp(keyShift);
-  }
-  // Types into the open entry box, capitals and "|" with Shift held, and presses Enter.
-  static void typeAndEnter(const std::string& text) {
-    for (char c : text) {
-      if (c == '|') {
-        pressShifted(keyBackslash);
-      } else if (c == ' ') {
-        press({keySpace});
-      } else if (c >= 'a' && c <= 'z') {
-        press({static_cast<std::uint32_t>(c - 'a' + 'A')});
-      } else if (c >= 'A' && c <= 'Z') {
-        pressShifted(static_cast<std::uint32_t>(c));
-      } else {
-        press({static_cast<std::uint32_t>(c)});  // digits are their own keys
-      }
-    }
-    press({keyEnter});
-  }
+  // The entry box's script polls the input and runs the box.
+  static void frame() { host().runFrame(); }
   // The Place page for `kind` opened and its row `label` entered.
   static void choose(std::int32_t placePage, const std::string& label) {
     ui::openPage(placePage);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../editor/items_fixture.h"
+#include "entry_box_fixture.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
 #include "editor/placement.h"
@@ -39,21 +40,11 @@ const std::vector<std::string> commonRows = {
     "Snap To Ground",   "Copy",   "Duplicate In Place", "Add To Favourites",
     "Fly Camera To It", "Delete", "Clear Selection"};
 
-int entryModule;
-
-// The main loop's share of the entry box: the poll, then the box while it is open.
-void entryScript() {
-  for (;;) {
-    pollInput();
-    if (textEntryOpen()) runTextEntry();
-    scriptWait(0);
-  }
-}
-
-class SelectionPage : public testing::ItemsTest {
+class SelectionPage
+    : public testing::EntryBoxTest<testing::ItemsTest, testing::BaseKeyboard::registered> {
  protected:
   void SetUp() override {
-    ItemsTest::SetUp();
+    EntryBoxTest::SetUp();
     // Add To Favourites writes favourites.txt into the data folder under the current one.
     namespace fs = std::filesystem;
     std::string name = std::string("qor-selection-page-") +
@@ -66,11 +57,9 @@ class SelectionPage : public testing::ItemsTest {
     fs::current_path(scratch);
     while (ui::pageCount() <= ui::selectionPage) ui::addPage("Page");
     ui::setBuilder(ui::selectionPage, ui::buildSelectionPage);
-    scriptRegister(&entryModule, entryScript);
   }
   void TearDown() override {
-    scriptUnregister(&entryModule);
-    ItemsTest::TearDown();
+    EntryBoxTest::TearDown();
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(scratch);
   }
@@ -99,19 +88,8 @@ class SelectionPage : public testing::ItemsTest {
 
   // Keys through the entry box, one a frame: the box's text emptied first, then `text`, then Enter.
   static void typeIntoBox(const std::string& text) {
-    for (int i = 0; i < 70; ++i) press(0x08);
-    for (char c : text) {
-      if (c == ' ') press(0x20);
-      if (c == '.') press(0xBE);
-      if (c == '-') press(0xBD);
-      if (c >= '0' && c <= '9') press(static_cast<std::uint32_t>(c));
-    }
-    press(0x0D);
-  }
-  static void press(std::uint32_t vk) {
-    host().keyDown(vk);
-    host().runFrame();
-    host().keyUp(vk);
+    for (int i = 0; i < 70; ++i) press({keyBackspace});
+    typeAndEnter(text);
   }
 
   std::uint32_t crateAt(Vec4 position, float yaw = 0) {
@@ -300,7 +278,7 @@ TEST_F(SelectionPage, TypedPositionStartsAtTheItem) {
   selectOnly(id);
   openSelectionPage();
   use("Type Exact Position...");
-  press(0x0D);
+  press({keyEnter});
   EXPECT_FALSE(textEntryOpen());
   EXPECT_EQ(findItem(id)->position.x, 3.25f);
   EXPECT_EQ(findItem(id)->position.y, -4.0f);
@@ -405,7 +383,7 @@ TEST_F(SelectionPage, CopyStartsPlacingAndHidesTheMenuForThePad) {
       host().runFrame();
       if (!gameWindowFocused()) GTEST_SKIP() << "the game's window isn't in front here";
     } else {
-      press(keyShift);
+      press({keyShift});
     }
     ASSERT_EQ(lastInputWasPad(), pad);
     use("Copy");

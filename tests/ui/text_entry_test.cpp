@@ -6,51 +6,18 @@
 #include <vector>
 
 #include "../app/plugin_fixture.h"
+#include "entry_box_fixture.h"
 #include "host/host.h"
 #include "host/input_devices.h"
 #include "input/input.h"
-#include "input/keyboard.h"
-#include "platform/host.h"
 
 namespace qor {
 namespace {
 
-int entryModule;
-
-// The main loop's share of the box: the poll, then the box while it is open, on a script so its
-// drawing is the host's frame drawing.
-void entryScript() {
-  for (;;) {
-    pollInput();
-    if (textEntryOpen()) runTextEntry();
-    scriptWait(0);
-  }
-}
-
-class TextEntry : public testing::PluginTest {
+class TextEntry : public testing::EntryBoxTest<testing::PluginTest> {
  protected:
-  void SetUp() override {
-    PluginTest::SetUp();
-    scriptRegister(&entryModule, entryScript);
-    keyboardHandlerRegister(onKeyboardMessage);
-    host().runFrame();  // the script's first frame
-  }
-  void TearDown() override {
-    keyboardHandlerUnregister(onKeyboardMessage);
-    scriptUnregister(&entryModule);
-    PluginTest::TearDown();
-  }
   static sim::Host& host() { return sim::host(); }
 
-  // Keys down together for one frame, then up.
-  static void press(std::initializer_list<std::uint32_t> keys) {
-    for (std::uint32_t vk : keys) host().keyDown(vk);
-    host().runFrame();
-    for (std::uint32_t vk : keys) host().keyUp(vk);
-  }
-  static void type(const std::vector<std::uint32_t>& keys) {
-    for (std::uint32_t vk : keys) press({vk});
-  }
   // Opens a box that records what Enter hands over.
   void openRecording(std::string initial = "") {
     openTextEntry("Name", std::move(initial), [this](const std::string& text) {
@@ -91,13 +58,13 @@ TEST(TextEntryKeys, EachKeyTypesItsCharacterWithAndWithoutShift) {
 
 TEST_F(TextEntry, TypesWithEitherShiftBackspacesAndHandsOverTheTrimmedText) {
   openRecording("x");
-  type({0x20, 0x41});
+  pressEach({0x20, 0x41});
   for (std::uint32_t shiftKey : {0x10u, 0xA0u, 0xA1u}) {
     host().keyDown(shiftKey);
     press({0x31});
     host().keyUp(shiftKey);
   }
-  type({0x08, 0x65, 0x20});
+  pressEach({0x08, 0x65, 0x20});
   EXPECT_EQ(shownText(), "x a!!5 ");
   ASSERT_TRUE(textEntryOpen());
   EXPECT_TRUE(keyboardCaptured());
@@ -116,7 +83,7 @@ TEST_F(TextEntry, KeysOfOneFrameGoInKeyOrderSoEnterWithALetterSubmitsWithoutIt) 
 
 TEST_F(TextEntry, StopsAtSixtyFourBytes) {
   openRecording(std::string(63, 'b'));
-  type({0x41, 0x42});
+  pressEach({0x41, 0x42});
   EXPECT_EQ(shownText(), std::string(63, 'b') + "a");
   press({0x08});
   EXPECT_EQ(shownText(), std::string(63, 'b'));
@@ -124,7 +91,7 @@ TEST_F(TextEntry, StopsAtSixtyFourBytes) {
 
 TEST_F(TextEntry, EscapeClosesWithoutTheCallbackAndTheNextBoxStartsAfresh) {
   openRecording("old");
-  type({0x41, 0x1B});
+  pressEach({0x41, 0x1B});
   EXPECT_FALSE(textEntryOpen());
   EXPECT_TRUE(host().frameTexts().empty());
   openRecording("new");
@@ -181,21 +148,6 @@ TEST_F(TextEntry, DrawsTheBoxAndACursorThatBlinksOnTheTickCount) {
 // A number row as the menu would hand it over, and the text typed into its box.
 class NumberEntryTest : public TextEntry {
  protected:
-  // Types the text key by key (digits, letters, '.', '-', '+') and presses Enter.
-  static void typeAndEnter(const std::string& text) {
-    for (char c : text) {
-      if (c >= '0' && c <= '9') press({static_cast<std::uint32_t>(c)});
-      else if (c >= 'a' && c <= 'z') press({static_cast<std::uint32_t>(c - 'a' + 0x41)});
-      else if (c == '.') press({0xBE});
-      else if (c == '-') press({0xBD});
-      else if (c == '+') {
-        host().keyDown(0x10);
-        press({0xBB});
-        host().keyUp(0x10);
-      } else FAIL() << "no key for " << c;
-    }
-    press({0x0D});
-  }
   NumberEntry intRow() {
     NumberEntry row;
     row.label = "Count";
@@ -292,7 +244,7 @@ TEST_F(NumberEntryTest, TextThatIsNoNumberSaysSoAndChangesNothing) {
 
 TEST_F(NumberEntryTest, EnterWithNothingTypedChangesNothingAndSaysNothing) {
   openNumberEntry(intRow());
-  type({0x20, 0x20});
+  pressEach({0x20, 0x20});
   press({0x0D});
   EXPECT_EQ(intValue, 10);
   EXPECT_EQ(actions, 0);
