@@ -163,10 +163,23 @@ void fillTriangle(const View& v, Target& t, ScreenVertex a, ScreenVertex b, Scre
                   std::uint32_t colour, std::uint32_t alpha) {
   float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
   if (std::abs(area) < 1e-8f) return;
-  int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
-  int x1 = std::min(v.width - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
-  int y0 = std::max(t.firstRow, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
-  int y1 = std::min(t.endRow - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+  // Clamped as floats first: a corner just past the near depth may project far beyond any int.
+  auto toColumn = [&](float value) {
+    return static_cast<int>(std::clamp(value, 0.0f, static_cast<float>(v.width - 1)));
+  };
+  auto toRow = [&](float value) {
+    return static_cast<int>(std::clamp(value, static_cast<float>(t.firstRow),
+                                       static_cast<float>(t.endRow - 1)));
+  };
+  int x0 = toColumn(std::floor(std::min({a.x, b.x, c.x})));
+  int x1 = toColumn(std::ceil(std::max({a.x, b.x, c.x})));
+  int y0 = toRow(std::floor(std::min({a.y, b.y, c.y})));
+  int y1 = toRow(std::ceil(std::max({a.y, b.y, c.y})));
+  if (std::max({a.x, b.x, c.x}) < 0 || std::min({a.x, b.x, c.x}) > static_cast<float>(v.width) ||
+      std::max({a.y, b.y, c.y}) < static_cast<float>(t.firstRow) ||
+      std::min({a.y, b.y, c.y}) > static_cast<float>(t.endRow)) {
+    return;
+  }
   if (x0 > x1 || y0 > y1) return;
   float inv = 1 / area;
   // Barycentric weights as edge functions: each is linear in x along a row, so the pixels inside

@@ -220,6 +220,24 @@ TEST_F(RendererTest, ABuildingInFrontHidesAnEntityBehindIt) {
   EXPECT_TRUE(changed(building, render()).empty());
 }
 
+// A wall beside the camera reaches behind it: cut at the near depth, not projected through the
+// camera's back, it still fills the view where it stands and stays out of the sky.
+TEST_F(RendererTest, AWallReachingBehindTheCameraIsCutAtTheNearDepth) {
+  constexpr ModelKey wall = 0x3a11;
+  world().addModel({wall, sim::EntityType::object, "test_wall",
+                    {-40, -0.5f, 0, 0}, {40, 0.5f, 1, 0}});
+  look({{0, -6, 1.5f, 0}, 0, 50, 60});
+  Image empty = render();
+  world().addGameEntity(sim::EntityType::object, wall, {0, 0, 0, 0});
+  Image with = render();
+  float px = 0, py = 0;
+  ASSERT_TRUE(project({-4, -0.5f, 0.5f, 0}, px, py));  // on the wall's face, ahead
+  int x = static_cast<int>(px), y = static_cast<int>(py);
+  EXPECT_NE(pixel(with, x, y), pixel(empty, x, y));
+  // The wall stays below the eye: the upper half is sky as it was.
+  EXPECT_TRUE(changed(empty, with).top > static_cast<float>(height) / 2);
+}
+
 // --- the host's frame -------------------------------------------------------------------------
 
 int token;
