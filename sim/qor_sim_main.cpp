@@ -1,7 +1,9 @@
 // qor-sim: the simulated game and host, headless. Loads the plug-in from a game folder, plays a
 // scenario script, and prints what the host is told as it is told it.
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -10,10 +12,12 @@
 #include "host/host.h"
 #include "host/platform.h"
 #include "scenario/scenario.h"
+#include "world/demo_yard.h"
 
 namespace {
 
-constexpr char usage[] = "usage: qor-sim --script FILE --game DIR [--build N] [--virtual-clock]\n";
+constexpr char usage[] =
+    "usage: qor-sim --script FILE --game DIR [--build N] [--world empty|yard] [--virtual-clock]\n";
 
 int badUsage(const std::string& problem) {
   std::cerr << "qor-sim: " << problem << '\n' << usage << std::flush;
@@ -41,7 +45,7 @@ int main(int argc, char** argv) {
       virtualClock = true;
       continue;
     }
-    if (flag != "--script" && flag != "--game" && flag != "--build") {
+    if (flag != "--script" && flag != "--game" && flag != "--build" && flag != "--world") {
       return badUsage("unknown argument " + std::string(flag));
     }
     if (i + 1 == argc) return badUsage(std::string(flag) + " needs a value");
@@ -50,6 +54,12 @@ int main(int argc, char** argv) {
       script = value;
     } else if (flag == "--game") {
       game = value;
+    } else if (flag == "--world") {
+      if (std::find(std::begin(sim::worldNames), std::end(sim::worldNames), value) ==
+          std::end(sim::worldNames)) {
+        return badUsage("--world takes empty or yard, not " + value);
+      }
+      setup.world = value;
     } else {
       std::uint32_t build = 0;
       if (!sim::parseGameBuild(value, build)) {
