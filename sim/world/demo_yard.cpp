@@ -36,7 +36,7 @@ constexpr Placed yardObjects[] = {
     {"prop_cone_01", -4, 3.2f, 0, 0},
     {"prop_cone_01", -4, 4.4f, 0, 0},
     {"prop_bench_01", -5, 11, 0, 90},
-    {"prop_barrier_01", 4.5f, 2, 0, 0},
+    {"prop_barrier_01", 4, 15.5f, 0, 0},
     // Parked vehicles.
     {"veh_hatch", -6, 6, 0, 0},
     {"veh_van", 5, 10, 0, 180},
