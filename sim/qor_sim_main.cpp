@@ -9,11 +9,17 @@
 
 #include "host/host.h"
 #include "host/platform.h"
+#include "scenario/pictures.h"
 #include "scenario/scenario.h"
+#ifdef QOR_SIM_PICTURES
+#include "qor_sim_pictures.h"
+#endif
 
 namespace {
 
-constexpr char usage[] = "usage: qor-sim --script FILE --game DIR [--build N] [--virtual-clock]\n";
+constexpr char usage[] =
+    "usage: qor-sim --script FILE --game DIR [--build N] [--virtual-clock] [--pictures DIR]"
+    " [--screenshot FILE]\n";
 
 int badUsage(const std::string& problem) {
   std::cerr << "qor-sim: " << problem << '\n' << usage << std::flush;
@@ -31,6 +37,7 @@ int main(int argc, char** argv) {
   std::optional<std::string> script, game;
   sim::ScenarioSetup setup;
   bool virtualClock = false;
+  std::optional<std::string> pictures, screenshot;
   for (int i = 1; i < argc; ++i) {
     std::string_view flag = argv[i];
     if (flag == "--help" || flag == "-h") {
@@ -41,7 +48,8 @@ int main(int argc, char** argv) {
       virtualClock = true;
       continue;
     }
-    if (flag != "--script" && flag != "--game" && flag != "--build") {
+    if (flag != "--script" && flag != "--game" && flag != "--build" && flag != "--pictures" &&
+        flag != "--screenshot") {
       return badUsage("unknown argument " + std::string(flag));
     }
     if (i + 1 == argc) return badUsage(std::string(flag) + " needs a value");
@@ -50,6 +58,10 @@ int main(int argc, char** argv) {
       script = value;
     } else if (flag == "--game") {
       game = value;
+    } else if (flag == "--pictures") {
+      pictures = value;
+    } else if (flag == "--screenshot") {
+      screenshot = value;
     } else {
       std::uint32_t build = 0;
       if (!sim::parseGameBuild(value, build)) {
@@ -60,10 +72,31 @@ int main(int argc, char** argv) {
   }
   if (!script || !game) return badUsage(!script ? "--script is missing" : "--game is missing");
   setup.gameFolder = *game;
+  // Pictures go under --pictures, or into the game folder.
+  std::string picturesFolder = pictures ? *pictures : *game;
+#ifdef QOR_SIM_PICTURES
+  sim::installSandboxPictures(picturesFolder);
+#endif
+  if ((pictures || screenshot) && !sim::picturesAvailable()) {
+    std::cerr << "qor-sim: " << sim::picturesNeedLinux << '\n' << std::flush;
+    return sim::scenarioBadInput;
+  }
   // As a game does, unless the script needs exact timing (Linux has the virtual clock only).
   sim::setRealTimePacing(!virtualClock);
 
   sim::host().onLogLine([](const std::string& line) { printLine("", line); });
   sim::host().onNotification([](const std::string& text) { printLine("notify: ", text); });
-  return sim::playScenario(*script, setup, std::cerr).exitCode;
+  int exitCode = sim::playScenario(*script, setup, std::cerr).exitCode;
+  if (screenshot) {
+    // The frame the script ended on, also after a failed expectation: the picture shows why.
+    bool absolute = screenshot->starts_with('/');
+    std::string file = absolute ? *screenshot : picturesFolder + "/" + *screenshot;
+    sim::ScreenPicture picture;
+    std::string error;
+    if (!sim::takePicture(sim::host(), picture, error) || !sim::writePicture(picture, file, error)) {
+      std::cerr << "qor-sim: --screenshot " << *screenshot << ": " << error << '\n' << std::flush;
+      if (exitCode == sim::scenarioPassed) exitCode = sim::scenarioBadInput;
+    }
+  }
+  return exitCode;
 }

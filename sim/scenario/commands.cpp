@@ -11,7 +11,7 @@ std::span<const Command> commands() {
     std::vector<Command> out;
     for (auto group : {frameAndKeyCommands, optionCommands, fileCommands, mouseAndPadCommands,
                        expectationCommands, drawingExpectationCommands, printCommands,
-                       drawingPrintCommands}) {
+                       drawingPrintCommands, pictureCommands}) {
       std::span<const Command> commands = group();
       out.insert(out.end(), commands.begin(), commands.end());
     }

@@ -16,6 +16,7 @@ std::span<const Command> expectationCommands();         // expectations.cpp
 std::span<const Command> drawingExpectationCommands();  // drawing.cpp
 std::span<const Command> printCommands();               // prints.cpp
 std::span<const Command> drawingPrintCommands();        // drawing.cpp
+std::span<const Command> pictureCommands();             // pictures.cpp: screenshot, expect pixel
 
 // Argument `i` is a path inside the game folder: relative, / between its parts, no . or ..
 // (files.cpp).

@@ -160,7 +160,7 @@ TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
       {"expect", "s.txt:1: expect: missing one of: log, no-log, log-count, notify, no-notify, "
                  "notify-count, entities, entity, entity-count, entity-near, entity-rotation, "
                  "deleted, occupants, file, no-file, camera, camera-type, input-blocked, "
-                 "player, player-near, drawn, not-drawn, text, rect"},
+                 "player, player-near, drawn, not-drawn, text, rect, pixel"},
       {"expect log-count ready", "s.txt:1: expect log-count: expected 2 arguments (expect log-count TEXT N), got 1"},
       {"stop\nframes 1\nstop", "s.txt:3: stop: the plug-in is already stopped"},
       {"pad press", "s.txt:1: pad press: expected 1 to 2 arguments (pad press "
