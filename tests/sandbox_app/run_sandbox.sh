@@ -1,0 +1,37 @@
+#!/bin/sh
+# The sandbox on a virtual X display: a press of F1 through the window's event queue opens the
+# editor, and its screenshot shows the menu's header where it belongs; without the press, no menu.
+# usage: run_sandbox.sh QOR_SANDBOX SHOT_CHECK WORK_FOLDER
+set -u
+sandbox=$1 check=$2 work=$3
+if ! command -v xvfb-run >/dev/null 2>&1; then
+  echo "skipped: xvfb-run is missing (Debian's xvfb package; tools/setup installs it)"
+  exit 77
+fi
+rm -rf "$work"
+mkdir -p "$work"
+
+# name, then the sandbox's own arguments
+shoot() {
+  name=$1
+  shift
+  if ! xvfb-run -a -s "-screen 0 1280x800x24" "$sandbox" --game "$work/game" --frames 12 \
+      --screenshot "$work/$name.png" "$@" >"$work/$name.log" 2>&1; then
+    echo "qor-sandbox failed ($name):"
+    cat "$work/$name.log"
+    exit 1
+  fi
+}
+
+shoot menu --press F1@3
+shoot closed
+
+header="0.018 0.268 0.100 0.152 0x081014F0"
+"$check" "$work/menu.png" --size 1280 720 --blend $header || exit 1
+"$check" "$work/closed.png" --size 1280 720 --no-blend $header || exit 1
+if ! grep -q "^notify: QOR Map Editor: on: " "$work/menu.log"; then
+  echo "the editor didn't say it opened:"
+  cat "$work/menu.log"
+  exit 1
+fi
+echo "menu header drawn after F1, absent without it: $work/menu.png, $work/closed.png"
