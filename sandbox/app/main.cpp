@@ -7,15 +7,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/host.h"
 #include "host/platform.h"
 #include "keys.h"
 #include "options.h"
 #include "render/renderer.h"
+#include "scenario/pictures.h"
 #include "scenario/scenario.h"
 #include "window_input.h"
 
@@ -136,6 +139,22 @@ int run(const Options& options) {
       SDL_Quit();
       return fail(e.what());
     }
+
+    // A script's screenshots are the window's pictures.
+    sim::PictureHooks hooks;
+    hooks.render = [&picture](sim::Host& host, sim::ScreenPicture& shot, std::string&) {
+      qor::sandbox::Image image{shot.width, shot.height, {}};
+      picture->render(host.world(), host, image);
+      shot.pixels = std::move(image.pixels);
+      return true;
+    };
+    hooks.write = [](const sim::ScreenPicture& shot, const std::string& file, std::string& error) {
+      return qor::sandbox::writePng({shot.width, shot.height, shot.pixels}, file, error);
+    };
+    sim::setPictureHooks(std::move(hooks));
+    struct Unhook {
+      ~Unhook() { sim::setPictureHooks({}); }
+    } unhook;
 
     sim::Host& h = sim::host();
     h.onLogLine([](const std::string& line) { printLine("", line); });

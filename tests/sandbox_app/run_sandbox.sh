@@ -1,6 +1,8 @@
 #!/bin/sh
 # The sandbox on a virtual X display: a press of F1 through the window's event queue opens the
 # editor, and its screenshot shows the menu's header where it belongs; without the press, no menu.
+# A script plays first and the window goes on with the plug-in it left: the editor the script
+# opened stays open.
 # usage: run_sandbox.sh QOR_SANDBOX SHOT_CHECK WORK_FOLDER
 set -u
 sandbox=$1 check=$2 work=$3
@@ -25,13 +27,22 @@ shoot() {
 
 shoot menu --press F1@3
 shoot closed
+cat >"$work/open.txt" <<'SCRIPT'
+frames 3
+key F1
+frames 2
+screenshot scripted.png
+SCRIPT
+shoot after_script --script "$work/open.txt"
 
 header="0.018 0.268 0.100 0.152 0x081014F0"
 "$check" "$work/menu.png" --size 1280 720 --blend $header || exit 1
 "$check" "$work/closed.png" --size 1280 720 --no-blend $header || exit 1
+"$check" "$work/game/scripted.png" --blend $header || exit 1
+"$check" "$work/after_script.png" --blend $header || exit 1
 if ! grep -q "^notify: QOR Map Editor: on: " "$work/menu.log"; then
   echo "the editor didn't say it opened:"
   cat "$work/menu.log"
   exit 1
 fi
-echo "menu header drawn after F1, absent without it: $work/menu.png, $work/closed.png"
+echo "menu header drawn after F1, absent without it, kept from a script: $work"
