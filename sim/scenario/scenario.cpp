@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "scenario/game_folder.h"
 #include "scenario/script.h"
+#include "world/demo_yard.h"
 #include "world/model_lists.h"
 
 namespace sim {
@@ -98,6 +99,11 @@ ScenarioResult playScenario(const std::string& scriptFile, const ScenarioSetup& 
   });
 
   if (setup.build) h.setGameVersion(*setup.build);
+  if (!setup.world.empty() && !buildWorld(h.world(), setup.world, error)) {
+    h.onFatal(nullptr);
+    errors << "qor-sim: " << error << '\n' << std::flush;
+    return {scenarioBadInput};
+  }
   std::size_t next = 0;
   for (; next < lines.size() && isOption(lines[next]); ++next) {
     player.line = lines[next].number;

@@ -20,6 +20,7 @@ struct ScenarioResult {
 struct ScenarioSetup {
   std::string gameFolder;              // made a game folder (prepareGameFolder) when needed
   std::optional<std::uint32_t> build;  // the game build, set before the script's own options
+  std::string world;                   // a world of worldNames() built before them; empty: none
   bool keepPluginLoaded = false;       // the game goes on after the script (the sandbox)
 };
 
