@@ -111,10 +111,8 @@ int run(const Options& options) {
   sim::ScenarioSetup setup;
   setup.gameFolder = options.gameFolder.empty() ? defaultGameFolder() : options.gameFolder;
   setup.build = options.build;
+  setup.world = options.world;
   setup.keepPluginLoaded = true;
-  if (!options.world.empty()) {
-    return fail("no world named " + options.world + ": this build has the game's own world only");
-  }
 
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
     return fail(std::string("no window: ") + SDL_GetError());

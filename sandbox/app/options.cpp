@@ -1,11 +1,14 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string_view>
 
 #include "keys.h"
 #include "scenario/keys.h"
 #include "scenario/scenario.h"
+#include "world/demo_yard.h"
 
 namespace qor::sandbox {
 namespace {
@@ -63,6 +66,11 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help, std::stri
       }
       options.build = build;
     } else if (flag == "--world") {
+      if (std::find(std::begin(sim::worldNames), std::end(sim::worldNames), value) ==
+          std::end(sim::worldNames)) {
+        error = "--world takes empty or yard, not " + value;
+        return false;
+      }
       options.world = value;
     } else if (flag == "--script") {
       options.script = value;

@@ -17,7 +17,7 @@ struct KeyPress {
 struct Options {
   std::string gameFolder;  // "" for the build's own sandbox game
   std::optional<std::uint32_t> build;
-  std::string world;   // "" for the game's own world
+  std::string world;   // one of sim::worldNames; "" for the ground and the player only
   std::string script;  // played before the window takes over
   int frames = 0;      // quit after this many frames of the window; 0 runs until it is closed
   std::string screenshot;  // the last frame, written on quitting
@@ -25,7 +25,7 @@ struct Options {
 };
 
 inline constexpr char usage[] =
-    "usage: qor-sandbox [--game DIR] [--build N] [--world NAME] [--script FILE]\n"
+    "usage: qor-sandbox [--game DIR] [--build N] [--world empty|yard] [--script FILE]\n"
     "                   [--frames N] [--screenshot FILE] [--press KEY@FRAME]...\n";
 
 // Reads the arguments after the program's name; false with `error` saying what is wrong. `help`

@@ -58,6 +58,11 @@ bool startGame(const ScenarioSetup& setup, std::ostream& errors) {
   std::string plugin = prepareGame(setup, errors);
   if (plugin.empty()) return false;
   if (setup.build) host().setGameVersion(*setup.build);
+  std::string error;
+  if (!setup.world.empty() && !buildWorld(host().world(), setup.world, error)) {
+    errors << "qor-sim: " << error << '\n' << std::flush;
+    return false;
+  }
   return loadPlugin(plugin, errors);
 }
 

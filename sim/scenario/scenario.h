@@ -32,7 +32,8 @@ ScenarioResult playScenario(const std::string& scriptFile, const ScenarioSetup& 
                             std::ostream& errors);
 
 // What a script with no commands does, leaving the plug-in loaded: the game folder prepared, the
-// models of its lists known to the world, the build set and the plug-in loaded into host(). False
+// models of its lists known to the world, the build set, the world built and the plug-in loaded
+// into host(). False
 // with one line in `errors` when it can't.
 bool startGame(const ScenarioSetup& setup, std::ostream& errors);
 

@@ -83,6 +83,7 @@ TEST(SandboxOptions, RefusesWhatItCannotDo) {
       {{"--frames", "-1"}, "--frames wants a count from 1, not -1"},
       {{"--build", "x"}, "--build wants a number (decimal or 0x hex), not x"},
       {{"--game"}, "--game needs a value"},
+      {{"--world", "moon"}, "--world takes empty or yard, not moon"},
       {{"--fullscreen"}, "unknown argument --fullscreen"},
   };
   for (const Case& c : cases) {
