@@ -1,6 +1,7 @@
 #!/bin/sh
 # The sandbox on a virtual X display: a press of F1 through the window's event queue opens the
-# editor, and its screenshot shows the menu's header where it belongs; without the press, no menu.
+# editor, and its screenshot shows the menu's header and the crosshair where they belong; without
+# the press, neither.
 # A script plays first and the window goes on with the plug-in it left: the editor the script
 # opened stays open.
 # usage: run_sandbox.sh QOR_SANDBOX SHOT_CHECK WORK_FOLDER
@@ -36,8 +37,13 @@ SCRIPT
 shoot after_script --script "$work/open.txt"
 
 header="0.018 0.268 0.100 0.152 0x081014F0"
-"$check" "$work/menu.png" --size 1280 720 --blend $header || exit 1
-"$check" "$work/closed.png" --size 1280 720 --no-blend $header || exit 1
+# The idle crosshair's middle and its four arms, 6 pixels out.
+crosshair=0xFFFFFFD0
+"$check" "$work/menu.png" --size 1280 720 --blend $header --pixel 0.5 0.5 $crosshair \
+  --pixel 0.4953 0.5 $crosshair --pixel 0.5047 0.5 $crosshair \
+  --pixel 0.5 0.4917 $crosshair --pixel 0.5 0.5083 $crosshair || exit 1
+"$check" "$work/closed.png" --size 1280 720 --no-blend $header --no-pixel 0.5 0.5 $crosshair ||
+  exit 1
 "$check" "$work/game/scripted.png" --blend $header || exit 1
 "$check" "$work/after_script.png" --blend $header || exit 1
 if ! grep -q "^notify: QOR Map Editor: on: " "$work/menu.log"; then
@@ -45,4 +51,4 @@ if ! grep -q "^notify: QOR Map Editor: on: " "$work/menu.log"; then
   cat "$work/menu.log"
   exit 1
 fi
-echo "menu header drawn after F1, absent without it, kept from a script: $work"
+echo "menu header and crosshair drawn after F1, absent without it, kept from a script: $work"

@@ -4,6 +4,7 @@
 //
 // usage: qor-sandbox-shot-check FILE [--size W H]
 //          [--blend X0 X1 Y0 Y1 0xRRGGBBAA]... [--no-blend X0 X1 Y0 Y1 0xRRGGBBAA]...
+//          [--pixel X Y 0xRRGGBBAA]... [--no-pixel X Y 0xRRGGBBAA]...
 
 #include <cstdint>
 #include <cstdio>
@@ -78,6 +79,22 @@ bool checkRegion(const Picture& p, char** args, bool want) {
   return ok;
 }
 
+// The pixel at fractions x, y; `want` says whether it blends the colour.
+bool checkPixel(const Picture& p, char** args, bool want) {
+  int x = static_cast<int>(std::atof(args[0]) * p.width);
+  int y = static_cast<int>(std::atof(args[1]) * p.height);
+  std::uint32_t colour = static_cast<std::uint32_t>(std::strtoul(args[2], nullptr, 16));
+  if (x < 0 || y < 0 || x >= p.width || y >= p.height) {
+    std::fprintf(stderr, "pixel %s, %s is off the picture\n", args[0], args[1]);
+    return false;
+  }
+  const unsigned char* pixel = p.rgba + (static_cast<std::size_t>(y) * p.width + x) * 4;
+  if (blendOf(pixel, colour) == want) return true;
+  std::fprintf(stderr, "pixel %d,%d is %02X%02X%02X: %s %s blended over anything\n", x, y, pixel[0],
+               pixel[1], pixel[2], want ? "not" : "it is", args[2]);
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +122,9 @@ int main(int argc, char** argv) {
     } else if ((check == "--blend" || check == "--no-blend") && i + 5 < argc) {
       ok = checkRegion(p, argv + i + 1, check == "--blend");
       i += 5;
+    } else if ((check == "--pixel" || check == "--no-pixel") && i + 3 < argc) {
+      ok = checkPixel(p, argv + i + 1, check == "--pixel");
+      i += 3;
     } else {
       std::fprintf(stderr, "unknown or short check %s\n", argv[i]);
       ok = false;
