@@ -11,6 +11,7 @@
 #include "editor/undo.h"
 #include "input/bindings.h"
 #include "input/input.h"
+#include "overlay/overlay.h"
 #include "platform/host.h"
 #include "platform/natives.h"
 #include "storage/settings.h"
@@ -74,7 +75,7 @@ void editorTick(double now, float dt) {
   }
   updatePreview();
   ui::modelBrowserTick(now);
-  // drawOverlay() runs here, text entry or not (with the overlay).
+  drawOverlay();  // last, text entry or not: it shows the frame's outcome
 }
 
 }  // namespace qor

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "../app/editor_fixture.h"
+#include "app/editor_mode.h"
+#include "host/host.h"
+#include "ui/menu.h"
+#include "ui/text_entry.h"
+
+// The overlay in the editor's whole frame: drawn last, over the menu, also while the value entry
+// box holds the keyboard, and not at all while the editor is closed.
+
+namespace qor {
+namespace {
+
+constexpr std::uint32_t idleCrosshair = 0xFFFFFFD0;
+constexpr std::uint32_t cursorRow = 0x1EC8B4E6;
+
+class OverlayInFrame : public testing::EditorTest {
+ protected:
+  static std::size_t count(std::uint32_t colour) {
+    const auto& rects = host().frameRects();
+    return static_cast<std::size_t>(std::count_if(
+        rects.begin(), rects.end(), [colour](const sim::DrawRect& r) { return r.colour == colour; }));
+  }
+  // The drawing order of the first and last rect of `colour`.
+  static std::size_t firstOf(std::uint32_t colour) {
+    for (const sim::DrawRect& r : host().frameRects()) {
+      if (r.colour == colour) return r.order;
+    }
+    return 0;
+  }
+  static std::size_t lastOf(std::uint32_t colour) {
+    std::size_t last = 0;
+    for (const sim::DrawRect& r : host().frameRects()) {
+      if (r.colour == colour) last = r.order;
+    }
+    return last;
+  }
+};
+
+TEST_F(OverlayInFrame, DrawnLastWhileTheEditorIsOpen) {
+  ui::pageAt(ui::addPage("Main Menu")).addAction("row", "", [] {});
+  ui::resetMenu();
+  host().runFrame();
+  EXPECT_EQ(count(idleCrosshair), 0u) << "the editor is closed";
+  openEditor();
+  host().runFrame();
+  ASSERT_EQ(count(idleCrosshair), 2u);
+  ASSERT_EQ(count(cursorRow), 1u);
+  EXPECT_GT(firstOf(idleCrosshair), lastOf(cursorRow)) << "over the menu";
+
+  openTextEntry("Name", "", [](const std::string&) {});
+  host().runFrame();
+  ASSERT_TRUE(textEntryOpen());
+  EXPECT_EQ(count(idleCrosshair), 2u) << "the entry box stops the keys, not the overlay";
+  setTextEntryOpen(false);
+  press(0x70);
+  ASSERT_FALSE(editorOpen());
+  host().runFrame();
+  EXPECT_EQ(count(idleCrosshair), 0u);
+}
+
+}  // namespace
+}  // namespace qor

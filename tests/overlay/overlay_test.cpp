@@ -1,0 +1,513 @@
+#include "overlay/overlay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "../bridge/bridge_fixture.h"
+#include "bridge/creation.h"
+#include "camera/camera.h"
+#include "document/map_document.h"
+#include "editor/pick.h"
+#include "editor/placement.h"
+#include "editor/selection.h"
+#include "host/host.h"
+#include "host/input_devices.h"
+#include "input/input.h"
+#include "input/keyboard.h"
+#include "platform/host.h"
+#include "storage/settings.h"
+#include "ui/menu.h"
+#include "ui/menu_draw.h"
+#include "world/cameras.h"
+
+// The overlay drawn on the editor's script, after the poll, the menu and the pick, into the
+// simulated host's frame, on a window of 1000 by 500 pixels: a pixel is 0.001 across and 0.002
+// down, and the window is twice as wide as high.
+
+namespace qor {
+namespace {
+
+using sim::EntityType;
+namespace model = sim::sampleModel;
+
+constexpr float px = 0.001f;
+constexpr float py = 0.002f;
+
+constexpr std::uint32_t white = 0xFFFFFFD0;
+constexpr std::uint32_t yellow = 0xFFD040FF;
+constexpr std::uint32_t blue = 0x40A0FFFF;
+constexpr std::uint32_t green = 0x40FF80FF;
+constexpr std::uint32_t selectedBox = 0xFFB020FF;
+constexpr std::uint32_t xAxis = 0xFF4040FF;
+constexpr std::uint32_t yAxis = 0x40FF60FF;
+constexpr std::uint32_t zAxis = 0x4080FFFF;
+constexpr std::uint32_t targetBox = 0x0B0F14C8;
+constexpr std::uint32_t accent = 0x1EC8B4FF;
+constexpr float statusScale = 0.0145f;
+constexpr float helpScale = 0.013f;
+constexpr float targetScale = 0.015f;
+
+constexpr std::uint16_t maskUp = 0x0001, maskBack = 0x0020;
+
+int overlayModule;
+std::function<void()> frameWork;
+
+void overlayScript() {
+  for (;;) {
+    pollInput();
+    if (ui::pageCount() > 0) ui::drawMenu();
+    if (frameWork) frameWork();
+    scriptWait(0);
+  }
+}
+
+class Overlay : public testing::GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    sim::host().input().setClientSize(1000, 500);
+    scriptRegister(&overlayModule, overlayScript);
+    keyboardHandlerRegister(onKeyboardMessage);
+  }
+  void TearDown() override {
+    frameWork = nullptr;
+    keyboardHandlerUnregister(onKeyboardMessage);
+    scriptUnregister(&overlayModule);
+    GameTest::TearDown();
+  }
+
+  // One frame with `work` on the editor's script.
+  static void inFrame(std::function<void()> work) {
+    frameWork = std::move(work);
+    sim::host().runFrame();
+    frameWork = nullptr;
+  }
+  // A frame as the editor's ends: the pick through the ghost, then the overlay.
+  static void drawFrame() {
+    inFrame([] {
+      pickAtCrosshair(placing() ? placement().previewEntity : EntityHandle{});
+      drawOverlay();
+    });
+  }
+  static void flyFrom(Vec4 position, float yaw = 0, float pitch = 0) {
+    inFrame([=] {
+      if (cameraMode() != CameraMode::fly) startFlyCamera();
+      setCameraPose(position, yaw, pitch);
+    });
+  }
+
+  EntityHandle gameEntity(std::string_view name, Vec4 position) {
+    return world().addGameEntity(EntityType::object, key(name), position);
+  }
+  // A placed item showing `entity`; returns its id.
+  static std::uint32_t place(EntityHandle entity, std::string_view name, Vec4 position = {},
+                             Vec4 rotation = {}) {
+    MapItem item;
+    item.id = takeNextId();
+    item.model = std::string(name);
+    item.key = key(name);
+    item.entity = entity;
+    item.position = position;
+    item.rotation = rotation;
+    addItem(item);
+    return item.id;
+  }
+
+  static std::vector<sim::DrawRect> rectsOf(std::uint32_t colour) {
+    std::vector<sim::DrawRect> out;
+    for (const sim::DrawRect& r : sim::host().frameRects()) {
+      if (r.colour == colour) out.push_back(r);
+    }
+    return out;
+  }
+  static std::vector<sim::DrawText> textsAt(float scale) {
+    std::vector<sim::DrawText> out;
+    for (const sim::DrawText& t : sim::host().frameTexts()) {
+      if (t.scale == scale) out.push_back(t);
+    }
+    return out;
+  }
+  static std::vector<std::string> linesAt(float scale) {
+    std::vector<std::string> out;
+    for (const sim::DrawText& t : textsAt(scale)) out.push_back(t.text);
+    return out;
+  }
+  // The target line's box; the help bar's has the same colour, lower down.
+  static std::vector<sim::DrawRect> targetBoxes() {
+    std::vector<sim::DrawRect> out;
+    for (const sim::DrawRect& r : rectsOf(targetBox)) {
+      if (std::abs(r.y - 0.53f) < 1e-6f) out.push_back(r);
+    }
+    return out;
+  }
+  // A dot of a dotted line centred on (x, y).
+  static bool dotAt(std::uint32_t colour, float x, float y) {
+    for (const sim::DrawRect& r : rectsOf(colour)) {
+      if (std::abs(r.x + px - x) < 1e-4f && std::abs(r.y + py - y) < 1e-4f) return true;
+    }
+    return false;
+  }
+};
+
+// Guards against a wrong axis, sign or aspect in the projection, and points behind the camera
+// projected through the lens as if in front.
+TEST_F(Overlay, WorldToScreenThroughTheFlyCamera) {
+  float edge = std::tan(30 * degreeFactor) * 10;  // the fov setting's 60 degrees, 10 m ahead
+  struct Case {
+    const char* name;
+    float yaw, pitch;
+    Vec4 point;
+    bool front;
+    float x, y;
+  };
+  const Case cases[] = {
+      {"ahead", 0, 0, {0, 10, 1, 0}, true, 0.5f, 0.5f},
+      {"right edge", 0, 0, {2 * edge, 10, 1, 0}, true, 1, 0.5f},
+      {"top edge", 0, 0, {0, 10, 1 + edge, 0}, true, 0.5f, 0},
+      {"left and low", 0, 0, {-edge, 10, 1 - edge / 2, 0}, true, 0.25f, 0.75f},
+      {"beside", 0, 0, {20 * edge, 10, 1, 0}, true, 5.5f, 0.5f},
+      {"behind", 0, 0, {0, -10, 1, 0}, false, 0, 0},
+      {"too near", 0, 0, {0, 0.05f, 1, 0}, false, 0, 0},
+      {"turned left", 90, 0, {-10, 0, 1, 0}, true, 0.5f, 0.5f},
+      {"turned left, right of view", 90, 0, {-10, 2 * edge, 1, 0}, true, 1, 0.5f},
+      {"looking up", 0, 30, {0, 10 * std::cos(30 * degreeFactor),
+                             1 + 10 * std::sin(30 * degreeFactor), 0}, true, 0.5f, 0.5f},
+      {"looking down at the ground ahead", 0, -45, {0, 1, 0, 0}, true, 0.5f, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    flyFrom(Vec4{0, 0, 1, 0}, c.yaw, c.pitch);
+    ScreenPoint p{-9, -9};
+    bool front = false;
+    inFrame([&] { front = worldToScreen(c.point, p); });
+    ASSERT_EQ(front, c.front);
+    if (!c.front) continue;
+    EXPECT_NEAR(p.x, c.x, 1e-4f);
+    EXPECT_NEAR(p.y, c.y, 1e-4f);
+  }
+}
+
+// Outside the fly camera the screen shows the game's camera: its angles come in the unit the
+// camera_degrees setting names, and its fov is the game's.
+TEST_F(Overlay, WorldToScreenThroughTheRenderedCamera) {
+  for (bool degrees : {false, true}) {
+    SCOPED_TRACE(degrees ? "degrees" : "radians");
+    world().cameras().setDegrees(degrees);
+    setSetting(&Settings::camera_degrees, degrees);
+    world().cameras().turnGameplay(40, 20);
+    ASSERT_EQ(cameraMode(), CameraMode::off);
+    Vec4 at = world().cameras().renderedPosition();
+    Vec4 r = world().cameras().renderedRotation();  // degrees
+    float p = r.x * degreeFactor, y = r.z * degreeFactor;
+    ASSERT_NE(r.z, 0.0f);
+    ASSERT_NE(r.x, 0.0f);
+    Vec4 forward{-std::sin(y) * std::cos(p), std::cos(y) * std::cos(p), std::sin(p), 0};
+    Vec4 right{std::cos(y), std::sin(y), 0, 0};
+    float half = std::tan(world().cameras().renderedFov() / 2 * degreeFactor) * 10;
+    // 10 m ahead and half the way to the right edge.
+    Vec4 point{at.x + 10 * forward.x + half * right.x, at.y + 10 * forward.y + half * right.y,
+               at.z + 10 * forward.z, 0};
+    ScreenPoint s;
+    bool front = false;
+    inFrame([&] { front = worldToScreen(point, s); });
+    ASSERT_TRUE(front);
+    EXPECT_NEAR(s.x, 0.75f, 1e-3f);
+    EXPECT_NEAR(s.y, 0.5f, 1e-3f);
+    world().cameras().turnGameplay(-40, -20);
+  }
+}
+
+// Guards against dots counted without the end point, a lower bound of other than 2 steps, no
+// upper bound, and dots off the screen drawn.
+TEST_F(Overlay, DottedLineDotCounts) {
+  struct Case {
+    const char* name;
+    ScreenPoint from, to;
+    std::size_t dots;
+  };
+  const Case cases[] = {
+      {"3 px", {0.5f, 0.5f}, {0.5f + 3 * px, 0.5f}, 3},
+      {"nothing long", {0.5f, 0.5f}, {0.5f, 0.5f}, 3},
+      {"31 px down", {0.5f, 0.2f}, {0.5f, 0.2f + 31 * py}, 11},
+      {"1000 px", {0, 0.5f}, {1, 0.5f}, 91},
+      {"721 px aslant", {0, 0}, {0.6f, 0.4f}, 91},
+      // 91 dots from x = -1 to 1: those from -0.0111 on lie within the margin.
+      {"half off screen", {-1, 0.5f}, {1, 0.5f}, 46},
+      {"below the screen", {0.2f, 1.2f}, {0.8f, 1.2f}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    inFrame([&] { drawDottedLine(c.from, c.to, 0x11223344); });
+    EXPECT_EQ(rectsOf(0x11223344).size(), c.dots);
+  }
+  inFrame([] { drawDottedLine({0.2f, 0.3f}, {0.2f + 6 * px, 0.3f}, 0x11223344); });
+  std::vector<sim::DrawRect> dots = rectsOf(0x11223344);
+  ASSERT_EQ(dots.size(), 3u);
+  float centre = 0.2f;  // every 3 px, each dot 2 px square about its centre
+  for (const sim::DrawRect& dot : dots) {
+    EXPECT_NEAR(dot.x, centre - px, 1e-5f);
+    EXPECT_NEAR(dot.y, 0.3f - py, 1e-5f);
+    EXPECT_NEAR(dot.width, 2 * px, 1e-6f);
+    EXPECT_NEAR(dot.height, 2 * py, 1e-6f);
+    centre += 3 * px;
+  }
+  inFrame([] { drawDottedLine({0.2f, 0.3f}, {0.4f, 0.3f}, 0x11223300); });
+  EXPECT_TRUE(rectsOf(0x11223300).empty()) << "a colour without alpha draws nothing";
+}
+
+// Guards against the colours' order of precedence: placing over a hovered item over a world
+// object over nothing. Only the idle crosshair's white is translucent.
+TEST_F(Overlay, CrosshairColourFollowsWhatItPointsAt) {
+  flyFrom(Vec4{0, 0, 1, 0});
+  drawFrame();
+  std::vector<sim::DrawRect> cross = rectsOf(white);
+  ASSERT_EQ(cross.size(), 2u) << "nothing under the crosshair";
+  EXPECT_NEAR(cross[0].x, 0.5f - 8 * px, 1e-6f);
+  EXPECT_NEAR(cross[0].y, 0.5f - py, 1e-6f);
+  EXPECT_NEAR(cross[0].width, 16 * px, 1e-6f);
+  EXPECT_NEAR(cross[0].height, 2 * py, 1e-6f);
+  EXPECT_NEAR(cross[1].x, 0.5f - px, 1e-6f);
+  EXPECT_NEAR(cross[1].y, 0.5f - 8 * py, 1e-6f);
+  EXPECT_NEAR(cross[1].width, 2 * px, 1e-6f);
+  EXPECT_NEAR(cross[1].height, 16 * py, 1e-6f);
+  EXPECT_TRUE(targetBoxes().empty()) << "no target line over nothing";
+  EXPECT_TRUE(linesAt(targetScale).empty());
+
+  EntityHandle object = gameEntity(model::crate, Vec4{0, 6, 1, 0});
+  drawFrame();
+  ASSERT_EQ(pick().hoverWorldEntity, object);
+  EXPECT_EQ(rectsOf(blue).size(), 2u) << "a world object";
+
+  std::uint32_t id = place(object, model::crate, Vec4{0, 6, 1, 0});
+  drawFrame();
+  ASSERT_EQ(pick().hoverItemId, id);
+  EXPECT_EQ(rectsOf(yellow).size(), 2u) << "a placed item";
+
+  inFrame([] { startPlacing(ItemKind::prop, "prop_crate_01", key(model::crate), Vec4{}); });
+  drawFrame();
+  ASSERT_TRUE(placing());
+  EXPECT_EQ(rectsOf(green).size(), 2u) << "placing, whatever is under it";
+  EXPECT_TRUE(rectsOf(yellow).empty());
+}
+
+// Boxes stop at 300 m but arrows don't; behind the camera neither shows, and an item the game
+// couldn't make (no entity) draws nothing.
+TEST_F(Overlay, BoxesAndArrowsBySelectedItemsPlace) {
+  struct Case {
+    const char* name;
+    Vec4 position;
+    bool withEntity;
+    bool box, arrows;
+  };
+  const Case cases[] = {
+      {"near", {0, 20, 1, 0}, true, true, true},
+      {"299 m", {0, 299, 1, 0}, true, true, true},
+      {"301 m", {0, 301, 1, 0}, true, false, true},
+      {"behind", {0, -20, 1, 0}, true, false, false},
+      {"no entity", {0, 20, 1, 0}, false, false, false},
+  };
+  flyFrom(Vec4{0, 0, 1, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityHandle entity = c.withEntity ? gameEntity(model::crate, c.position) : EntityHandle{};
+    selectOnly(place(entity, model::crate, c.position));
+    drawFrame();
+    EXPECT_EQ(!rectsOf(selectedBox).empty(), c.box);
+    for (std::uint32_t colour : {xAxis, yAxis, zAxis}) {
+      EXPECT_EQ(!rectsOf(colour).empty(), c.arrows) << std::hex << colour;
+    }
+  }
+  setSetting(&Settings::show_boxes, false);
+  setSetting(&Settings::show_gizmo, false);
+  selectOnly(place(gameEntity(model::crate, {0, 20, 1, 0}), model::crate, {0, 20, 1, 0}));
+  drawFrame();
+  EXPECT_TRUE(rectsOf(selectedBox).empty()) << "show_boxes off";
+  EXPECT_TRUE(rectsOf(xAxis).empty()) << "show_gizmo off";
+}
+
+// Guards against the fallback cube (a model without valid dimensions) missing or off centre,
+// and arrows drawn with two items selected.
+TEST_F(Overlay, InvalidDimensionsGiveAMetreCube) {
+  flyFrom(Vec4{0, 0, 1, 0});
+  Vec4 at{0, 10, 1, 0};
+  std::uint32_t a = place(gameEntity(model::boxNaN, at), model::boxNaN, at);
+  std::uint32_t b = place(gameEntity(model::crate, {3, 10, 1, 0}), model::crate, {3, 10, 1, 0});
+  setSelection({a, b});
+  const Vec4 corners[] = {{-0.5f, 9.5f, 0.5f, 0}, {0.5f, 10.5f, 1.5f, 0}, {0.5f, 9.5f, 0.5f, 0}};
+  ScreenPoint seen[3];
+  inFrame([&] {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(worldToScreen(corners[i], seen[i]));
+  });
+  drawFrame();
+  for (const ScreenPoint& s : seen) {
+    EXPECT_TRUE(dotAt(selectedBox, s.x, s.y)) << s.x << " " << s.y;
+  }
+  EXPECT_TRUE(rectsOf(xAxis).empty()) << "arrows only on a single selected item";
+}
+
+// The status column: lines in their order, right-aligned in boxes down from the top right.
+TEST_F(Overlay, StatusLines) {
+  flyFrom(Vec4{0, 0, 1, 0});
+  drawFrame();
+  EXPECT_EQ(linesAt(statusScale),
+            (std::vector<std::string>{"Map: untitled   0 items",
+                                      "MOVE   Grid Off   Angle Off   Surface", "Camera 1.0x"}));
+  std::vector<sim::DrawText> texts = textsAt(statusScale);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_NEAR(texts[i].x, 0.985f - 10 * px, 1e-6f);
+    EXPECT_NEAR(texts[i].y, 0.03f + (24 * static_cast<float>(i) + 4) * py, 1e-6f);
+    EXPECT_EQ(texts[i].alignment, 2);
+    EXPECT_EQ(texts[i].colour, 0xEEF2F5FFu);
+  }
+  // "Camera 1.0x": 11 characters at 0.0145 on a window twice as wide as high, and 20 px.
+  float width = 11 * statusScale * 0.52f / 2 + 20 * px;
+  std::vector<sim::DrawRect> boxes = rectsOf(0x0B0F14C0);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_NEAR(boxes[2].x, 0.985f - width, 1e-6f);
+  EXPECT_NEAR(boxes[2].y, 0.03f + 48 * py, 1e-6f);
+  EXPECT_NEAR(boxes[2].width, width, 1e-6f);
+  EXPECT_NEAR(boxes[2].height, 22 * py, 1e-6f);
+
+  std::uint32_t first = place(EntityHandle{}, "prop_crate_01", {1.25f, -3.5f, 0.754f, 0},
+                              {10.4f, -5, 90, 0});
+  std::uint32_t second = place(EntityHandle{}, "prop_bench_01", {7, 7, 7, 0});
+  setSelection({first, second});
+  setMapName("yard");
+  markDirty();
+  setRotateMode(true);
+  setSetting(&Settings::grid, 3);
+  setSetting(&Settings::angle, 5);
+  setSetting(&Settings::surface_snap, false);
+  setSetting(&Settings::camera_speed, 2.5f);
+  drawFrame();
+  EXPECT_EQ(linesAt(statusScale),
+            (std::vector<std::string>{"Map: yard *   2 items",
+                                      "ROTATE   Grid 0.25 m   Angle 90\xC2\xB0", "Camera 2.5x",
+                                      "Selected 2 items", "XYZ 1.25 -3.50 0.75   P/R/Y 10 -5 90"}));
+
+  selectOnly(second);
+  drawFrame();
+  std::vector<std::string> lines = linesAt(statusScale);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[3], "Selected #" + std::to_string(second) + " prop_bench_01");
+  EXPECT_EQ(lines[4], "XYZ 7.00 7.00 7.00   P/R/Y 0 0 0");
+
+  setSelection({999, first});
+  drawFrame();
+  EXPECT_EQ(linesAt(statusScale).size(), 3u) << "the first selected id is not in the map";
+}
+
+TEST_F(Overlay, StatusLineCountsCreationsWaiting) {
+  flyFrom(Vec4{0, 0, 1, 0});
+  world().setModelLoadDelay(key(model::crate), 600);
+  MapItem item;
+  item.id = takeNextId();
+  item.model = "prop_crate_01";
+  item.key = key(model::crate);
+  item.position = Vec4{0, 10, 0, 0};
+  inFrame([&] { ASSERT_TRUE(queueCreate(item)); });
+  drawFrame();
+  ASSERT_EQ(pendingCreates(), 1);
+  EXPECT_EQ(linesAt(statusScale).back(), "Creating 1...");
+}
+
+// The target line names what the crosshair is on, with the distance to the hit.
+TEST_F(Overlay, TargetLineNamesTheHoveredItem) {
+  flyFrom(Vec4{0, 0, 1, 0});
+  std::uint32_t id = place(gameEntity(model::crate, {0, 6, 1, 0}), model::crate, {0, 6, 1, 0});
+  drawFrame();
+  ASSERT_EQ(pick().hoverItemId, id);
+  ASSERT_TRUE(pick().rayHit);
+  float metres = std::hypot(pick().hitPosition.x, pick().hitPosition.y, pick().hitPosition.z - 1);
+  char distance[32];
+  std::snprintf(distance, sizeof distance, "   %.1f m", static_cast<double>(metres));
+  std::vector<sim::DrawText> texts = textsAt(targetScale);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "#" + std::to_string(id) + "  prop_crate_01" + distance);
+  EXPECT_NEAR(texts[0].y, 0.53f + 4 * py, 1e-6f);
+  EXPECT_EQ(texts[0].alignment, 1);
+  EXPECT_EQ(targetBoxes().size(), 1u);
+}
+
+// The help bar by device, menu state and placing; the flight half and the editor key's name.
+TEST_F(Overlay, HelpBarByDeviceAndMenu) {
+  const std::string keyEditing =
+      "LMB select (hold: drag)   F select   Shift add   IJKL move   U/O down/up   Z/X turn   "
+      "Tab move/rotate   C copy   Del delete   G ground   Ctrl+Z undo   Ctrl+S save   "
+      "Wheel turn / fly speed";
+  const std::string keyPlacing =
+      "LMB/F place   Wheel or Z/X turn   Tab tilt mode (IJKL tilt)   Esc stop placing";
+  const std::string keyFlight = "   |   WASD fly  Q/E down/up  Shift fast  H menu  ";
+  const std::string padEditing =
+      "A select (hold: drag)   LB/RB turn   D-pad up/down raise, left/right slide   "
+      "R3 move/rotate   Y copy   X delete   Start undo";
+  const std::string padPlacing =
+      "A place   LB/RB turn   R3 tilt mode (d-pad tilts)   B back to the list";
+  const std::string padFlight =
+      "   |   L stick fly  R stick look  RT/LT up/down  L3 fast  View menu  LB+R3 leave";
+  ui::pageAt(ui::addPage("Main Menu")).addAction("row", "", [] {});
+  ui::resetMenu();
+  flyFrom(Vec4{0, 0, 1, 0});
+  auto help = [] {
+    std::vector<std::string> lines = linesAt(helpScale);
+    return lines.empty() ? std::string() : lines.front();
+  };
+
+  drawFrame();
+  EXPECT_EQ(help(), keyEditing + keyFlight + "F1 leave");
+  std::vector<sim::DrawText> texts = textsAt(helpScale);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NEAR(texts[0].x, 0.5f, 1e-6f);
+  EXPECT_NEAR(texts[0].y, 0.955f + 5 * py, 1e-6f);
+  float width = static_cast<float>(help().size()) * helpScale * 0.52f / 2 + 24 * px;
+  std::vector<sim::DrawRect> edge = rectsOf(accent);
+  ASSERT_FALSE(edge.empty());
+  EXPECT_NEAR(edge.back().x, 0.5f - width / 2, 1e-5f);
+  EXPECT_NEAR(edge.back().y, 0.955f, 1e-6f);
+  EXPECT_NEAR(edge.back().width, width, 1e-5f);
+  EXPECT_NEAR(edge.back().height, 2 * py, 1e-6f);
+
+  setSetting(&Settings::editor_key, 4);
+  inFrame([] { startPlacing(ItemKind::prop, "prop_crate_01", key(model::crate), Vec4{}); });
+  drawFrame();
+  EXPECT_EQ(help(), keyPlacing + keyFlight + "F5 leave");
+  setSetting(&Settings::show_help, false);
+  drawFrame();
+  EXPECT_EQ(help(), "") << "show_help off";
+  setSetting(&Settings::show_help, true);
+  inFrame([] { cancelPlacing(); });
+
+  sim::host().runFrames(61);  // the controller counts after a second without keys
+  if (!gameWindowFocused()) GTEST_SKIP() << "the game's window isn't in front here";
+  PadRecord& pad = sim::host().input().pad(0);
+  auto padPress = [&](std::uint16_t mask) {
+    pad.buttons = mask;
+    drawFrame();
+    pad.buttons = 0;
+  };
+  padPress(maskUp);
+  ASSERT_TRUE(lastInputWasPad());
+  EXPECT_EQ(help(), "MENU: d-pad choose  A select  B back   (move a stick: A works the world)" +
+                        padFlight);
+  pad.rightX = 20000;
+  drawFrame();
+  pad.rightX = 0;
+  ASSERT_FALSE(ui::padOnMenu());
+  EXPECT_EQ(help(), "WORLD: " + padEditing + "   (d-pad: back to the menu)" + padFlight);
+  padPress(maskBack);
+  ASSERT_FALSE(ui::isMenuVisible());
+  EXPECT_EQ(help(), padEditing + padFlight);
+  inFrame([] { startPlacing(ItemKind::prop, "prop_crate_01", key(model::crate), Vec4{}); });
+  drawFrame();
+  EXPECT_EQ(help(), padPlacing + padFlight);
+}
+
+}  // namespace
+}  // namespace qor
