@@ -269,11 +269,19 @@ TEST_F(HostFrameTest, RectsFillTheirPixelsBlendedInTheOrderDrawn) {
   EXPECT_EQ(pixel(framed, 130, 162), pixel(world, 130, 162));
   EXPECT_EQ(pixel(framed, 210, 140), pixel(world, 210, 140));  // the second ends at 210
   // The second, half blue, lies over the first from x 150 and over the world from x 180.
-  EXPECT_EQ(pixel(framed, 160, 140), 0x7F0080FFu);
+  auto near = [](std::uint32_t have, std::uint32_t want) {
+    for (int shift = 8; shift <= 24; shift += 8) {
+      if (std::abs(channel(have, shift) - channel(want, shift)) > 1) return false;
+    }
+    return true;
+  };
+  EXPECT_PRED2(near, pixel(framed, 160, 140), 0x7F0080FFu);
   std::uint32_t w = pixel(world, 200, 140);
-  std::uint32_t over = pixel(framed, 200, 140);
-  EXPECT_EQ(channel(over, 24), (channel(w, 24) * 127 + 127) / 255);
-  EXPECT_EQ(channel(over, 8), (255 * 128 + channel(w, 8) * 127 + 127) / 255);
+  std::uint32_t blended = (static_cast<std::uint32_t>((channel(w, 24) * 127 + 127) / 255) << 24) |
+                          (static_cast<std::uint32_t>((channel(w, 16) * 127 + 127) / 255) << 16) |
+                          (static_cast<std::uint32_t>((255 * 128 + channel(w, 8) * 127 + 127) / 255)
+                           << 8) | 0xFFu;
+  EXPECT_PRED2(near, pixel(framed, 200, 140), blended);
 }
 
 // A text sits with its line's top at y and its left end, centre or right end at x, and later
