@@ -1,8 +1,10 @@
 // qor-sim: the simulated game and host, headless. Loads the plug-in from a game folder, plays a
 // scenario script, and prints what the host is told as it is told it.
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "host/platform.h"
 #include "scenario/pictures.h"
 #include "scenario/scenario.h"
+#include "world/demo_yard.h"
 #ifdef QOR_SIM_PICTURES
 #include "qor_sim_pictures.h"
 #endif
@@ -18,8 +21,8 @@
 namespace {
 
 constexpr char usage[] =
-    "usage: qor-sim --script FILE --game DIR [--build N] [--virtual-clock] [--pictures DIR]"
-    " [--screenshot FILE]\n";
+    "usage: qor-sim --script FILE --game DIR [--build N] [--world empty|yard] [--virtual-clock]"
+    " [--pictures DIR] [--screenshot FILE]\n";
 
 int badUsage(const std::string& problem) {
   std::cerr << "qor-sim: " << problem << '\n' << usage << std::flush;
@@ -48,8 +51,8 @@ int main(int argc, char** argv) {
       virtualClock = true;
       continue;
     }
-    if (flag != "--script" && flag != "--game" && flag != "--build" && flag != "--pictures" &&
-        flag != "--screenshot") {
+    if (flag != "--script" && flag != "--game" && flag != "--build" && flag != "--world" &&
+        flag != "--pictures" && flag != "--screenshot") {
       return badUsage("unknown argument " + std::string(flag));
     }
     if (i + 1 == argc) return badUsage(std::string(flag) + " needs a value");
@@ -58,6 +61,12 @@ int main(int argc, char** argv) {
       script = value;
     } else if (flag == "--game") {
       game = value;
+    } else if (flag == "--world") {
+      if (std::find(std::begin(sim::worldNames), std::end(sim::worldNames), value) ==
+          std::end(sim::worldNames)) {
+        return badUsage("--world takes empty or yard, not " + value);
+      }
+      setup.world = value;
     } else if (flag == "--pictures") {
       pictures = value;
     } else if (flag == "--screenshot") {

@@ -69,6 +69,9 @@ void setRawInputRefused(bool refused);
 // game's, which counts it. True when the plug-in's window got it. Windows: real raw input can't
 // be injected; nothing happens.
 bool sendRawMouse(const RawMouseRecord& record);
+// The mouse's records go to a window of the plug-in's, not the game's: it holds the raw mouse
+// (Linux; Windows keeps its registrations to itself and this answers false).
+bool rawMouseTakenByPlugin();
 // How many records reached the game's own window.
 std::uint64_t gameRawMouseRecords();
 // Returns once the plug-in's raw input threads have handled all they were sent (Linux).

@@ -94,6 +94,17 @@ bool sendRawMouse(const RawMouseRecord& record) {
   return true;
 }
 
+bool rawMouseTakenByPlugin() {
+  settleRawInput();
+  RawInput& r = rawInput();
+  std::lock_guard guard(r.lock);
+  void* target = nullptr;
+  for (const QorRawInputDevice& d : r.devices) {
+    if (d.usagePage == 1 && d.usage == 2) target = d.target;
+  }
+  return target && target != &gameWindow;
+}
+
 std::uint64_t gameRawMouseRecords() {
   RawInput& r = rawInput();
   std::lock_guard guard(r.lock);

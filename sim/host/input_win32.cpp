@@ -25,6 +25,7 @@ void setGameRawMouse(bool on) {
 void setRawInputRefused(bool) {}
 
 bool sendRawMouse(const RawMouseRecord&) { return false; }
+bool rawMouseTakenByPlugin() { return false; }
 std::uint64_t gameRawMouseRecords() { return 0; }
 void settleRawInput() {}
 void resetRawInput() {}

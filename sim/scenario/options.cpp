@@ -7,6 +7,7 @@
 #include "host/input_devices.h"
 #include "scenario/commands_internal.h"
 #include "world/cameras.h"
+#include "world/demo_yard.h"
 #include "world/game_memory.h"
 #include "world/world.h"
 
@@ -161,6 +162,28 @@ bool optionPlayer(Arguments& a, Step& step) {
 }
 
 // --- the game's own world objects ------------------------------------------------------------
+
+constexpr auto worlds = choices<std::string_view>({{"empty", "empty"}, {"yard", "yard"}});
+static_assert(
+    [] {
+      if (worlds.words.size() != std::size(worldNames)) return false;
+      for (std::size_t i = 0; i < worlds.words.size(); ++i) {
+        if (worlds.words[i] != worldNames[i]) return false;
+      }
+      return true;
+    }(),
+    "the option names every world a run can start in");
+
+bool optionWorld(Arguments& a, Step& step) {
+  std::string_view name;
+  if (!a.pick(0, worlds, name)) return false;
+  step = [name](Player& p) {
+    std::string error;
+    if (!buildWorld(p.host.world(), name, error)) p.fail(error);
+  };
+  return true;
+}
+
 
 // A yaw in degrees as the world holds it, so the object faces the same way whatever the unit.
 float yawInWorldUnit(const World& world, float degrees) {
@@ -357,6 +380,7 @@ constexpr Command table[] = {
     {"option spawn-fails", {spawnKinds, switches}, optionSpawnFails},
     {"option refuse-delete", {"MODEL", switches}, optionRefuseDelete},
     {"option player", {switches}, optionPlayer},
+    {"option world", {worlds}, optionWorld},
     {"option world-object", {"MODEL", "X", "Y", "Z", "YAW"}, optionWorldObject},
     {"option occupant", {"PED", "SEAT"}, optionOccupant},
     {"option other-player", {"X", "Y", "Z"}, optionOtherPlayer},

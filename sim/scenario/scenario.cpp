@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "scenario/game_folder.h"
 #include "scenario/script.h"
+#include "world/demo_yard.h"
 #include "world/model_lists.h"
 
 namespace sim {
@@ -31,7 +32,39 @@ bool isOption(const scenario::ScriptLine& line) {
   return name.starts_with("option ") || name == "file";
 }
 
+// The game folder made and its model lists known to the world; the plug-in's path, or "".
+std::string prepareGame(const ScenarioSetup& setup, std::ostream& errors) {
+  std::string error;
+  std::string plugin = prepareGameFolder(setup.gameFolder, error);
+  if (plugin.empty()) {
+    errors << "qor-sim: " << error << '\n' << std::flush;
+    return "";
+  }
+  // The game knows the models that the lists in its data folder describe.
+  loadModelLists(host().world(), setup.gameFolder + "/QORMapEditor");
+  return plugin;
+}
+
+bool loadPlugin(const std::string& plugin, std::ostream& errors) {
+  std::string error;
+  if (host().loadPlugin(plugin, error)) return true;
+  errors << "qor-sim: cannot load the plug-in " << plugin << ": " << error << '\n' << std::flush;
+  return false;
+}
+
 }  // namespace
+
+bool startGame(const ScenarioSetup& setup, std::ostream& errors) {
+  std::string plugin = prepareGame(setup, errors);
+  if (plugin.empty()) return false;
+  if (setup.build) host().setGameVersion(*setup.build);
+  std::string error;
+  if (!setup.world.empty() && !buildWorld(host().world(), setup.world, error)) {
+    errors << "qor-sim: " << error << '\n' << std::flush;
+    return false;
+  }
+  return loadPlugin(plugin, errors);
+}
 
 bool parseGameBuild(const std::string& text, std::uint32_t& build) {
   std::uint64_t n = 0;
@@ -54,15 +87,10 @@ ScenarioResult playScenario(const std::string& scriptFile, const ScenarioSetup& 
     return {scenarioBadInput};
   }
 
-  std::string plugin = prepareGameFolder(setup.gameFolder, error);
-  if (plugin.empty()) {
-    errors << "qor-sim: " << error << '\n' << std::flush;
-    return {scenarioBadInput};
-  }
+  std::string plugin = prepareGame(setup, errors);
+  if (plugin.empty()) return {scenarioBadInput};
 
   Host& h = host();
-  // The game knows the models that the lists in its data folder describe.
-  loadModelLists(h.world(), setup.gameFolder + "/QORMapEditor");
   scenario::Player player{h, scriptFile, errors, 0, 0, setup.gameFolder};
   const char* between = "";  // what the host does while no line runs
   // Says where in the script the host gave up; the host prints its own reason after this.
@@ -76,6 +104,11 @@ ScenarioResult playScenario(const std::string& scriptFile, const ScenarioSetup& 
   });
 
   if (setup.build) h.setGameVersion(*setup.build);
+  if (!setup.world.empty() && !buildWorld(h.world(), setup.world, error)) {
+    h.onFatal(nullptr);
+    errors << "qor-sim: " << error << '\n' << std::flush;
+    return {scenarioBadInput};
+  }
   std::size_t next = 0;
   for (; next < lines.size() && isOption(lines[next]); ++next) {
     player.line = lines[next].number;
@@ -83,9 +116,8 @@ ScenarioResult playScenario(const std::string& scriptFile, const ScenarioSetup& 
   }
   player.line = 0;
   between = "while loading the plug-in";
-  if (!h.loadPlugin(plugin, error)) {
+  if (!loadPlugin(plugin, errors)) {
     h.onFatal(nullptr);
-    errors << "qor-sim: cannot load the plug-in " << plugin << ": " << error << '\n' << std::flush;
     return {scenarioBadInput};
   }
   for (; next < lines.size(); ++next) {
@@ -93,8 +125,10 @@ ScenarioResult playScenario(const std::string& scriptFile, const ScenarioSetup& 
     lines[next].step(player);
   }
   player.line = 0;
-  between = "while unloading the plug-in at the end of the script";
-  h.unloadPlugin();
+  if (!setup.keepPluginLoaded) {
+    between = "while unloading the plug-in at the end of the script";
+    h.unloadPlugin();
+  }
   h.onFatal(nullptr);
   return {player.failures > 0 ? scenarioFailed : scenarioPassed};
 }

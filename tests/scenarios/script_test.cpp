@@ -152,7 +152,7 @@ TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
       {"option key-repeat yes", "s.txt:1: option key-repeat: \"yes\" is not one of on, off"},
       {"option colour red", "s.txt:1: option: unknown \"colour\" (one of: build, focus, key-repeat, "
                             "rotation-unit, load-frames, default-load-frames, never-loads, "
-                            "spawn-fails, refuse-delete, player, world-object, occupant, "
+                            "spawn-fails, refuse-delete, player, world, world-object, occupant, "
                             "other-player, leave-frames, world-prop-return, tls-slot, "
                             "task-frames, "
                             "task-outcome, task-type, break-link, mend-links, window, "
