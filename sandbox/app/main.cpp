@@ -160,7 +160,7 @@ int run(const Options& options) {
     // The keyboard's own repeats come as the window's events.
     h.setKeyRepeat(false);
     qor::sandbox::WindowInput input(w.window, h);
-    input.beforeFrame();
+    input.followSize();
 
     if (!options.script.empty()) {
       exitCode = sim::playScenario(options.script, setup, std::cerr).exitCode;

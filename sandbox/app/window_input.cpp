@@ -135,13 +135,18 @@ void WindowInput::closeController(SDL_JoystickID id) {
   }
 }
 
-void WindowInput::beforeFrame() {
+void WindowInput::followSize() {
   int width = 0, height = 0;
   SDL_GetWindowSizeInPixels(window_, &width, &height);
   sim::HostInput& input = host_.input();
   if (width > 0 && height > 0 && (width != input.clientWidth() || height != input.clientHeight())) {
     input.setClientSize(width, height);
   }
+}
+
+void WindowInput::beforeFrame() {
+  followSize();
+  sim::HostInput& input = host_.input();
   bool focused = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
   if (focused != focused_) {
     host_.setFocus(focused ? sim::Host::Focus::game : sim::Host::Focus::otherProgram);
