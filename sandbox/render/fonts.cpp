@@ -68,15 +68,20 @@ struct Fonts::State {
 
 Fonts::Fonts() : state_(std::make_unique<State>()) {
   state_->file = findFont();
-  if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+  // SDL2_ttf counts its starts and stops, so a window's renderer and a screenshot's can share it.
+  if (TTF_Init() != 0) {
     throw std::runtime_error(std::string("cannot start SDL2_ttf: ") + TTF_GetError());
   }
-  state_->font(16);  // fails here, naming the file, rather than at the first text
+  try {
+    state_->font(16);  // fails here, naming the file, rather than at the first text
+  } catch (...) {
+    TTF_Quit();
+    throw;
+  }
 }
 
 Fonts::~Fonts() {
   for (auto& [size, font] : state_->sizes) TTF_CloseFont(font);
-  // SDL2_ttf counts its users: this gives back this one's start.
   TTF_Quit();
 }
 

@@ -54,10 +54,13 @@ inline constexpr float nearDepth = 0.1f;
 // The rendered camera of `world` for an image of `width` by `height`.
 View viewOf(const sim::World& world, int width, int height);
 
-// What the world pass draws into: the image and, per pixel, 1 / depth (0: nothing yet).
+// What the world pass draws into: the image and, per pixel, 1 / depth (0: nothing yet), the rows
+// from `firstRow` up to `endRow`.
 struct Target {
   Image& image;
   std::vector<float>& inverseDepth;
+  int firstRow = 0;
+  int endRow = 0;
 };
 
 void drawWorld(const sim::World& world, const View& view, Target& target);
@@ -91,13 +94,12 @@ void drawHostFrame(const sim::Host& host, Fonts& fonts, Image& image);
 // `colour` (0xRRGGBB in the top bytes, alpha below) over the pixel, at `alpha` 0 to 255.
 inline void blend(std::uint32_t& pixel, std::uint32_t colour, std::uint32_t alpha) {
   if (alpha == 0) return;
-  std::uint32_t out = 0xFF;
-  for (int shift = 8; shift <= 24; shift += 8) {
-    std::uint32_t s = (colour >> shift) & 0xFF;
-    std::uint32_t d = (pixel >> shift) & 0xFF;
-    out |= ((s * alpha + d * (255 - alpha) + 127) / 255) << shift;
-  }
-  pixel = out;
+  std::uint32_t a = alpha + (alpha >> 7);  // 0 to 256, so 255 covers
+  // Red with blue and green alone, two channels a multiply.
+  std::uint32_t s = colour >> 8, d = pixel >> 8;
+  std::uint32_t rb = ((s & 0xFF00FFu) * a + (d & 0xFF00FFu) * (256 - a)) >> 8;
+  std::uint32_t g = ((s & 0xFF00u) * a + (d & 0xFF00u) * (256 - a)) >> 8;
+  pixel = (((rb & 0xFF00FFu) | (g & 0xFF00u)) << 8) | 0xFFu;
 }
 
 }  // namespace qor::sandbox

@@ -24,7 +24,7 @@ void Renderer::render(const sim::World& world, const sim::Host& host, Image& ima
   std::size_t size = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
   image.pixels.resize(size);
   impl_->inverseDepth.assign(size, 0.0f);
-  Target target{image, impl_->inverseDepth};
+  Target target{image, impl_->inverseDepth, 0, image.height};
   drawWorld(world, viewOf(world, image.width, image.height), target);
   drawHostFrame(host, impl_->fonts, image);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "render/internal.h"
@@ -23,6 +24,10 @@ constexpr std::uint32_t propColour = 0xB98B55FF;
 constexpr std::uint32_t vehicleColour = 0x3C78C8FF;
 constexpr std::uint32_t pedColour = 0x6FB35AFF;
 constexpr std::uint32_t playerColour = 0xE0533AFF;
+
+// At most so many threads fill a frame, in bands of so many rows.
+constexpr int maxThreads = 8;
+constexpr int bandRows = 16;
 
 // Grid lines fade out with distance, before they thin to a shimmer.
 constexpr float gridFadeDistance = 160;
@@ -51,12 +56,32 @@ std::uint32_t shaded(std::uint32_t colour, Vec3 normal) {
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
-// Coverage of a grid line at fractional distance `off` (0 to 0.5 m) from it, for a pixel
-// `footprint` metres wide.
-float lineCoverage(float off, float halfWidth, float footprint) {
-  return clamp01(1 - (off - halfWidth) / footprint);
+// Linear mix of two colours, `t` 0 to 256.
+std::uint32_t mixFixed(std::uint32_t a, std::uint32_t b, std::uint32_t t) {
+  std::uint32_t u = 256 - t;
+  // Red and blue in one word, a byte apart, so one multiply weighs both.
+  std::uint32_t rb = ((((a >> 8) & 0x00FF00FFu) * u + ((b >> 8) & 0x00FF00FFu) * t) >> 8) &
+                     0x00FF00FFu;
+  std::uint32_t g = ((((a >> 16) & 0xFFu) * u + ((b >> 16) & 0xFFu) * t) >> 8) & 0xFFu;
+  return (rb << 8) | (g << 16) | 0xFFu;
 }
 
+// Distance to the nearest whole number, for |v| below 2^22: adding and taking away 1.5 × 2^23
+// rounds in the float unit, far faster than a call to round (IEEE arithmetic: the compiler may not
+// fold the two away).
+float offWhole(float v) {
+  constexpr float magic = 12582912.0f;
+  return std::abs(v - ((v + magic) - magic));
+}
+
+// Coverage of a grid line at distance `off` from it, for a pixel 1 / `perMetre` metres wide.
+float lineCoverage(float off, float halfWidth, float perMetre) {
+  return clamp01(1 - (off - halfWidth) * perMetre);
+}
+
+// Each row of the image is one elevation (the camera never rolls): its ray meets the ground, if at
+// all, at one depth, so the sky's colour, the depth, the haze and the grid's fading are the row's,
+// and only the grid lines change along it.
 void drawSkyAndGround(const sim::World& world, const View& v, Target& t) {
   const sim::Geometry& geometry = world.geometry();
   bool ground = geometry.groundPresent();
@@ -64,41 +89,50 @@ void drawSkyAndGround(const sim::World& world, const View& v, Target& t) {
   float w = static_cast<float>(v.width);
   float h = static_cast<float>(v.height);
   float pixelAngle = 2 * v.tanHalfFov / h;  // a pixel's size at depth 1
-  for (int row = 0; row < v.height; ++row) {
+  Vec3 step = v.right * (2 * v.aspect * v.tanHalfFov / w);
+  for (int row = t.firstRow; row < t.endRow; ++row) {
     float ny = (0.5f - (static_cast<float>(row) + 0.5f) / h) * 2 * v.tanHalfFov;
     // The ray through a pixel is F + R·nx + U·ny, with depth 1 along F.
-    Vec3 rowDir = v.forward + v.up * ny;
-    Vec3 step = v.right * (2 * v.aspect * v.tanHalfFov / w);
-    Vec3 dir = rowDir + v.right * (-v.aspect * v.tanHalfFov) + step * 0.5f;
+    Vec3 centre = v.forward + v.up * ny;
+    Vec3 first = centre + v.right * (-v.aspect * v.tanHalfFov) + step * 0.5f;
     std::ptrdiff_t at = static_cast<std::ptrdiff_t>(row) * v.width;
     std::uint32_t* out = t.image.pixels.data() + at;
     float* depth = t.inverseDepth.data() + at;
-    for (int col = 0; col < v.width; ++col, dir = dir + step) {
-      float length = std::sqrt(dot(dir, dir));
-      float elevation = dir.z / length;
-      float s = ground && dir.z < 0 ? (groundZ - v.eye.z) / dir.z : -1;
-      if (s <= 0) {
-        out[col] = mix(skyHorizon, skyZenith, clamp01(elevation * 1.6f));
-        depth[col] = 0;
-        continue;
-      }
-      float gx = v.eye.x + dir.x * s;
-      float gy = v.eye.y + dir.y * s;
-      float footprint = s * pixelAngle * length;
-      float ox = std::abs(gx - std::round(gx));
-      float oy = std::abs(gy - std::round(gy));
-      float minor = std::max(lineCoverage(ox, 0.015f, footprint),
-                             lineCoverage(oy, 0.015f, footprint));
-      minor *= clamp01((0.35f - footprint) / 0.2f);  // too dense to read: gone
-      float mx = std::abs(gx * 0.1f - std::round(gx * 0.1f)) * 10;
-      float my = std::abs(gy * 0.1f - std::round(gy * 0.1f)) * 10;
-      float major = std::max(lineCoverage(mx, 0.04f, footprint),
-                             lineCoverage(my, 0.04f, footprint));
-      float grid = std::max(minor * 0.55f, major) * clamp01(1 - s / gridFadeDistance);
-      std::uint32_t colour = mix(groundColour, gridColour, grid);
-      float haze = clamp01((s - 150) / 600);
-      out[col] = mix(colour, skyHorizon, haze * 0.7f);
-      depth[col] = 1 / s;
+    float length = std::sqrt(dot(centre, centre));
+    float s = ground && centre.z < 0 ? (groundZ - v.eye.z) / centre.z : -1;
+    if (s <= 0) {
+      std::uint32_t sky = mix(skyHorizon, skyZenith, clamp01(centre.z / length * 1.6f));
+      std::fill(out, out + v.width, sky);
+      std::fill(depth, depth + v.width, 0.0f);
+      continue;
+    }
+    float haze = clamp01((s - 150) / 600) * 0.7f;
+    std::uint32_t base = mix(groundColour, skyHorizon, haze);
+    std::uint32_t line = mix(gridColour, skyHorizon, haze);
+    float fade = clamp01(1 - s / gridFadeDistance);
+    float footprint = s * pixelAngle * length;
+    float perMetre = 1 / footprint;
+    // Down the screen a pixel spans more ground the flatter the ray meets it; lines closer than a
+    // few such pixels only shimmer, so they fade first: the metre lines, then the ten-metre ones.
+    float along = footprint * length / std::max(-centre.z, 1e-3f);
+    float minorFade = clamp01((0.35f - along) / 0.2f) * 0.55f;
+    float majorFade = clamp01((3.5f - along) / 2.0f);
+    std::fill(depth, depth + v.width, 1 / s);
+    float gx = v.eye.x + first.x * s, gy = v.eye.y + first.y * s;
+    float dx = step.x * s, dy = step.y * s;
+    if (fade <= 0 || std::abs(gx) > 1e6f || std::abs(gy) > 1e6f) {
+      std::fill(out, out + v.width, base);
+      continue;
+    }
+    // Branch-free, so the compiler can do several pixels at once.
+    for (int col = 0; col < v.width; ++col) {
+      float x = gx + dx * static_cast<float>(col), y = gy + dy * static_cast<float>(col);
+      float minor = std::max(lineCoverage(offWhole(x), 0.015f, perMetre),
+                             lineCoverage(offWhole(y), 0.015f, perMetre));
+      float major = std::max(lineCoverage(offWhole(x * 0.1f) * 10, 0.04f, perMetre),
+                             lineCoverage(offWhole(y * 0.1f) * 10, 0.04f, perMetre));
+      float grid = std::max(minor * minorFade, major * majorFade) * fade;
+      out[col] = mixFixed(base, line, static_cast<std::uint32_t>(grid * 256));
     }
   }
 }
@@ -129,29 +163,55 @@ void fillTriangle(const View& v, Target& t, ScreenVertex a, ScreenVertex b, Scre
                   std::uint32_t colour, std::uint32_t alpha) {
   float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
   if (std::abs(area) < 1e-8f) return;
-  int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
-  int x1 = std::min(v.width - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
-  int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
-  int y1 = std::min(v.height - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+  // Clamped as floats first: a corner just past the near depth may project far beyond any int.
+  auto toColumn = [&](float value) {
+    return static_cast<int>(std::clamp(value, 0.0f, static_cast<float>(v.width - 1)));
+  };
+  auto toRow = [&](float value) {
+    return static_cast<int>(std::clamp(value, static_cast<float>(t.firstRow),
+                                       static_cast<float>(t.endRow - 1)));
+  };
+  int x0 = toColumn(std::floor(std::min({a.x, b.x, c.x})));
+  int x1 = toColumn(std::ceil(std::max({a.x, b.x, c.x})));
+  int y0 = toRow(std::floor(std::min({a.y, b.y, c.y})));
+  int y1 = toRow(std::ceil(std::max({a.y, b.y, c.y})));
+  if (std::max({a.x, b.x, c.x}) < 0 || std::min({a.x, b.x, c.x}) > static_cast<float>(v.width) ||
+      std::max({a.y, b.y, c.y}) < static_cast<float>(t.firstRow) ||
+      std::min({a.y, b.y, c.y}) > static_cast<float>(t.endRow)) {
+    return;
+  }
   if (x0 > x1 || y0 > y1) return;
   float inv = 1 / area;
-  // Barycentric weights as edge functions, stepped along the row.
+  // Barycentric weights as edge functions: each is linear in x along a row, so the pixels inside
+  // all three make one span per row, found without visiting the rest of the bounding box.
   auto edge = [](ScreenVertex p, ScreenVertex q, float x, float y) {
     return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
   };
-  float stepA = -(c.y - b.y) * inv, stepB = -(a.y - c.y) * inv, stepC = -(b.y - a.y) * inv;
+  const float steps[3] = {-(c.y - b.y) * inv, -(a.y - c.y) * inv, -(b.y - a.y) * inv};
   for (int row = y0; row <= y1; ++row) {
     float py = static_cast<float>(row) + 0.5f;
     float px = static_cast<float>(x0) + 0.5f;
-    float wa = edge(b, c, px, py) * inv;
-    float wb = edge(c, a, px, py) * inv;
-    float wc = edge(a, b, px, py) * inv;
-    std::ptrdiff_t at = static_cast<std::ptrdiff_t>(row) * v.width;
+    float weights[3] = {edge(b, c, px, py) * inv, edge(c, a, px, py) * inv,
+                        edge(a, b, px, py) * inv};
+    float from = 0, to = static_cast<float>(x1 - x0);
+    for (int k = 0; k < 3; ++k) {
+      if (steps[k] > 0) {
+        from = std::max(from, std::ceil(-weights[k] / steps[k]));
+      } else if (steps[k] < 0) {
+        to = std::min(to, std::floor(-weights[k] / steps[k]));
+      } else if (weights[k] < 0) {
+        from = to + 1;
+      }
+    }
+    if (from > to) continue;
+    int first = static_cast<int>(from), last = static_cast<int>(to);
+    std::ptrdiff_t at = static_cast<std::ptrdiff_t>(row) * v.width + x0;
     std::uint32_t* pixels = t.image.pixels.data() + at;
     float* depths = t.inverseDepth.data() + at;
-    for (int col = x0; col <= x1; ++col, wa += stepA, wb += stepB, wc += stepC) {
-      if (wa < 0 || wb < 0 || wc < 0) continue;
-      float z = wa * a.inverseDepth + wb * b.inverseDepth + wc * c.inverseDepth;
+    float zStep = steps[0] * a.inverseDepth + steps[1] * b.inverseDepth + steps[2] * c.inverseDepth;
+    float z = weights[0] * a.inverseDepth + weights[1] * b.inverseDepth +
+              weights[2] * c.inverseDepth + zStep * static_cast<float>(first);
+    for (int col = first; col <= last; ++col, z += zStep) {
       float& depth = depths[col];
       if (z <= depth) continue;
       if (alpha == 255) {
@@ -164,9 +224,17 @@ void fillTriangle(const View& v, Target& t, ScreenVertex a, ScreenVertex b, Scre
   }
 }
 
-// A flat polygon in the camera's frame, cut at the near depth, then filled as a fan.
-void fillPolygon(const View& v, Target& t, const Vec3* points, int count, std::uint32_t colour,
-                 std::uint32_t alpha) {
+// A face cut at the near depth and projected, ready for any band of rows to fill.
+struct Polygon {
+  ScreenVertex points[8];
+  int count = 0;
+  float top = 0, bottom = 0;  // rows it spans
+  std::uint32_t colour = 0;
+  std::uint32_t alpha = 255;
+};
+
+void addPolygon(const View& v, const Vec3* points, int count, std::uint32_t colour,
+                std::uint32_t alpha, std::vector<Polygon>& out) {
   Vec3 clipped[8];
   int n = 0;
   for (int i = 0; i < count; ++i) {
@@ -181,16 +249,30 @@ void fillPolygon(const View& v, Target& t, const Vec3* points, int count, std::u
     }
   }
   if (n < 3) return;
-  ScreenVertex screen[8];
+  Polygon polygon;
+  polygon.count = n;
+  polygon.colour = colour;
+  polygon.alpha = alpha;
+  polygon.top = 1e30f;
+  polygon.bottom = -1e30f;
+  float left = 1e30f, right = -1e30f;
   for (int i = 0; i < n; ++i) {
-    v.toPixels(clipped[i], screen[i].x, screen[i].y);
-    screen[i].inverseDepth = 1 / clipped[i].z;
+    ScreenVertex& s = polygon.points[i];
+    v.toPixels(clipped[i], s.x, s.y);
+    s.inverseDepth = 1 / clipped[i].z;
+    polygon.top = std::min(polygon.top, s.y);
+    polygon.bottom = std::max(polygon.bottom, s.y);
+    left = std::min(left, s.x);
+    right = std::max(right, s.x);
   }
-  for (int i = 1; i + 1 < n; ++i) fillTriangle(v, t, screen[0], screen[i], screen[i + 1], colour, alpha);
+  float w = static_cast<float>(v.width), h = static_cast<float>(v.height);
+  if (right < 0 || left > w || polygon.bottom < 0 || polygon.top > h) return;  // off the image
+  out.push_back(polygon);
 }
 
-void drawBox(const View& v, Target& t, const Corners& world, std::uint32_t colour,
-             std::uint32_t alpha) {
+// The faces of a box that look at the camera.
+void addBox(const View& v, const Corners& world, std::uint32_t colour, std::uint32_t alpha,
+            std::vector<Polygon>& out) {
   Corners camera;
   for (int i = 0; i < 8; ++i) camera[i] = v.toCamera(world[i]);
   for (const Face& f : faces) {
@@ -201,7 +283,17 @@ void drawBox(const View& v, Target& t, const Corners& world, std::uint32_t colou
     Vec3 centre = (world[f.a] + world[f.c]) * 0.5f;
     if (length > 0 && dot(normal, v.eye - centre) <= 0) continue;  // faces away
     Vec3 quad[4] = {camera[f.a], camera[f.b], camera[f.c], camera[f.d]};
-    fillPolygon(v, t, quad, 4, shaded(colour, normal), alpha);
+    addPolygon(v, quad, 4, shaded(colour, normal), alpha, out);
+  }
+}
+
+void fillPolygons(const View& v, Target& t, const std::vector<Polygon>& polygons) {
+  float top = static_cast<float>(t.firstRow), bottom = static_cast<float>(t.endRow);
+  for (const Polygon& p : polygons) {
+    if (p.bottom < top || p.top > bottom) continue;
+    for (int i = 1; i + 1 < p.count; ++i) {
+      fillTriangle(v, t, p.points[0], p.points[i], p.points[i + 1], p.colour, p.alpha);
+    }
   }
 }
 
@@ -235,13 +327,13 @@ struct Translucent {
 }  // namespace
 
 void drawWorld(const sim::World& world, const View& v, Target& t) {
-  drawSkyAndGround(world, v, t);
+  std::vector<Polygon> solid;
   for (const sim::Building& b : world.geometry().buildings()) {
     Corners c;
     for (int i = 0; i < 8; ++i) {
       c[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
     }
-    drawBox(v, t, c, buildingColour, 255);
+    addBox(v, c, buildingColour, 255, solid);
   }
   std::vector<Translucent> later;
   for (const sim::Entity* e : world.entities()) {
@@ -259,7 +351,7 @@ void drawWorld(const sim::World& world, const View& v, Target& t) {
     }
     std::uint32_t alpha = static_cast<std::uint32_t>(std::min(e->alpha, 255));
     if (alpha == 255) {
-      drawBox(v, t, c, colourOf(*e), 255);
+      addBox(v, c, colourOf(*e), 255, solid);
     } else {
       Vec3 centre = (c[0] + c[7]) * 0.5f;
       later.push_back({c, colourOf(*e), alpha, v.toCamera(centre).z});
@@ -268,7 +360,29 @@ void drawWorld(const sim::World& world, const View& v, Target& t) {
   // Translucent boxes after every solid one, farthest first, so each blends over what is behind.
   std::sort(later.begin(), later.end(),
             [](const Translucent& a, const Translucent& b) { return a.depth > b.depth; });
-  for (const Translucent& box : later) drawBox(v, t, box.corners, box.colour, box.alpha);
+  std::vector<Polygon> blended;
+  for (const Translucent& box : later) addBox(v, box.corners, box.colour, box.alpha, blended);
+
+  // Bands of rows share nothing but what they read, so they fill side by side. Thin bands dealt
+  // round the threads even out the sky's cheap rows and the crowded ones.
+  auto band = [&](int first, int end) {
+    Target part{t.image, t.inverseDepth, first, end};
+    drawSkyAndGround(world, v, part);
+    fillPolygons(v, part, solid);
+    fillPolygons(v, part, blended);
+  };
+  int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, maxThreads);
+  int bandCount = (v.height + bandRows - 1) / bandRows;
+  threads = std::min(threads, bandCount);
+  auto deal = [&](int thread) {
+    for (int i = thread; i < bandCount; i += threads) {
+      band(i * bandRows, std::min(v.height, (i + 1) * bandRows));
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < threads; ++i) helpers.emplace_back(deal, i);
+  deal(0);
+  for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace qor::sandbox

@@ -23,8 +23,8 @@ class OverlayInFrame : public testing::EditorTest {
  protected:
   static std::size_t count(std::uint32_t colour) {
     const auto& rects = host().frameRects();
-    return static_cast<std::size_t>(std::count_if(
-        rects.begin(), rects.end(), [colour](const sim::DrawRect& r) { return r.colour == colour; }));
+    auto ofColour = [colour](const sim::DrawRect& r) { return r.colour == colour; };
+    return static_cast<std::size_t>(std::count_if(rects.begin(), rects.end(), ofColour));
   }
   // The drawing order of the first and last rect of `colour`.
   static std::size_t firstOf(std::uint32_t colour) {

@@ -220,6 +220,24 @@ TEST_F(RendererTest, ABuildingInFrontHidesAnEntityBehindIt) {
   EXPECT_TRUE(changed(building, render()).empty());
 }
 
+// A wall beside the camera reaches behind it: cut at the near depth, not projected through the
+// camera's back, it still fills the view where it stands and stays out of the sky.
+TEST_F(RendererTest, AWallReachingBehindTheCameraIsCutAtTheNearDepth) {
+  constexpr ModelKey wall = 0x3a11;
+  world().addModel({wall, sim::EntityType::object, "test_wall",
+                    {-40, -0.5f, 0, 0}, {40, 0.5f, 1, 0}});
+  look({{0, -6, 1.5f, 0}, 0, 50, 60});
+  Image empty = render();
+  world().addGameEntity(sim::EntityType::object, wall, {0, 0, 0, 0});
+  Image with = render();
+  float px = 0, py = 0;
+  ASSERT_TRUE(project({-4, -0.5f, 0.5f, 0}, px, py));  // on the wall's face, ahead
+  int x = static_cast<int>(px), y = static_cast<int>(py);
+  EXPECT_NE(pixel(with, x, y), pixel(empty, x, y));
+  // The wall stays below the eye: the upper half is sky as it was.
+  EXPECT_TRUE(changed(empty, with).top > static_cast<float>(height) / 2);
+}
+
 // --- the host's frame -------------------------------------------------------------------------
 
 int token;
@@ -269,11 +287,19 @@ TEST_F(HostFrameTest, RectsFillTheirPixelsBlendedInTheOrderDrawn) {
   EXPECT_EQ(pixel(framed, 130, 162), pixel(world, 130, 162));
   EXPECT_EQ(pixel(framed, 210, 140), pixel(world, 210, 140));  // the second ends at 210
   // The second, half blue, lies over the first from x 150 and over the world from x 180.
-  EXPECT_EQ(pixel(framed, 160, 140), 0x7F0080FFu);
+  auto near = [](std::uint32_t have, std::uint32_t want) {
+    for (int shift = 8; shift <= 24; shift += 8) {
+      if (std::abs(channel(have, shift) - channel(want, shift)) > 1) return false;
+    }
+    return true;
+  };
+  EXPECT_PRED2(near, pixel(framed, 160, 140), 0x7F0080FFu);
   std::uint32_t w = pixel(world, 200, 140);
-  std::uint32_t over = pixel(framed, 200, 140);
-  EXPECT_EQ(channel(over, 24), (channel(w, 24) * 127 + 127) / 255);
-  EXPECT_EQ(channel(over, 8), (255 * 128 + channel(w, 8) * 127 + 127) / 255);
+  std::uint32_t blended = (static_cast<std::uint32_t>((channel(w, 24) * 127 + 127) / 255) << 24) |
+                          (static_cast<std::uint32_t>((channel(w, 16) * 127 + 127) / 255) << 16) |
+                          (static_cast<std::uint32_t>((255 * 128 + channel(w, 8) * 127 + 127) / 255)
+                           << 8) | 0xFFu;
+  EXPECT_PRED2(near, pixel(framed, 200, 140), blended);
 }
 
 // A text sits with its line's top at y and its left end, centre or right end at x, and later
