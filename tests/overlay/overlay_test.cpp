@@ -76,8 +76,12 @@ class Overlay : public testing::GameTest {
     scriptRegister(&overlayModule, overlayScript);
     keyboardHandlerRegister(onKeyboardMessage);
   }
+  // No job is left halfway on the job script's fiber, which the next host drops unfinished.
   void TearDown() override {
-    frameWork = nullptr;
+    inFrame([] {
+      if (placing()) cancelPlacing();
+    });
+    runJobs();
     keyboardHandlerUnregister(onKeyboardMessage);
     scriptUnregister(&overlayModule);
     GameTest::TearDown();
