@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,16 +61,16 @@ int main(int argc, char** argv) {
       script = value;
     } else if (flag == "--game") {
       game = value;
-    } else if (flag == "--pictures") {
-      pictures = value;
-    } else if (flag == "--screenshot") {
-      screenshot = value;
     } else if (flag == "--world") {
       if (std::find(std::begin(sim::worldNames), std::end(sim::worldNames), value) ==
           std::end(sim::worldNames)) {
         return badUsage("--world takes empty or yard, not " + value);
       }
       setup.world = value;
+    } else if (flag == "--pictures") {
+      pictures = value;
+    } else if (flag == "--screenshot") {
+      screenshot = value;
     } else {
       std::uint32_t build = 0;
       if (!sim::parseGameBuild(value, build)) {

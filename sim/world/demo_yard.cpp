@@ -36,7 +36,7 @@ constexpr Placed yardObjects[] = {
     {"prop_cone_01", -4, 3.2f, 0, 0},
     {"prop_cone_01", -4, 4.4f, 0, 0},
     {"prop_bench_01", -5, 11, 0, 90},
-    {"prop_barrier_01", 4.5f, 2, 0, 0},
+    {"prop_barrier_01", 4, 15.5f, 0, 0},
     // Parked vehicles.
     {"veh_hatch", -6, 6, 0, 0},
     {"veh_van", 5, 10, 0, 180},
@@ -61,9 +61,9 @@ struct Block {
 };
 
 constexpr Block yardBuildings[] = {
-    {{-18, 2, 0, 0}, {-10, 22, 7, 0}},  // the warehouse on the left
+    {{-18, 2, 0, 0}, {-10, 22, 7, 0}},      // the warehouse on the left
     {{8.5f, 16, 0, 0}, {13, 21, 3.5f, 0}},  // a shed behind the bus
-    {{-6, 23, 0, 0}, {6, 31, 9, 0}},    // the office behind the back fence
+    {{-6, 23, 0, 0}, {6, 31, 9, 0}},        // the office behind the back fence
 };
 
 bool sameBox(const Building& a, const Block& b) {
@@ -93,17 +93,15 @@ bool buildDemoYard(World& world, std::string& error) {
   for (const Placed& placed : yardObjects) {
     if (!knownModel(world, placed.model, error)) return false;
   }
+  const int busSeats = world.model(gameModelKey(demoYard::bus))->seats;
   for (const Seated& seated : busPeople) {
     const ModelInfo* model = knownModel(world, seated.model, error);
     if (!model) return false;
-    if (model->type != EntityType::ped) {
-      error = "the bus's passenger " + std::string(seated.model) + " is no ped";
+    if (model->type != EntityType::ped || seated.seat >= busSeats) {
+      error = "the bus can't seat " + std::string(seated.model) + " in seat " +
+              std::to_string(seated.seat);
       return false;
     }
-  }
-  if (world.model(gameModelKey(demoYard::bus))->seats + 1 < static_cast<int>(std::size(busPeople))) {
-    error = "the bus has too few seats for its people";
-    return false;
   }
 
   const double unitsPerDegree = radiansPerUnit(RotationUnit::degrees) /
@@ -118,7 +116,8 @@ bool buildDemoYard(World& world, std::string& error) {
   }
   const Vec4 busPosition = world.find(bus)->position;
   for (const Seated& seated : busPeople) {
-    EntityHandle ped = world.addGameEntity(EntityType::ped, gameModelKey(seated.model), busPosition);
+    EntityHandle ped =
+        world.addGameEntity(EntityType::ped, gameModelKey(seated.model), busPosition);
     world.seatPed(bus, ped, seated.seat);
   }
   for (const Block& block : yardBuildings) world.geometry().addBuilding(block.min, block.max);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "host/host.h"
+#include "storage/catalogue.h"
+#include "storage/files.h"
 #include "world/cameras.h"
 #include "world/geometry.h"
 #include "world/model_lists.h"
@@ -96,6 +98,19 @@ TEST(DemoYard, HoldsSomethingOfEachKindAllOfItTheGames) {
     EXPECT_FALSE(entity->kept) << nameOf(world, *entity);
   }
   EXPECT_GE(world.geometry().buildings().size(), 2u);
+}
+
+// A user copies what the yard holds by its catalogue row: a model the editor's lists don't offer
+// would be taken over but never found again in the menus.
+TEST(DemoYard, EveryModelInItIsInTheEditorsCatalogue) {
+  World& world = yard();
+  qor::Catalogue lists = qor::readCatalogue(qor::toUtf16(buildDataFolder()));
+  for (const Entity* entity : world.entities()) {
+    if (entity->player) continue;
+    bool listed = std::any_of(lists.entries.begin(), lists.entries.end(),
+                              [&](const qor::CatalogueEntry& e) { return e.key == entity->model; });
+    EXPECT_TRUE(listed) << nameOf(world, *entity);
+  }
 }
 
 // The bus carries a driver and passengers of the game's, each in a seat of its own.
