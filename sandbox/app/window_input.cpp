@@ -33,7 +33,8 @@ std::uint8_t trigger(SDL_GameController* pad, SDL_GameControllerAxis axis) {
 
 // SDL's sticks point down for positive y, the pad record's up.
 std::int16_t stickUp(SDL_GameController* pad, SDL_GameControllerAxis axis) {
-  return static_cast<std::int16_t>(std::clamp(-SDL_GameControllerGetAxis(pad, axis), -32768, 32767));
+  int up = -SDL_GameControllerGetAxis(pad, axis);
+  return static_cast<std::int16_t>(std::clamp(up, -32768, 32767));
 }
 
 PadRecord padState(SDL_GameController* pad) {
