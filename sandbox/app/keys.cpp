@@ -54,8 +54,12 @@ std::uint32_t functionKey(SDL_Scancode scancode) {
 }  // namespace
 
 std::uint32_t virtualKeyOf(const SDL_Keysym& key) {
-  if (key.sym >= SDLK_a && key.sym <= SDLK_z) return 'A' + static_cast<std::uint32_t>(key.sym - SDLK_a);
-  if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return '0' + static_cast<std::uint32_t>(key.sym - SDLK_0);
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) {
+    return 'A' + static_cast<std::uint32_t>(key.sym - SDLK_a);
+  }
+  if (key.sym >= SDLK_0 && key.sym <= SDLK_9) {
+    return '0' + static_cast<std::uint32_t>(key.sym - SDLK_0);
+  }
   if (std::uint32_t vk = functionKey(key.scancode)) return vk;
   for (const KeyCode& k : placedKeys) {
     if (k.scancode == key.scancode) return k.vk;

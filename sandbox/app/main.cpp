@@ -157,10 +157,8 @@ int run(const Options& options) {
     sim::Host& h = sim::host();
     h.onLogLine([](const std::string& line) { printLine("", line); });
     h.onNotification([](const std::string& text) { printLine("notify: ", text); });
-    // The keyboard's own repeats come as the window's events.
-    h.setKeyRepeat(false);
     qor::sandbox::WindowInput input(w.window, h);
-    input.beforeFrame();
+    input.followSize();
 
     if (!options.script.empty()) {
       exitCode = sim::playScenario(options.script, setup, std::cerr).exitCode;
@@ -173,6 +171,8 @@ int run(const Options& options) {
       return sim::scenarioBadInput;
     }
 
+    // A script plays with the host's repeats; the window's keys repeat as the keyboard does.
+    h.setKeyRepeat(false);
     qor::sandbox::Image image;
     Pacer pacer;
     bool quit = false;

@@ -33,7 +33,8 @@ std::uint8_t trigger(SDL_GameController* pad, SDL_GameControllerAxis axis) {
 
 // SDL's sticks point down for positive y, the pad record's up.
 std::int16_t stickUp(SDL_GameController* pad, SDL_GameControllerAxis axis) {
-  return static_cast<std::int16_t>(std::clamp(-SDL_GameControllerGetAxis(pad, axis), -32768, 32767));
+  int up = -SDL_GameControllerGetAxis(pad, axis);
+  return static_cast<std::int16_t>(std::clamp(up, -32768, 32767));
 }
 
 PadRecord padState(SDL_GameController* pad) {
@@ -135,13 +136,18 @@ void WindowInput::closeController(SDL_JoystickID id) {
   }
 }
 
-void WindowInput::beforeFrame() {
+void WindowInput::followSize() {
   int width = 0, height = 0;
   SDL_GetWindowSizeInPixels(window_, &width, &height);
   sim::HostInput& input = host_.input();
   if (width > 0 && height > 0 && (width != input.clientWidth() || height != input.clientHeight())) {
     input.setClientSize(width, height);
   }
+}
+
+void WindowInput::beforeFrame() {
+  followSize();
+  sim::HostInput& input = host_.input();
   bool focused = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
   if (focused != focused_) {
     host_.setFocus(focused ? sim::Host::Focus::game : sim::Host::Focus::otherProgram);

@@ -29,6 +29,9 @@ class WindowInput {
   void handle(const SDL_Event& event);
   // Before the host's frame: the window's size and focus, the controllers' state.
   void beforeFrame();
+  // The window's client size as the game window's (also before a script, which keeps the host's
+  // focus: the window gets its own only once its events run).
+  void followSize();
   // After it: the cursor is captured exactly while the plug-in holds the raw mouse.
   void afterFrame();
 

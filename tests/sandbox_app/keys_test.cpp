@@ -16,7 +16,8 @@ SDL_Keysym keyAt(SDL_Scancode scancode, SDL_Keycode sym) {
   return key;
 }
 
-// The codes the editor's keys are tested by; a wrong entry is a key that does nothing in the window.
+// The codes the editor's keys are tested by; a wrong entry is a key that does nothing in the
+// window.
 TEST(SandboxKeys, GivesTheCodesOfKeyMessages) {
   struct Case {
     const char* name;
@@ -45,7 +46,8 @@ TEST(SandboxKeys, EveryCodeOfAKeyHasAKeyGivingIt) {
                            0x64u, 0x70u, 0x7Bu, 0x87u, 0xBAu, 0xDEu}) {
     SDL_Scancode scancode = scancodeOf(vk);
     ASSERT_NE(scancode, SDL_SCANCODE_UNKNOWN) << std::hex << vk;
-    EXPECT_EQ(virtualKeyOf(keyAt(scancode, SDL_GetKeyFromScancode(scancode))), vk) << std::hex << vk;
+    EXPECT_EQ(virtualKeyOf(keyAt(scancode, SDL_GetKeyFromScancode(scancode))), vk)
+        << std::hex << vk;
   }
   EXPECT_EQ(scancodeOf(0), SDL_SCANCODE_UNKNOWN);
   EXPECT_EQ(scancodeOf(0x07), SDL_SCANCODE_UNKNOWN);

@@ -13,6 +13,10 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
 fi
 rm -rf "$work"
 mkdir -p "$work"
+# In the sanitized build: SDL's video start on X leaves a few blocks of D-Bus's and of libraries it
+# loads and unloads itself, whose frames are gone by the leak check, so no suppression can name
+# them. The plug-in's and the host's leaks are checked by every test that runs without a display.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # name, then the sandbox's own arguments
 shoot() {

@@ -12,8 +12,6 @@
 #include <string>
 #include <string_view>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
 #include <stb/stb_image.h>
 
 namespace {
@@ -27,6 +25,11 @@ struct Picture {
   int width = 0, height = 0;
   unsigned char* rgba = nullptr;
 };
+
+const unsigned char* pixelAt(const Picture& p, int x, int y) {
+  return p.rgba + (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) +
+                   static_cast<std::size_t>(x)) * 4;
+}
 
 // A pixel is `colour` blended at its alpha over some background: each channel lies between the
 // colour over black and the colour over white.
@@ -47,8 +50,10 @@ bool checkRegion(const Picture& p, char** args, bool want) {
   double x0 = std::atof(args[0]), x1 = std::atof(args[1]);
   double y0 = std::atof(args[2]), y1 = std::atof(args[3]);
   std::uint32_t colour = static_cast<std::uint32_t>(std::strtoul(args[4], nullptr, 16));
-  int left = static_cast<int>(x0 * p.width) + inset, right = static_cast<int>(x1 * p.width) - inset;
-  int top = static_cast<int>(y0 * p.height) + inset, bottom = static_cast<int>(y1 * p.height) - inset;
+  int left = static_cast<int>(x0 * p.width) + inset;
+  int right = static_cast<int>(x1 * p.width) - inset;
+  int top = static_cast<int>(y0 * p.height) + inset;
+  int bottom = static_cast<int>(y1 * p.height) - inset;
   if (left >= right || top >= bottom) {
     std::fprintf(stderr, "region %s..%s x %s..%s holds no pixel\n", args[0], args[1], args[2],
                  args[3]);
@@ -58,7 +63,7 @@ bool checkRegion(const Picture& p, char** args, bool want) {
   const unsigned char* other = nullptr;
   for (int y = top; y < bottom; ++y) {
     for (int x = left; x < right; ++x) {
-      const unsigned char* pixel = p.rgba + (static_cast<std::size_t>(y) * p.width + x) * 4;
+      const unsigned char* pixel = pixelAt(p, x, y);
       ++all;
       if (blendOf(pixel, colour)) {
         ++blended;
@@ -73,7 +78,9 @@ bool checkRegion(const Picture& p, char** args, bool want) {
     std::fprintf(stderr, "%.0f%% of %s..%s x %s..%s is %s blended over anything (%s)", share * 100,
                  args[0], args[1], args[2], args[3], args[4],
                  want ? "it should be drawn there" : "it should not be drawn there");
-    if (other) std::fprintf(stderr, "; another pixel there is %02X%02X%02X", other[0], other[1], other[2]);
+    if (other) {
+      std::fprintf(stderr, "; another pixel there is %02X%02X%02X", other[0], other[1], other[2]);
+    }
     std::fprintf(stderr, "\n");
   }
   return ok;
@@ -88,7 +95,7 @@ bool checkPixel(const Picture& p, char** args, bool want) {
     std::fprintf(stderr, "pixel %s, %s is off the picture\n", args[0], args[1]);
     return false;
   }
-  const unsigned char* pixel = p.rgba + (static_cast<std::size_t>(y) * p.width + x) * 4;
+  const unsigned char* pixel = pixelAt(p, x, y);
   if (blendOf(pixel, colour) == want) return true;
   std::fprintf(stderr, "pixel %d,%d is %02X%02X%02X: %s %s blended over anything\n", x, y, pixel[0],
                pixel[1], pixel[2], want ? "not" : "it is", args[2]);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "host/host.h"
+#include "host/platform.h"
 
 namespace qor::sandbox {
 namespace {
@@ -71,6 +72,16 @@ TEST_F(WindowInputTest, TheWindowsSizeIsTheGamesWindowSize) {
   input_->beforeFrame();
   EXPECT_EQ(sim::host().input().clientWidth(), 800);
   EXPECT_EQ(sim::host().input().clientHeight(), 450);
+}
+
+// The dummy window never has the keyboard: the game's window is then behind another program's,
+// where the editor reads no mouse and lets held keys go.
+TEST_F(WindowInputTest, AWindowWithoutTheKeyboardIsBehindAnotherProgram) {
+  ASSERT_EQ(sim::host().foregroundWindowProcess(), sim::currentProcessId());
+  ASSERT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS, 0u);
+  input_->beforeFrame();
+  EXPECT_NE(sim::host().foregroundWindowProcess(), sim::currentProcessId());
+  EXPECT_NE(sim::host().foregroundWindowProcess(), 0u);
 }
 
 // SDL's sticks point down for positive y and its triggers run to 32767; the pad record's y points
