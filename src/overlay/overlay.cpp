@@ -17,15 +17,20 @@
 #include "editor/placement.h"
 #include "editor/selection.h"
 #include "input/input.h"
-#include "platform/host.h"
 #include "platform/natives.h"
 #include "storage/catalogue.h"
 #include "storage/settings.h"
 #include "ui/menu.h"
 #include "ui/menu_draw.h"
+#include "ui/screen_draw.h"
 
 namespace qor {
 namespace {
+
+using ui::currentScreen;
+using ui::drawScreenRect;
+using ui::drawScreenText;
+using ui::Screen;
 
 constexpr std::uint32_t placingColour = 0x40FF80FF;
 constexpr std::uint32_t hoverItemColour = 0xFFD040FF;
@@ -75,15 +80,6 @@ constexpr const char* keyEditingHelp =
     "Wheel turn / fly speed";
 constexpr const char* keyFlightHelp = "   |   WASD fly  Q/E down/up  Shift fast  H menu  ";
 
-// Pixel lengths of the window as this frame measured it.
-struct Screen {
-  float width;
-  float height;
-  float x(float px) const { return px / width; }
-  float y(float px) const { return px / height; }
-  float aspect() const { return width / height; }
-};
-
 // The camera the screen shows, with its angles' sines taken once.
 struct View {
   Vec4 position;
@@ -98,8 +94,6 @@ struct Frame {
   View view;
   Vec4 cameraPoint;
 };
-
-Screen currentScreen() { return Screen{screenWidth(), screenHeight()}; }
 
 View currentView() {
   float pitch = 0;
@@ -146,20 +140,6 @@ bool project(const Frame& frame, Vec4 point, ScreenPoint& out) {
   return true;
 }
 
-bool drawable(std::uint32_t colour) { return (colour & 0xFF) != 0; }
-
-// Rectangles never shrink below a pixel, or a thin line would vanish on a small window.
-void rect(const Screen& s, float x, float y, float width, float height, std::uint32_t colour) {
-  if (!drawable(colour)) return;
-  drawRect(x, y, std::max(width, s.x(1)), std::max(height, s.y(1)), colour);
-}
-
-void text(const std::string& line, float x, float y, float scale, std::uint32_t colour,
-          int alignment) {
-  if (line.empty() || !drawable(colour)) return;
-  drawText(line.c_str(), x, y, scale, colour, alignment);
-}
-
 void dottedLine(const Frame& frame, ScreenPoint from, ScreenPoint to, std::uint32_t colour) {
   const Screen& s = frame.screen;
   float dx = to.x - from.x;
@@ -174,7 +154,7 @@ void dottedLine(const Frame& frame, ScreenPoint from, ScreenPoint to, std::uint3
         y > 1 + offScreenMargin) {
       continue;
     }
-    rect(s, x - s.x(1), y - s.y(1), s.x(2), s.y(2), colour);
+    drawScreenRect(s, x - s.x(1), y - s.y(1), s.x(2), s.y(2), colour);
   }
 }
 
@@ -230,8 +210,8 @@ std::uint32_t crosshairColour(const PickResult& hover) {
 
 void drawCrosshair(const Screen& s, const PickResult& hover) {
   std::uint32_t colour = crosshairColour(hover);
-  rect(s, 0.5f - s.x(8), 0.5f - s.y(1), s.x(16), s.y(2), colour);
-  rect(s, 0.5f - s.x(1), 0.5f - s.y(8), s.x(2), s.y(16), colour);
+  drawScreenRect(s, 0.5f - s.x(8), 0.5f - s.y(1), s.x(16), s.y(2), colour);
+  drawScreenRect(s, 0.5f - s.x(1), 0.5f - s.y(8), s.x(2), s.y(16), colour);
 }
 
 void drawBoxes(const Frame& frame, const PickResult& hover) {
@@ -283,8 +263,8 @@ void drawTarget(const Frame& frame, const PickResult& hover) {
   if (line.empty()) return;
   const Screen& s = frame.screen;
   float width = ui::estimatedTextWidth(line, targetScale, s.aspect()) + s.x(20);
-  rect(s, 0.5f - width / 2, 0.53f, width, s.y(24), targetBoxColour);
-  text(line, 0.5f, 0.53f + s.y(4), targetScale, textColour, 1);
+  drawScreenRect(s, 0.5f - width / 2, 0.53f, width, s.y(24), targetBoxColour);
+  drawScreenText(line, 0.5f, 0.53f + s.y(4), targetScale, textColour, 1);
 }
 
 const char* stepText(std::int32_t index, const char* const* texts, std::size_t count) {
@@ -321,8 +301,8 @@ void drawStatus(const Screen& s) {
   float y = 0.03f;
   for (std::size_t i = 0; i < count; ++i) {
     float width = ui::estimatedTextWidth(lines[i], statusScale, s.aspect()) + s.x(20);
-    rect(s, 0.985f - width, y, width, s.y(22), statusBoxColour);
-    text(lines[i], 0.985f - s.x(10), y + s.y(4), statusScale, textColour, 2);
+    drawScreenRect(s, 0.985f - width, y, width, s.y(22), statusBoxColour);
+    drawScreenText(lines[i], 0.985f - s.x(10), y + s.y(4), statusScale, textColour, 2);
     y += s.y(24);
   }
 }
@@ -345,9 +325,9 @@ void drawHelp(const Screen& s) {
   std::string line = helpText();
   float width = ui::estimatedTextWidth(line, helpScale, s.aspect()) + s.x(24);
   float left = 0.5f - width / 2;
-  rect(s, left, 0.955f, width, s.y(24), helpBoxColour);
-  rect(s, left, 0.955f, width, s.y(2), accentColour);
-  text(line, 0.5f, 0.955f + s.y(5), helpScale, textColour, 1);
+  drawScreenRect(s, left, 0.955f, width, s.y(24), helpBoxColour);
+  drawScreenRect(s, left, 0.955f, width, s.y(2), accentColour);
+  drawScreenText(line, 0.5f, 0.955f + s.y(5), helpScale, textColour, 1);
 }
 
 }  // namespace

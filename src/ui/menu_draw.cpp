@@ -9,8 +9,8 @@
 
 #include "input/bindings.h"
 #include "input/input.h"
-#include "platform/host.h"
 #include "ui/menu.h"
+#include "ui/screen_draw.h"
 #include "ui/text_entry.h"
 
 namespace qor::ui {
@@ -51,25 +51,6 @@ constexpr std::uint32_t scrollBarColour = 0xFFB020FF;
 
 constexpr const char* padWorldHelp = "A and B work the world now. D-pad: back to the menu.";
 constexpr const char* typeValueHelp = "Enter: type a value.";
-
-// Pixel lengths of the window as this frame measured it.
-struct Screen {
-  float width;
-  float height;
-  float x(float px) const { return px / width; }
-  float y(float px) const { return px / height; }
-  float aspect() const { return width / height; }
-};
-
-// Rectangles never shrink below a pixel, or a thin line would vanish on a small window.
-void rect(const Screen& s, float x, float y, float width, float height, std::uint32_t colour) {
-  drawRect(x, y, std::max(width, s.x(1)), std::max(height, s.y(1)), colour);
-}
-
-void text(const std::string& line, float x, float y, float scale, std::uint32_t colour,
-          int alignment) {
-  drawText(line.c_str(), x, y, scale, colour, alignment);
-}
 
 bool isNumber(const MenuItem& row) {
   return row.type == MenuItemType::Int || row.type == MenuItemType::Float;
@@ -172,15 +153,13 @@ void back() {
 }
 
 void drawHeader(const Screen& s, const Page& page, std::int32_t n) {
-  rect(s, panelX, headerY, panelWidth, headerHeight, headerColour);
-  rect(s, panelX, headerY, panelWidth, s.y(3), accentColour);
-  text("QOR MAP EDITOR", panelX + s.x(14), headerY + s.y(10), 0.020f, accentColour, 0);
-  if (!page.title.empty()) {
-    text(page.title, panelX + s.x(14), headerY + s.y(36), 0.0145f, textColour, 0);
-  }
+  drawScreenRect(s, panelX, headerY, panelWidth, headerHeight, headerColour);
+  drawScreenRect(s, panelX, headerY, panelWidth, s.y(3), accentColour);
+  drawScreenText("QOR MAP EDITOR", panelX + s.x(14), headerY + s.y(10), 0.020f, accentColour, 0);
+  drawScreenText(page.title, panelX + s.x(14), headerY + s.y(36), 0.0145f, textColour, 0);
   char counter[32];
   std::snprintf(counter, sizeof counter, "%d / %d", n > 0 ? page.cursor + 1 : 0, n);
-  drawText(counter, panelRight - s.x(12), headerY + s.y(36), helpScale, quietTextColour, 2);
+  drawScreenText(counter, panelRight - s.x(12), headerY + s.y(36), helpScale, quietTextColour, 2);
 }
 
 // The window of rows follows the cursor; a page that shrank while scrolled down moves it up.
@@ -196,7 +175,7 @@ void scrollToCursor(Page& page, std::int32_t n) {
 void drawRow(const Screen& s, const MenuItem& row, float y, bool onCursor, bool dimmed) {
   std::uint32_t background = onCursor ? (dimmed ? dimmedCursorRowColour : cursorRowColour)
                                       : rowColour;
-  rect(s, panelX, y, panelWidth, rowHeight, background);
+  drawScreenRect(s, panelX, y, panelWidth, rowHeight, background);
   std::uint32_t labelColour = onCursor && !dimmed             ? cursorTextColour
                               : row.type == MenuItemType::Info ? quietTextColour
                                                                : textColour;
@@ -205,12 +184,10 @@ void drawRow(const Screen& s, const MenuItem& row, float y, bool onCursor, bool 
       value.empty() ? 0 : estimatedTextWidth(value, rowTextScale, s.aspect()) + s.x(10);
   float room = panelWidth - s.x(28) - valueWidth;
   std::string label = shortenLabel(row.label, room, s.aspect());
-  if (!label.empty()) text(label, panelX + s.x(12), y + rowTextDrop, rowTextScale, labelColour, 0);
-  if (!value.empty()) {
-    bool on = row.type == MenuItemType::Toggle && row.boolTarget && *row.boolTarget;
-    std::uint32_t valueColour = onCursor ? labelColour : (on ? accentColour : quietTextColour);
-    text(value, panelRight - s.x(12), y + rowTextDrop, rowTextScale, valueColour, 2);
-  }
+  drawScreenText(label, panelX + s.x(12), y + rowTextDrop, rowTextScale, labelColour, 0);
+  bool on = row.type == MenuItemType::Toggle && row.boolTarget && *row.boolTarget;
+  std::uint32_t valueColour = onCursor ? labelColour : (on ? accentColour : quietTextColour);
+  drawScreenText(value, panelRight - s.x(12), y + rowTextDrop, rowTextScale, valueColour, 2);
 }
 
 std::string helpText(const MenuItem& row) {
@@ -225,11 +202,11 @@ void drawHelp(const Screen& s, const MenuItem& row, float y0) {
   if (help.empty()) return;
   std::vector<std::string> lines = wrapHelp(help, panelWidth - s.x(24), s.aspect());
   float height = static_cast<float>(lines.size()) * helpLineHeight + s.y(16);
-  rect(s, panelX, y0 + s.y(4), panelWidth, height, helpBoxColour);
-  rect(s, panelX, y0 + s.y(4), s.x(3), height, accentColour);
+  drawScreenRect(s, panelX, y0 + s.y(4), panelWidth, height, helpBoxColour);
+  drawScreenRect(s, panelX, y0 + s.y(4), s.x(3), height, accentColour);
   for (std::size_t j = 0; j < lines.size(); ++j) {
-    text(lines[j], panelX + s.x(12), y0 + s.y(12) + static_cast<float>(j) * helpLineHeight,
-         helpScale, textColour, 0);
+    float y = y0 + s.y(12) + static_cast<float>(j) * helpLineHeight;
+    drawScreenText(lines[j], panelX + s.x(12), y, helpScale, textColour, 0);
   }
 }
 
@@ -237,8 +214,9 @@ void drawPage(const Screen& s, Page& page) {
   std::int32_t n = static_cast<std::int32_t>(page.rows.size());
   drawHeader(s, page, n);
   if (n == 0) {
-    rect(s, panelX, rowsY, panelWidth, rowHeight, rowColour);
-    text("(empty)", panelX + s.x(12), rowsY + rowTextDrop, rowTextScale, quietTextColour, 0);
+    drawScreenRect(s, panelX, rowsY, panelWidth, rowHeight, rowColour);
+    drawScreenText("(empty)", panelX + s.x(12), rowsY + rowTextDrop, rowTextScale,
+                   quietTextColour, 0);
     return;
   }
   page.cursor = std::clamp(page.cursor, 0, n - 1);  // rows may have changed without a rebuild
@@ -253,8 +231,8 @@ void drawPage(const Screen& s, Page& page) {
   }
   if (n > windowRows) {
     float fn = static_cast<float>(n);
-    rect(s, panelRight - s.x(3), rowsY + static_cast<float>(page.top) * 0.45f / fn, s.x(3),
-         6.75f / fn, scrollBarColour);
+    float barY = rowsY + static_cast<float>(page.top) * 0.45f / fn;
+    drawScreenRect(s, panelRight - s.x(3), barY, s.x(3), 6.75f / fn, scrollBarColour);
   }
   drawHelp(s, page.rows[static_cast<std::size_t>(page.cursor)],
            rowsY + static_cast<float>(visible) * rowHeight);
@@ -265,14 +243,6 @@ void drawPage(const Screen& s, Page& page) {
 bool padOnMenu() { return state.padOnMenu; }
 
 void resetMenuDraw() { state = MenuDrawState{}; }
-
-float estimatedTextWidth(std::string_view text, float scale, float aspect) {
-  // Continuation bytes (10xxxxxx) belong to the character before them.
-  auto characters = std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  });
-  return static_cast<float>(characters) * scale * 0.52f / aspect;
-}
 
 std::string shortenLabel(std::string label, float room, float aspect) {
   while (label.size() > 4 && estimatedTextWidth(label, rowTextScale, aspect) > room) {
@@ -322,7 +292,7 @@ void drawMenu() {
   Page& before = pageAt(currentPageIndex());
   if (!before.rows.empty()) navigate(before);
   back();
-  Screen screen{screenWidth(), screenHeight()};
+  Screen screen = currentScreen();
   drawPage(screen, pageAt(currentPageIndex()));
 }
 

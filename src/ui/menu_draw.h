@@ -20,10 +20,6 @@ bool padOnMenu();
 // A and B on the menu, as at load.
 void resetMenuDraw();
 
-// The estimated width, in screen fractions, of `text` drawn at `scale` on a window `aspect` wide
-// per unit of height: 0.52 × scale / aspect for each UTF-8 character.
-float estimatedTextWidth(std::string_view text, float scale, float aspect);
-
 // `label` cut until it fits `room` at the rows' text scale: while it is longer than 4 bytes and too
 // wide, it loses its last 4 bytes, and the rest of a character those cut into, and gets "..".
 std::string shortenLabel(std::string label, float room, float aspect);

@@ -8,10 +8,10 @@
 
 #include "base/log.h"
 #include "input/input.h"
-#include "platform/host.h"
 #include "platform/os.h"
 #include "storage/files.h"
 #include "storage/numbers.h"
+#include "ui/screen_draw.h"
 
 namespace qor {
 namespace {
@@ -27,24 +27,16 @@ struct TextEntryState {
 };
 TextEntryState state;
 
-float pxX(float n) { return n / screenWidth(); }
-float pxY(float n) { return n / screenHeight(); }
-
-// Rectangles never shrink below a pixel, or a thin line would vanish on a small window.
-void rect(float x, float y, float width, float height, std::uint32_t colour) {
-  drawRect(x, y, std::max(width, pxX(1)), std::max(height, pxY(1)), colour);
-}
-
 void drawBox() {
-  rect(0.30f, 0.40f, 0.40f, 0.085f, 0x0B0F14F0);
-  rect(0.30f, 0.40f, 0.40f, pxY(3), 0x1EC8B4FF);
-  if (!state.prompt.empty()) {
-    drawText(state.prompt.c_str(), 0.30f + pxX(14), 0.40f + pxY(12), 0.016f, 0x9AA6B2FF, 0);
-  }
+  ui::Screen s = ui::currentScreen();
+  ui::drawScreenRect(s, 0.30f, 0.40f, 0.40f, 0.085f, 0x0B0F14F0);
+  ui::drawScreenRect(s, 0.30f, 0.40f, 0.40f, s.y(3), 0x1EC8B4FF);
+  ui::drawScreenText(state.prompt, 0.30f + s.x(14), 0.40f + s.y(12), 0.016f, 0x9AA6B2FF, 0);
   bool cursorShown = (os::tickCount() / 500) % 2 == 0;  // blinks once a second
   std::string line = state.text + (cursorShown ? "_" : " ");
-  drawText(line.c_str(), 0.30f + pxX(14), 0.40f + pxY(40), 0.020f, 0xEEF2F5FF, 0);
-  drawText("Enter: OK   Esc: cancel", 0.70f - pxX(14), 0.40f + pxY(12), 0.013f, 0x9AA6B2FF, 2);
+  ui::drawScreenText(line, 0.30f + s.x(14), 0.40f + s.y(40), 0.020f, 0xEEF2F5FF, 0);
+  ui::drawScreenText("Enter: OK   Esc: cancel", 0.70f - s.x(14), 0.40f + s.y(12), 0.013f, 0x9AA6B2FF,
+                     2);
 }
 
 void close() {

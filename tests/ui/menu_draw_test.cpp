@@ -15,6 +15,7 @@
 #include "input/keyboard.h"
 #include "platform/host.h"
 #include "ui/menu.h"
+#include "ui/screen_draw.h"
 #include "ui/text_entry.h"
 
 namespace qor::ui {

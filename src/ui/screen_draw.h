@@ -1,0 +1,38 @@
+#pragma once
+// Drawing in screen fractions with the host's primitives, as the menu and the overlay both do: x
+// from 0 at the left edge to 1 at the right, y from 0 at the top to 1 at the bottom, n px meaning
+// n / width across and n / height down.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qor::ui {
+
+// Pixel lengths of the window as this frame measured it.
+struct Screen {
+  float width;
+  float height;
+  float x(float px) const { return px / width; }
+  float y(float px) const { return px / height; }
+  float aspect() const { return width / height; }
+};
+
+// The window as the input poll last measured it.
+Screen currentScreen();
+
+// A rectangle, at least a pixel wide and high so a thin line never vanishes on a small window;
+// nothing when the colour's alpha is 0.
+void drawScreenRect(const Screen& s, float x, float y, float width, float height,
+                    std::uint32_t colour);
+
+// A text with its alignment (0 left end at x, 1 centred, 2 right end at x); nothing when it is
+// empty or the colour's alpha is 0.
+void drawScreenText(const std::string& text, float x, float y, float scale, std::uint32_t colour,
+                    int alignment);
+
+// The estimated width, in screen fractions, of `text` drawn at `scale` on a window `aspect` wide
+// per unit of height: 0.52 × scale / aspect for each UTF-8 character.
+float estimatedTextWidth(std::string_view text, float scale, float aspect);
+
+}  // namespace qor::ui
