@@ -35,8 +35,8 @@ void drawBox() {
   bool cursorShown = (os::tickCount() / 500) % 2 == 0;  // blinks once a second
   std::string line = state.text + (cursorShown ? "_" : " ");
   ui::drawScreenText(line, 0.30f + s.x(14), 0.40f + s.y(40), 0.020f, 0xEEF2F5FF, 0);
-  ui::drawScreenText("Enter: OK   Esc: cancel", 0.70f - s.x(14), 0.40f + s.y(12), 0.013f, 0x9AA6B2FF,
-                     2);
+  constexpr const char* keysHelp = "Enter: OK   Esc: cancel";
+  ui::drawScreenText(keysHelp, 0.70f - s.x(14), 0.40f + s.y(12), 0.013f, 0x9AA6B2FF, 2);
 }
 
 void close() {

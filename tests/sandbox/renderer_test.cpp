@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/entry.h"
 #include "host/host.h"
+#include "overlay/overlay.h"
 #include "platform/host.h"
 #include "render/renderer.h"
 #include "world/cameras.h"
@@ -35,6 +37,7 @@ struct Pose {
 class RendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    qor::resetPlugin();  // the overlay's projection reads the game's camera as a fresh editor does
     sim::resetHost();
     camera_ = -1;
     world().setPlayerPresent(false);
@@ -54,7 +57,6 @@ class RendererTest : public ::testing::Test {
     c->fov = pose.fov;
     cameras.setActive(camera_, true);
     cameras.renderScriptCameras(true);
-    pose_ = pose;
   }
 
   Image render(int w = width, int h = height) {
@@ -65,28 +67,17 @@ class RendererTest : public ::testing::Test {
     return image;
   }
 
-  // The overlay's projection of a world point to pixels of a `width` × `height` image.
-  bool project(Vec4 point, float& px, float& py) const {
-    float p = pose_.pitch * degreeFactor, y = pose_.yaw * degreeFactor;
-    float f[3] = {-std::sin(y) * std::cos(p), std::cos(y) * std::cos(p), std::sin(p)};
-    float r[3] = {std::cos(y), std::sin(y), 0};
-    float u[3] = {std::sin(y) * std::sin(p), -std::cos(y) * std::sin(p), std::cos(p)};
-    float d[3] = {point.x - pose_.position.x, point.y - pose_.position.y,
-                  point.z - pose_.position.z};
-    float depth = d[0] * f[0] + d[1] * f[1] + d[2] * f[2];
-    if (depth < 0.1f) return false;
-    float t = std::tan(pose_.fov * 0.5f * degreeFactor) * depth;
-    float aspect = static_cast<float>(width) / height;
-    float sx = (d[0] * r[0] + d[1] * r[1] + d[2] * r[2]) / (aspect * t) * 0.5f + 0.5f;
-    float sy = 0.5f - (d[0] * u[0] + d[1] * u[1] + d[2] * u[2]) / t * 0.5f;
-    px = sx * width;
-    py = sy * height;
+  // The overlay's own projection of a world point, in pixels of a `width` × `height` image.
+  static bool project(Vec4 point, float& px, float& py) {
+    qor::ScreenPoint at;
+    if (!qor::worldToScreen(point, at)) return false;
+    px = at.x * width;
+    py = at.y * height;
     return true;
   }
 
   Renderer renderer_;
   int camera_ = -1;
-  Pose pose_{};
 };
 
 struct Bounds {
@@ -127,14 +118,17 @@ TEST_F(RendererTest, ABoxCoversExactlyWhereTheOverlayProjectsItsCorners) {
     Vec4 place;
     Vec4 rotation;  // degrees
     sim::RotationUnit unit;
-  } cases[] = {
-      {"level, straight on", {{0, -10, 1, 0}, 0, 0, 50}, {0, 0, 0, 0}, {}, sim::RotationUnit::degrees},
-      {"looking down", {{0, -8, 6, 0}, -30, 0, 50}, {0, 0, 0, 0}, {}, sim::RotationUnit::degrees},
-      {"yawed camera", {{6, -6, 2, 0}, -8, 40, 60}, {0, 0, 0, 0}, {}, sim::RotationUnit::degrees},
-      {"narrow view", {{-2, -25, 4, 0}, -5, -5, 20}, {0, 0, 0, 0}, {}, sim::RotationUnit::degrees},
-      {"turned box", {{0, -9, 4, 0}, -15, 0, 50}, {0, 0, 0, 0}, {0, 0, 35, 0}, sim::RotationUnit::degrees},
-      {"tilted box", {{0, -9, 4, 0}, -15, 10, 50}, {1, 0, 1, 0}, {20, 15, -60, 0}, sim::RotationUnit::degrees},
-      {"radians world", {{0, -9, 4, 0}, -15, 0, 50}, {0, 0, 0, 0}, {0, 0, 35, 0}, sim::RotationUnit::radians},
+  };
+  constexpr sim::RotationUnit degrees = sim::RotationUnit::degrees;
+  constexpr sim::RotationUnit radians = sim::RotationUnit::radians;
+  const Case cases[] = {
+      {"level, straight on", {{0, -10, 1, 0}, 0, 0, 50}, {0, 0, 0, 0}, {}, degrees},
+      {"looking down", {{0, -8, 6, 0}, -30, 0, 50}, {0, 0, 0, 0}, {}, degrees},
+      {"yawed camera", {{6, -6, 2, 0}, -8, 40, 60}, {0, 0, 0, 0}, {}, degrees},
+      {"narrow view", {{-2, -25, 4, 0}, -5, -5, 20}, {0, 0, 0, 0}, {}, degrees},
+      {"turned box", {{0, -9, 4, 0}, -15, 0, 50}, {0, 0, 0, 0}, {0, 0, 35, 0}, degrees},
+      {"tilted box", {{0, -9, 4, 0}, -15, 10, 50}, {1, 0, 1, 0}, {20, 15, -60, 0}, degrees},
+      {"radians world", {{0, -9, 4, 0}, -15, 0, 50}, {0, 0, 0, 0}, {0, 0, 35, 0}, radians},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,8 +136,8 @@ TEST_F(RendererTest, ABoxCoversExactlyWhereTheOverlayProjectsItsCorners) {
     look(c.pose);
     world().setRotationUnit(c.unit);
     double perUnit = sim::radiansPerUnit(c.unit);
-    auto inUnit = [perUnit](float degrees) {
-      return static_cast<float>(degrees * degreeFactor / perUnit);
+    auto inUnit = [perUnit](float angle) {
+      return static_cast<float>(angle * degreeFactor / perUnit);
     };
     Vec4 rotation{inUnit(c.rotation.x), inUnit(c.rotation.y), inUnit(c.rotation.z), 0};
     Image without = render();
@@ -199,7 +193,8 @@ TEST_F(RendererTest, EntitiesTheGameDoesNotShowAreNotDrawn) {
   } cases[] = {
       {"invisible", [](sim::World& w, EntityHandle e) { w.find(e)->visible = false; }},
       {"alpha 0", [](sim::World& w, EntityHandle e) { w.find(e)->alpha = 0; }},
-      {"world-model hide", [](sim::World& w, EntityHandle) { w.hideModel({0, 0, 0, 0}, 5, testBox); }},
+      {"world-model hide",
+       [](sim::World& w, EntityHandle) { w.hideModel({0, 0, 0, 0}, 5, testBox); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
