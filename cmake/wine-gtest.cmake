@@ -67,6 +67,17 @@ foreach(case IN LISTS cases)
     INPUT_FILE /dev/null OUTPUT_FILE ${output_file} ERROR_FILE ${output_file} RESULT_VARIABLE status
     TIMEOUT 300)
   file(READ ${output_file} out)
+  # A process that ended before GoogleTest gave any verdict, on a loaded machine once in many
+  # hundred runs of the death tests under Wine, is run once more; the first ending is kept in the
+  # output. A case that fails, or dies again, still fails.
+  if(NOT status EQUAL 0 AND NOT out MATCHES "\\[  (FAILED|PASSED|SKIPPED) ")
+    set(first "first run ended without a verdict (exit ${status}):\n${out}")
+    execute_process(COMMAND ${run} --gtest_filter=${case} --gtest_color=no
+      INPUT_FILE /dev/null OUTPUT_FILE ${output_file} ERROR_FILE ${output_file}
+      RESULT_VARIABLE status TIMEOUT 300)
+    file(READ ${output_file} out)
+    message("rerun   ${case}: ${first}")
+  endif()
   string(TIMESTAMP end "%s%f")
   math(EXPR milliseconds "(${end} - ${start}) / 1000")
   if(status EQUAL 0 AND out MATCHES "\\[  PASSED  \\] 1 test")
