@@ -61,6 +61,7 @@ void World::requestModel(ModelKey key) {
   record.requested = true;
   record.framesLeft = loadDelay(record);
   record.loaded = record.framesLeft <= 0;
+  if (!record.loaded) loading_.push_back(key);
 }
 
 bool World::modelLoaded(ModelKey key) const {
@@ -82,6 +83,8 @@ void World::setNeverLoads(ModelKey key, bool never) {
   if (never) {
     it->second.requested = false;
     it->second.loaded = false;
+    // Gone at once, so a request after the flag is lifted again is not stepped twice.
+    std::erase(loading_, key);
   }
 }
 
@@ -308,9 +311,12 @@ void World::setModelRefusesDelete(ModelKey key, bool refuses) {
 
 void World::step() {
   ++frames_;
-  for (auto& [key, record] : models_) {
-    if (record.requested && !record.loaded && --record.framesLeft <= 0) record.loaded = true;
-  }
+  std::erase_if(loading_, [this](ModelKey key) {
+    ModelRecord& record = models_.find(key)->second;
+    if (--record.framesLeft > 0) return false;
+    record.loaded = true;
+    return true;
+  });
   for (auto& [lo, entity] : entities_) {
     if (entity.leavingFrames > 0 && --entity.leavingFrames == 0) getOut(entity);
   }

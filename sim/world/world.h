@@ -194,6 +194,8 @@ class World {
   EntityHandle player_;
 
   std::map<ModelKey, ModelRecord> models_;
+  // The requested models not loaded yet: a frame steps only these, not the whole list of models.
+  std::vector<ModelKey> loading_;
   int defaultLoadFrames_ = 3;
 
   RotationUnit rotationUnit_ = RotationUnit::degrees;
