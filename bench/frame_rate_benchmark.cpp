@@ -1,25 +1,48 @@
-// Frames a second of the simulated host with the editor loaded and idle: the cost every scenario
-// and the sandbox pay per frame before the editor does anything. The plug-in is loaded once for
-// the whole run, from a fresh game folder made as qor-sim makes one.
+// Frames a second of the simulated host with the editor loaded, as qor-sim plays: the world knows
+// the models of the sample lists, and the plug-in runs from a fresh game folder made as qor-sim
+// makes one. IdleFrames: the editor idle and closed, the cost every scenario and the sandbox pay
+// per frame before the editor does anything. EditorOpenFrames: the editor open on its fly camera
+// over 1,000 items that a map in Maps/Autoload placed on a disc of 380 m around the player.
 //
 //   build/linux/bin/qor_bench --benchmark_filter=IdleFrames
+//   build/linux/bin/qor_bench --benchmark_filter=EditorOpenFrames
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 #include <random>
 #include <string>
 
 #include "host/host.h"
 #include "scenario/game_folder.h"
+#include "world/model_lists.h"
+#include "world/world.h"
 
 namespace {
 
 // Until the editor has said it is ready, the frames still measure its start-up.
 constexpr int startFrames = 10;
+constexpr int placedItems = 1000;
+constexpr std::uint32_t keyF1 = 0x70;  // the editor key
 
-void IdleFrames(benchmark::State& state) {
+struct Game {
+  std::string folder;
+  std::string plugin;
+};
+Game game;
+
+bool logged(std::size_t from, const std::string& text) {
+  const std::vector<std::string>& lines = sim::host().logLines();
+  for (std::size_t i = from; i < lines.size(); ++i) {
+    if (lines[i].find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void measureFrames(benchmark::State& state) {
   sim::Host& host = sim::host();
   std::size_t lines = host.logLines().size();
   for (auto _ : state) host.runFrame();
@@ -27,9 +50,79 @@ void IdleFrames(benchmark::State& state) {
   state.counters["frames_per_second"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   // An idle editor says nothing; a line per frame would be measured along with the frame.
-  if (host.logLines().size() != lines) state.SkipWithError("the idle plug-in logged while measured");
+  if (host.logLines().size() != lines) state.SkipWithError("the plug-in logged while measured");
 }
+
+void IdleFrames(benchmark::State& state) { measureFrames(state); }
 BENCHMARK(IdleFrames)->MinTime(1.0);
+
+// A map of `count` frozen props of four sample models, turned every way about z, spread evenly
+// over a disc of `radius` around the origin where the player stands; the same map every run.
+std::string discMap(int count, float radius) {
+  const char* models[] = {"prop_crate_01", "prop_bench_01", "prop_cone_01", "prop_barrier_01"};
+  std::mt19937 random(12);
+  std::uniform_real_distribution<float> unit(0, 1);
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QORMap version=\"1\" name=\"disc\" "
+      "game=\"Kelvane 1.0.2.1\" items=\"" + std::to_string(count) + "\">\n";
+  char line[400];
+  for (int i = 0; i < count; ++i) {
+    float r = radius * std::sqrt(unit(random));
+    float angle = 2 * std::numbers::pi_v<float> * unit(random);
+    std::snprintf(line, sizeof line,
+                  "  <Item kind=\"prop\" model=\"%s\" x=\"%.4f\" y=\"%.4f\" z=\"0.0000\" "
+                  "pitch=\"0.000\" roll=\"0.000\" yaw=\"%.3f\" frozen=\"1\" collision=\"1\" "
+                  "visible=\"1\" invincible=\"0\"/>\n",
+                  models[i % 4], r * std::cos(angle), r * std::sin(angle), 360 * unit(random));
+    text += line;
+  }
+  return text + "</QORMap>\n";
+}
+
+// The plug-in loaded again over a game folder with the disc map in Maps/Autoload, every item in
+// the world, and the editor opened on a fly camera that renders. Once for the whole run.
+bool openEditorOverPlacedItems(std::string& error) {
+  static int done = 0;  // 1: ready, -1: failed
+  if (done != 0) return done > 0;
+  done = -1;
+  sim::Host& host = sim::host();
+  host.unloadPlugin();
+  if (!sim::writeGameFile(game.folder, "QORMapEditor/Maps/Autoload/disc.xml",
+                          discMap(placedItems, 380))) {
+    error = "cannot write the map";
+    return false;
+  }
+  std::size_t from = host.logLines().size();
+  if (!host.loadPlugin(game.plugin, error)) return false;
+  const std::size_t wanted = host.world().entityCount() + placedItems;
+  for (int frame = 0; frame < 50'000 && host.world().entityCount() < wanted; ++frame) {
+    host.runFrame();
+  }
+  if (host.world().entityCount() < wanted) {
+    error = "the map's items did not all enter the world";
+    return false;
+  }
+  host.keyDown(keyF1);
+  host.runFrame();
+  host.keyUp(keyF1);
+  host.runFrames(60);
+  if (!logged(from, "renders")) {
+    error = "the editor did not open on a fly camera that renders";
+    return false;
+  }
+  done = 1;
+  return true;
+}
+
+void EditorOpenFrames(benchmark::State& state) {
+  std::string error;
+  if (!openEditorOverPlacedItems(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  measureFrames(state);
+}
+BENCHMARK(EditorOpenFrames)->MinTime(1.0);
 
 }  // namespace
 
@@ -41,17 +134,18 @@ int main(int argc, char** argv) {
                 ("qor_bench_game_" + std::to_string(std::random_device{}()));
   std::filesystem::remove_all(folder);
   std::string error;
-  std::string plugin = sim::prepareGameFolder(folder.string(), error);
-  if (plugin.empty() || !sim::host().loadPlugin(plugin, error)) {
+  game.folder = folder.string();
+  game.plugin = sim::prepareGameFolder(game.folder, error);
+  if (!game.plugin.empty()) {
+    // As qor-sim does: the game knows the models that the lists in its data folder describe.
+    sim::loadModelLists(sim::host().world(), game.folder + "/QORMapEditor");
+  }
+  if (game.plugin.empty() || !sim::host().loadPlugin(game.plugin, error)) {
     std::fprintf(stderr, "qor_bench: %s\n", error.c_str());
     return 1;
   }
   sim::host().runFrames(startFrames);
-  bool ready = false;
-  for (const std::string& line : sim::host().logLines()) {
-    ready = ready || line.find("ready") != std::string::npos;
-  }
-  if (!ready) {
+  if (!logged(0, "ready")) {
     std::fprintf(stderr, "qor_bench: the plug-in did not start\n");
     return 1;
   }

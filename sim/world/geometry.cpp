@@ -89,9 +89,31 @@ struct Nearest {
   }
 };
 
+// Whether the segment from `start` (the entity's place taken as the origin) along `delta` passes
+// wide of the box however it is turned: the box lies inside the ball through its farthest corner.
+// The turned axes are rounded to floats at the entity's place, which the ball is grown by; where
+// that rounding is coarse, far out, nothing passes wide.
+bool passesWide(Vec3 start, Vec3 delta, const ModelInfo& model, Vec3 position) {
+  auto farther = [](float a, float b) {
+    return std::max(std::fabs(static_cast<double>(a)), std::fabs(static_cast<double>(b)));
+  };
+  const Vec3 corner{farther(model.min.x, model.max.x), farther(model.min.y, model.max.y),
+                    farther(model.min.z, model.max.z)};
+  const double place =
+      std::max({std::fabs(position.x), std::fabs(position.y), std::fabs(position.z)}) + 1;
+  const double rounding = 4 * place * std::numeric_limits<float>::epsilon();
+  if (!(rounding < 0.25)) return false;
+  const double reach = std::sqrt(dot(corner, corner)) / (1 - 2 * rounding) + 1e-3;
+  const double length = dot(delta, delta);
+  const double t = length > 0 ? std::clamp(-dot(start, delta) / length, 0.0, 1.0) : 0.0;
+  const Vec3 nearest{start.x + delta.x * t, start.y + delta.y * t, start.z + delta.z * t};
+  return dot(nearest, nearest) > reach * reach;  // false for a NaN anywhere
+}
+
 }  // namespace
 
-RayHit castRay(const World& world, Vec4 fromPoint, Vec4 toPoint, int flags, EntityHandle ignore) {
+RayHit castRay(const World& world, Vec4 fromPoint, Vec4 toPoint, int flags, EntityHandle ignore,
+               RayScan scan) {
   const Geometry& geometry = world.geometry();
   const Vec3 from = v3(fromPoint);
   const Vec3 delta = sub(v3(toPoint), from);
@@ -123,10 +145,14 @@ RayHit castRay(const World& world, Vec4 fromPoint, Vec4 toPoint, int flags, Enti
     const ModelInfo* model = world.model(entity->model);
     if (!model || !finite(model->min) || !finite(model->max)) continue;
     const Vec3 position = v3(entity->position);
+    const Vec3 start = sub(from, position);
+    if (scan == RayScan::nearBoxes && passesWide(start, delta, *model, position)) continue;
     Vec3 axes[3];
     const Vec4 units[3] = {Vec4{1, 0, 0, 0}, Vec4{0, 1, 0, 0}, Vec4{0, 0, 1, 0}};
-    for (int i = 0; i < 3; ++i) axes[i] = sub(v3(world.offsetToWorld(*entity, units[i])), position);
-    const Vec3 start = sub(from, position);
+    const World::Turn turn = world.turnOf(*entity);
+    for (int i = 0; i < 3; ++i) {
+      axes[i] = sub(v3(world.offsetToWorld(*entity, units[i], turn)), position);
+    }
     const double origin[3] = {dot(start, axes[0]), dot(start, axes[1]), dot(start, axes[2])};
     const double d[3] = {dot(delta, axes[0]), dot(delta, axes[1]), dot(delta, axes[2])};
     const double low[3] = {model->min.x, model->min.y, model->min.z};

@@ -36,7 +36,11 @@ struct RayHit {
 // only), the buildings and the boxes of the entities whose collision is on, turned as the entity
 // is turned, minus `ignore` and what a world-model hide hides. A ray that starts inside a box
 // does not hit that box. The nearest surface wins.
-RayHit castRay(const World& world, Vec4 from, Vec4 to, int flags, EntityHandle ignore);
+// `scan`: nearBoxes turns only the boxes the ray comes near, with the same answers, quicker;
+// everyBox turns every one, for the tests that hold the one to the other.
+enum class RayScan { nearBoxes, everyBox };
+RayHit castRay(const World& world, Vec4 from, Vec4 to, int flags, EntityHandle ignore,
+               RayScan scan = RayScan::nearBoxes);
 
 class Geometry {
  public:

@@ -61,6 +61,7 @@ void World::requestModel(ModelKey key) {
   record.requested = true;
   record.framesLeft = loadDelay(record);
   record.loaded = record.framesLeft <= 0;
+  if (!record.loaded) loading_.push_back(key);
 }
 
 bool World::modelLoaded(ModelKey key) const {
@@ -82,6 +83,8 @@ void World::setNeverLoads(ModelKey key, bool never) {
   if (never) {
     it->second.requested = false;
     it->second.loaded = false;
+    // Gone at once, so a request after the flag is lifted again is not stepped twice.
+    std::erase(loading_, key);
   }
 }
 
@@ -181,22 +184,31 @@ float World::heading(const Entity& entity) const {
 }
 
 Vec4 World::offsetToWorld(const Entity& entity, Vec4 offset) const {
-  // Order 2: roll about y first, then pitch about x, then yaw about z. Yaw 0 faces +y.
+  return offsetToWorld(entity, offset, turnOf(entity));
+}
+
+World::Turn World::turnOf(const Entity& entity) const {
   const double unit = radiansPerUnit(rotationUnit_);
   const double pitch = entity.rotation.x * unit;
   const double roll = entity.rotation.y * unit;
   const double yaw = entity.rotation.z * unit;
+  return Turn{std::sin(pitch), std::cos(pitch), std::sin(roll),
+              std::cos(roll),  std::sin(yaw),   std::cos(yaw)};
+}
+
+Vec4 World::offsetToWorld(const Entity& entity, Vec4 offset, const Turn& turn) const {
+  // Order 2: roll about y first, then pitch about x, then yaw about z. Yaw 0 faces +y.
   double x = offset.x, y = offset.y, z = offset.z;
-  double rx = x * std::cos(roll) + z * std::sin(roll);
-  double rz = -x * std::sin(roll) + z * std::cos(roll);
+  double rx = x * turn.cosRoll + z * turn.sinRoll;
+  double rz = -x * turn.sinRoll + z * turn.cosRoll;
   x = rx;
   z = rz;
-  double py = y * std::cos(pitch) - z * std::sin(pitch);
-  double pz = y * std::sin(pitch) + z * std::cos(pitch);
+  double py = y * turn.cosPitch - z * turn.sinPitch;
+  double pz = y * turn.sinPitch + z * turn.cosPitch;
   y = py;
   z = pz;
-  double yx = x * std::cos(yaw) - y * std::sin(yaw);
-  double yy = x * std::sin(yaw) + y * std::cos(yaw);
+  double yx = x * turn.cosYaw - y * turn.sinYaw;
+  double yy = x * turn.sinYaw + y * turn.cosYaw;
   return Vec4{static_cast<float>(entity.position.x + yx),
               static_cast<float>(entity.position.y + yy), static_cast<float>(entity.position.z + z),
               0};
@@ -308,9 +320,12 @@ void World::setModelRefusesDelete(ModelKey key, bool refuses) {
 
 void World::step() {
   ++frames_;
-  for (auto& [key, record] : models_) {
-    if (record.requested && !record.loaded && --record.framesLeft <= 0) record.loaded = true;
-  }
+  std::erase_if(loading_, [this](ModelKey key) {
+    ModelRecord& record = models_.find(key)->second;
+    if (--record.framesLeft > 0) return false;
+    record.loaded = true;
+    return true;
+  });
   for (auto& [lo, entity] : entities_) {
     if (entity.leavingFrames > 0 && --entity.leavingFrames == 0) getOut(entity);
   }

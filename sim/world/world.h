@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/game_types.h"
@@ -107,6 +108,13 @@ class World {
   float heading(const Entity& entity) const;
   // `offset` in the entity's own frame, turned by its yaw, pitch and roll and moved to its place.
   Vec4 offsetToWorld(const Entity& entity, Vec4 offset) const;
+  // The sines and cosines of an entity's three angles, worked out once for several offsets:
+  // offsetToWorld(entity, offset, turnOf(entity)) is offsetToWorld(entity, offset) to the bit.
+  struct Turn {
+    double sinPitch, cosPitch, sinRoll, cosRoll, sinYaw, cosYaw;
+  };
+  Turn turnOf(const Entity& entity) const;
+  Vec4 offsetToWorld(const Entity& entity, Vec4 offset, const Turn& turn) const;
 
   // The game deletes with `call` only what that call deletes: delete ped only peds, delete
   // vehicle only vehicles, delete object objects and anything else it is given. It also needs
@@ -193,7 +201,9 @@ class World {
   std::uint64_t serial_ = 0;
   EntityHandle player_;
 
-  std::map<ModelKey, ModelRecord> models_;
+  std::unordered_map<ModelKey, ModelRecord> models_;  // looked up per entity by each ray test
+  // The requested models not loaded yet: a frame steps only these, not the whole list of models.
+  std::vector<ModelKey> loading_;
   int defaultLoadFrames_ = 3;
 
   RotationUnit rotationUnit_ = RotationUnit::degrees;

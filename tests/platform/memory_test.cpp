@@ -47,12 +47,17 @@ TEST(Readable, AnswersPageByPage) {
   } cases[] = {
       {"first page", b, 4096, true},
       {"within the first page", b + 100, 64, true},
+      {"the last byte of the first page", b + 4095, 1, true},
+      {"nothing, on the first page", b + 10, 0, true},
+      {"nothing, on the no-access page", b + 4100, 0, false},
       {"the no-access page", b + 4096, 8, false},
       {"running into the no-access page", b + 4090, 16, false},
       {"the last page", b + 8192, 4096, true},
       {"spanning all three", b, 3 * 4096, false},
       {"below 0x10000", 0x8000, 8, false},
       {"null", 0, 8, false},
+      {"past the end of user space", std::uintptr_t{1} << 47, 8, false},
+      {"a kernel address", ~std::uintptr_t{0} << 47, 8, false},
       {"wrapping past the end of memory", ~std::uintptr_t{0} - 4, 16, false},
   };
   for (const Case& c : cases) EXPECT_EQ(os::readable(c.address, c.length), c.readable) << c.what;
@@ -65,6 +70,48 @@ TEST(Readable, AFreedRangeIsNotReadable) {
     gone = pages.base;
   }
   EXPECT_FALSE(os::readable(gone, 8));
+}
+
+// Each time asked afresh: a page the game unmapped or closed after a check that found it
+// readable is unreadable from then on, and one mapped again is readable again. An answer kept
+// from before would send a read into a page that is gone, which crashes the game.
+TEST(Readable, FollowsPagesChangedAfterACheck) {
+  enum class Change { unmap, noAccess, unmapAndMapAgain };
+  struct Case {
+    const char* what;
+    Change change;
+    bool readableAfter;
+  } cases[] = {
+      {"unmapped", Change::unmap, false},
+      {"made no-access", Change::noAccess, false},
+      {"unmapped and mapped again", Change::unmapAndMapAgain, true},
+  };
+  for (const Case& c : cases) {
+    Pages pages;
+    std::uintptr_t last = pages.base + 8192;
+    ASSERT_TRUE(os::readable(last, 4096)) << c.what;
+    void* at = reinterpret_cast<void*>(last);
+#ifdef _WIN32
+    DWORD old;
+    if (c.change == Change::noAccess) {
+      VirtualProtect(at, 4096, PAGE_NOACCESS, &old);
+    } else {
+      VirtualFree(at, 4096, MEM_DECOMMIT);
+      if (c.change == Change::unmapAndMapAgain) VirtualAlloc(at, 4096, MEM_COMMIT, PAGE_READWRITE);
+    }
+#else
+    if (c.change == Change::noAccess) {
+      mprotect(at, 4096, PROT_NONE);
+    } else {
+      munmap(at, 4096);
+      if (c.change == Change::unmapAndMapAgain) {
+        mmap(at, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+      }
+    }
+#endif
+    EXPECT_EQ(os::readable(last, 8), c.readableAfter) << c.what;
+    EXPECT_TRUE(os::readable(pages.base, 4096)) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -149,6 +152,77 @@ TEST_F(RayTest, GroundHeightIsTheSurfaceBelowThePoint) {
   float height = -99;
   EXPECT_FALSE(n::groundHeight(Vec4{8, 0, 14, 0}, &height));
   EXPECT_EQ(height, -99);
+}
+
+// Passing over the boxes a ray does not come near must not change a single answer: the same hit,
+// point, normal and entity to the bit as turning every box, on 20,000 rays over turned, tilted
+// and long boxes, many of them grazing a box's farthest corner, near the origin and far out where
+// floats are coarse.
+TEST_F(RayTest, SkippingFarBoxesGivesEveryAnswerOfTurningThemAll) {
+  const char* models[] = {"prop_crate_01", "prop_bench_01", "prop_wall_long", "veh_bus",
+                          "veh_hatch",     "ped_worker",    "prop_cone_01",   "prop_dims_inf"};
+  const EntityType types[] = {EntityType::object,  EntityType::object,  EntityType::object,
+                              EntityType::vehicle, EntityType::vehicle, EntityType::ped,
+                              EntityType::object,  EntityType::object};
+  std::mt19937 random(5);
+  auto uniform = [&random](double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random);
+  };
+  auto near = [&](Vec4 around, double by, double up) {
+    return Vec4{static_cast<float>(around.x + uniform(-by, by)),
+                static_cast<float>(around.y + uniform(-by, by)),
+                static_cast<float>(around.z + uniform(-up, up)), 0};
+  };
+  const Vec4 places[] = {Vec4{0, 0, 0, 0}, Vec4{60'000, -40'000, 20, 0}, Vec4{3e6f, 3e6f, 0, 0}};
+  std::vector<EntityHandle> entities;
+  for (int i = 0; i < 120; ++i) {
+    int m = i % 8;
+    Vec4 at = near(places[i % 3], 150, 2);
+    Vec4 turn{static_cast<float>(uniform(-180, 180)), static_cast<float>(uniform(-180, 180)),
+              static_cast<float>(uniform(-720, 720)), 0};
+    entities.push_back(world().addGameEntity(types[m], key(models[m]), at, turn));
+  }
+  auto pick = [&](float low, float high) { return uniform(0, 1) < 0.5 ? low : high; };
+  int entityHits = 0;
+  for (int ray = 0; ray < 20'000; ++ray) {
+    const Entity& entity = *world().find(entities[static_cast<std::size_t>(ray) % entities.size()]);
+    const ModelInfo& model = *world().model(entity.model);
+    Vec4 from, to;
+    if (ray % 3 == 0 && std::isfinite(model.min.x)) {
+      // Square to the line from the centre through a point just inside a corner: the nearest the
+      // ray comes to the centre is all but the corner's distance.
+      const float in = static_cast<float>(uniform(0.995, 1));
+      Vec4 corner{pick(model.min.x, model.max.x) * in, pick(model.min.y, model.max.y) * in,
+                  pick(model.min.z, model.max.z) * in, 0};
+      Vec4 aim = world().offsetToWorld(entity, corner);
+      double rx = aim.x - entity.position.x, ry = aim.y - entity.position.y;
+      double rz = aim.z - entity.position.z;
+      double ux = uniform(-1, 1), uy = uniform(-1, 1), uz = uniform(-1, 1);
+      // u less its part along r, then stretched well past the box
+      double along = (ux * rx + uy * ry + uz * rz) / (rx * rx + ry * ry + rz * rz);
+      ux -= along * rx, uy -= along * ry, uz -= along * rz;
+      double scale = 200 / std::sqrt(ux * ux + uy * uy + uz * uz);
+      from = Vec4{static_cast<float>(aim.x + ux * scale), static_cast<float>(aim.y + uy * scale),
+                  static_cast<float>(aim.z + uz * scale), 0};
+      to = Vec4{static_cast<float>(aim.x - ux * scale), static_cast<float>(aim.y - uy * scale),
+                static_cast<float>(aim.z - uz * scale), 0};
+    } else {
+      Vec4 aim = ray % 4 ? near(entity.position, 1.5, 1.5) : near(entity.position, 12, 6);
+      from = ray % 5 ? near(aim, 60, 20) : near(aim, 1, 1);
+      double stretch = uniform(0.2, 3);
+      to = Vec4{static_cast<float>(from.x + (aim.x - from.x) * stretch),
+                static_cast<float>(from.y + (aim.y - from.y) * stretch),
+                static_cast<float>(from.z + (aim.z - from.z) * stretch), 0};
+    }
+    RayHit quick = castRay(world(), from, to, -1, EntityHandle{}, RayScan::nearBoxes);
+    RayHit full = castRay(world(), from, to, -1, EntityHandle{}, RayScan::everyBox);
+    ASSERT_EQ(quick.hit, full.hit) << "ray " << ray;
+    ASSERT_EQ(quick.entity, full.entity) << "ray " << ray;
+    ASSERT_EQ(std::memcmp(&quick.point, &full.point, sizeof(Vec4)), 0) << "ray " << ray;
+    ASSERT_EQ(std::memcmp(&quick.normal, &full.normal, sizeof(Vec4)), 0) << "ray " << ray;
+    entityHits += full.entity.isZero() ? 0 : 1;
+  }
+  EXPECT_GT(entityHits, 2'000);  // the rays do meet the boxes
 }
 
 }  // namespace

@@ -179,6 +179,22 @@ TEST(WorldModels, LoadAfterTheirDelayOrNever) {
   }
 }
 
+// A model made never-loading while it loads and then let load again starts its delay over from
+// the new request, counted once a frame: the first request must not keep counting along with it.
+TEST(WorldModels, ARequestAfterNeverLoadsWasLiftedWaitsTheWholeDelay) {
+  World& world = freshWorld();
+  const ModelKey crate = key(sampleModel::crate);
+  world.setModelLoadDelay(crate, 4);
+  n::requestModel(crate);
+  host().runFrames(2);
+  world.setNeverLoads(crate, true);
+  world.setNeverLoads(crate, false);
+  n::requestModel(crate);
+  int frame = 0;
+  for (; frame < 10 && !n::modelLoaded(crate); ++frame) host().runFrame();
+  EXPECT_EQ(frame, 4);
+}
+
 // The boxes reach the caller exactly as registered, broken ones included (an infinity or a NaN
 // must not be normalised away on the way), with zero fourth lanes; an unknown key leaves the
 // caller's boxes untouched. The sample table must hold each broken kind the editor guards against.

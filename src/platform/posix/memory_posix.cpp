@@ -1,6 +1,8 @@
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -9,6 +11,33 @@
 
 namespace os {
 namespace {
+
+constexpr std::uintptr_t page = 4096;
+
+enum class Answer { yes, no, cannotAsk };
+
+// Reads one byte of each of `count` pages from `first` through the kernel, from this process
+// into itself: a page that is unmapped or carries no read access fails the call instead of
+// faulting. Asked afresh each time, so no answer outlives a page the game has since unmapped.
+Answer kernelReads(std::uintptr_t first, std::uintptr_t count) {
+  constexpr std::size_t batch = 64;
+  char sink[batch];
+  iovec remote[batch];
+  const pid_t self = getpid();
+  while (count > 0) {
+    std::size_t n = count < batch ? static_cast<std::size_t>(count) : batch;
+    for (std::size_t i = 0; i < n; ++i) {
+      remote[i] = iovec{reinterpret_cast<void*>(first + i * page), 1};
+    }
+    iovec local{sink, n};
+    ssize_t got = process_vm_readv(self, &local, 1, remote, n, 0);
+    if (got < 0 && (errno == ENOSYS || errno == EPERM)) return Answer::cannotAsk;
+    if (got != static_cast<ssize_t>(n)) return Answer::no;
+    first += n * page;
+    count -= n;
+  }
+  return Answer::yes;
+}
 
 // The process's mappings as the kernel lists them: "start-end perms ...", sorted by address.
 std::string readMaps() {
@@ -25,23 +54,12 @@ std::string readMaps() {
   return text;
 }
 
-const QorSimHooks* simHooks() {
-  static const QorSimHooks* table = findSimHooks();
-  return table;
-}
-
-}  // namespace
-
-bool readable(std::uintptr_t address, std::size_t length) {
-  if (address < 0x10000) return false;
-  std::uintptr_t end = address + length;
-  if (end < address) return false;
-  constexpr std::uintptr_t page = 4096;
-  std::uintptr_t want = address & ~(page - 1);
-  if (length == 0) end = want + 1;
+// For a kernel that refuses the read above (a sandbox's system call filter): every page from
+// `want` to `end` must lie in a readable mapping. Slow, but as fresh as the other.
+bool mapsSayReadable(std::uintptr_t want, std::uintptr_t end) {
   std::string maps = readMaps();
   const char* cursor = maps.c_str();
-  // Walk the sorted mappings; every page from `want` to `end` must lie in a readable one.
+  // Walk the sorted mappings.
   while (*cursor && want < end) {
     char* after = nullptr;
     std::uintptr_t start = std::strtoull(cursor, &after, 16);
@@ -56,6 +74,31 @@ bool readable(std::uintptr_t address, std::size_t length) {
     if (*cursor) ++cursor;
   }
   return want >= end;
+}
+
+const QorSimHooks* simHooks() {
+  static const QorSimHooks* table = findSimHooks();
+  return table;
+}
+
+}  // namespace
+
+bool readable(std::uintptr_t address, std::size_t length) {
+  if (address < 0x10000) return false;
+  std::uintptr_t end = address + length;
+  if (end < address) return false;
+  std::uintptr_t first = address & ~(page - 1);
+  if (length == 0) end = first + 1;
+  std::uintptr_t pages = (end - first - 1) / page + 1;
+  switch (kernelReads(first, pages)) {
+    case Answer::yes:
+      return true;
+    case Answer::no:
+      return false;
+    case Answer::cannotAsk:
+      break;
+  }
+  return mapsSayReadable(first, end);
 }
 
 void** threadTlsArray() {
