@@ -22,8 +22,17 @@ std::string systemPath(const std::u16string& path) {
   return out;
 }
 
+// Up to `count` bytes into `into`: how many, 0 at the end of the file, -1 on an error.
+ssize_t readSome(int fd, char* into, std::size_t count) {
+  for (;;) {
+    ssize_t n = read(fd, into, count);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
 std::atomic<long long> writeFault{-1};
 std::atomic<bool> deleteFault{false};
+std::atomic<long long> sizeFault{-1};
 
 }  // namespace
 
@@ -59,21 +68,30 @@ bool readFile(const std::u16string& path, std::string& bytes) {
   int fd = open(systemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  bool sized = fstat(fd, &info) == 0;
+  if (sized && S_ISDIR(info.st_mode)) {
     close(fd);
     return false;
   }
-  char block[65536];
-  bool ok = true;
-  for (;;) {
-    ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
+  // Sized to the file as it is now and read straight into, so its bytes take one allocation. A
+  // file that shrank meanwhile is cut where its data ended; one that grew goes on in blocks.
+  long long size = sized ? static_cast<long long>(info.st_size) : 0;
+  if (long long told = sizeFault.exchange(-1); told >= 0) size = told;
+  bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+  std::size_t filled = 0;
+  ssize_t n = 1;
+  while (filled < bytes.size()) {
+    n = readSome(fd, bytes.data() + filled, bytes.size() - filled);
     if (n <= 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  bytes.resize(filled);
+  char block[65536];
+  while (n > 0 && (n = readSome(fd, block, sizeof block)) > 0) {
     bytes.append(block, static_cast<std::size_t>(n));
   }
   close(fd);
-  return ok;
+  return n == 0;
 }
 
 bool writeFile(const std::u16string& path, std::string_view bytes) {
@@ -107,5 +125,7 @@ bool deleteFile(const std::u16string& path) {
 void failNextWriteAfter(std::size_t bytes) { writeFault = static_cast<long long>(bytes); }
 
 void failNextDelete() { deleteFault = true; }
+
+void misjudgeNextFileSize(std::size_t bytes) { sizeFault = static_cast<long long>(bytes); }
 
 }  // namespace os
