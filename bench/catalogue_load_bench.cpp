@@ -42,12 +42,17 @@ void ReadCatalogue(benchmark::State& state) {
 }
 BENCHMARK(ReadCatalogue)->Unit(benchmark::kMillisecond);
 
-// What loadCatalogue does apart from the favourites and its log line.
+// What loadCatalogue does apart from the favourites and its log line, into an empty catalogue as
+// at start-up.
 void LoadCatalogue(benchmark::State& state) {
   for (auto _ : state) {
     qor::setCatalogue(qor::readCatalogue(folder));
     benchmark::DoNotOptimize(qor::catalogue().data());
+    state.PauseTiming();
+    qor::resetCatalogue();
+    state.ResumeTiming();
   }
+  qor::setCatalogue(qor::readCatalogue(folder));
   state.counters["entries"] = static_cast<double>(qor::catalogue().size());
   qor::resetCatalogue();
 }
