@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
@@ -164,6 +165,24 @@ void buildKeyIndex() {
   std::sort(state.keyIndex.begin(), state.keyIndex.end());
 }
 
+// foldAscii over the whole text, eight bytes at a time: in each byte below 0x80 the high bit of its
+// low seven bits plus 0x3F says it is at least "A", plus 0x25 that it is past "Z", and neither sum
+// carries into the next byte.
+void foldInPlace(std::string& text) {
+  constexpr std::uint64_t ones = 0x0101010101010101, high = ones * 0x80;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    std::uint64_t low = word & ~high;
+    std::uint64_t atLeastA = low + ones * (0x80 - 'A'), pastZ = low + ones * (0x80 - 'Z' - 1);
+    std::uint64_t upper = (atLeastA ^ pastZ) & ~word & high;
+    word |= upper >> 2;  // 0x80 >> 2 is the 0x20 between "A" and "a"
+    std::memcpy(text.data() + at, &word, 8);
+  }
+  for (; at < text.size(); ++at) text[at] = foldAscii(text[at]);
+}
+
 void buildLoweredNames() {
   LoweredNames& lowered = state.lowered;
   lowered = LoweredNames{};
@@ -178,8 +197,7 @@ void buildLoweredNames() {
     lowered.ends.push_back(lowered.text.size());
     lowered.text.push_back('\n');
   }
-  // Folded in one pass at the end: the blanks and line feeds between the names stay as they are.
-  for (char& c : lowered.text) c = foldAscii(c);
+  foldInPlace(lowered.text);  // the blanks and line feeds between the names stay as they are
 }
 
 std::string_view loweredName(std::size_t index) {

@@ -386,6 +386,24 @@ TEST_F(SearchCatalogue, AWordIsFoundOnlyInsideOneEntry) {
   EXPECT_EQ(searchCatalogue("GATE", ItemKind::vehicle, SIZE_MAX), std::vector<std::int32_t>{3});
 }
 
+// The names are folded eight bytes at a time: only A to Z change, wherever they fall in a word,
+// and never "@", "[", "`", "{" beside them or the bytes of UTF-8 sequences.
+TEST_F(SearchCatalogue, OnlyAToZAreFoldedInTheNames) {
+  Catalogue lists;
+  lists.entries = {entry("@AZ[`az{", "ZZZZZZZA", 1, ItemKind::prop),
+                   entry("x\xC3\x80\xC3\x9A\xE2\x80\x9AQ", "\xC3\xA0Mixed", 2, ItemKind::prop),
+                   entry("SEVEN77", "a", 3, ItemKind::prop)};
+  setCatalogue(lists);
+  const char* queries[] = {"@az[`az{", "zzzzzzza", "\xC3\x80\xC3\x9A", "\xC3\xA0\xC3\x9A",
+                           "\xE2\x80\x9Aq", "\xC3\xA0mixed", "seven77 a", "@", "[", "`", "{"};
+  for (const char* query : queries) {
+    EXPECT_EQ(searchCatalogue(query, ItemKind::prop, SIZE_MAX),
+              byTheRule(query, ItemKind::prop, SIZE_MAX))
+        << '"' << query << '"';
+  }
+  EXPECT_EQ(searchCatalogue("@az[", ItemKind::prop, SIZE_MAX), std::vector<std::int32_t>{0});
+}
+
 // The lowered names go with the catalogue they were made from.
 TEST_F(SearchCatalogue, SearchesTheCatalogueInPlaceNow) {
   Catalogue first;
