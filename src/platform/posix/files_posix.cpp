@@ -1,10 +1,12 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/os.h"
@@ -28,6 +30,21 @@ ssize_t readSome(int fd, char* into, std::size_t count) {
     ssize_t n = read(fd, into, count);
     if (n >= 0 || errno != EINTR) return n;
   }
+}
+
+// Asks for huge pages under a buffer not yet touched, so a file of hundreds of megabytes is not
+// read through a page fault every 4 KiB. Only the whole huge pages inside the buffer are asked for.
+void adviseHugePages(char* data, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
+  auto start = reinterpret_cast<std::uintptr_t>(data);
+  std::uintptr_t begin = (start + huge - 1) & ~(huge - 1);
+  std::uintptr_t end = (start + size) & ~(huge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
 }
 
 std::atomic<long long> writeFault{-1};
@@ -77,7 +94,11 @@ bool readFile(const std::u16string& path, std::string& bytes) {
   // file that shrank meanwhile is cut where its data ended; one that grew goes on in blocks.
   long long size = sized ? static_cast<long long>(info.st_size) : 0;
   if (long long told = sizeFault.exchange(-1); told >= 0) size = told;
-  bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+  if (size > 0) {
+    bytes.reserve(static_cast<std::size_t>(size));
+    adviseHugePages(bytes.data(), bytes.capacity());
+    bytes.resize(static_cast<std::size_t>(size));
+  }
   std::size_t filled = 0;
   ssize_t n = 1;
   while (filled < bytes.size()) {
