@@ -87,30 +87,30 @@ std::size_t lineCount(std::string_view bytes) {
 // such as -0.53, tens of thousands of them: one of at most 15 digits is its digits as a whole
 // number divided by a power of ten, both exact in a double, and one division rounds correctly, so
 // the result is the one textToDouble gives. Anything else goes through textToDouble.
+constexpr std::uint64_t digitOf(char c) { return static_cast<std::uint64_t>(c - '0'); }
+
 float boundsNumber(std::string_view text) {
   constexpr double powersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  std::size_t at = 0;
-  bool negative = !text.empty() && text[0] == '-';
+  const char* at = text.data();
+  const char* end = at + text.size();
+  bool negative = at != end && *at == '-';
   if (negative) ++at;
   std::uint64_t digits = 0;
-  int count = 0, decimals = -1;
-  for (; at < text.size(); ++at) {
-    char c = text[at];
-    if (c >= '0' && c <= '9') {
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      ++count;
-      if (decimals >= 0) ++decimals;
-    } else if (c == '.' && decimals < 0 && count > 0) {
-      decimals = 0;
-    } else {
-      break;
-    }
+  const char* whole = at;
+  for (; at != end && *at >= '0' && *at <= '9'; ++at) digits = digits * 10 + digitOf(*at);
+  std::ptrdiff_t wholeDigits = at - whole, decimals = 0;
+  bool plain = wholeDigits > 0;
+  if (plain && at != end && *at == '.') {
+    const char* fraction = ++at;
+    for (; at != end && *at >= '0' && *at <= '9'; ++at) digits = digits * 10 + digitOf(*at);
+    decimals = at - fraction;
+    plain = decimals > 0;  // "5." is left to the number reader
   }
-  if (at != text.size() || count == 0 || count > 15 || decimals == 0) {
+  if (!plain || at != end || wholeDigits + decimals > 15) {
     return narrowToFloat(textToDouble(text));
   }
-  double value = static_cast<double>(digits) / powersOfTen[decimals < 0 ? 0 : decimals];
+  double value = static_cast<double>(digits) / powersOfTen[decimals];
   return narrowToFloat(negative ? -value : value);
 }
 
@@ -123,13 +123,15 @@ struct TextHash {
   }
 };
 
-// One model list read into `into`, line by line as `next` hands the lines out.
+// One model list read into `into`, line by line as `next` hands the lines out; each line stays
+// where it is until the list is read.
 template <typename NextLine>
 void readModelLines(NextLine next, ItemKind kind, Catalogue& into) {
   std::vector<std::string>& categories = categoriesOf(into, kind);
   // Hashed, so a list of thousands of categories still reads in one pass.
   std::unordered_set<std::string, TextHash, std::equal_to<>> known(categories.begin(),
                                                                    categories.end());
+  std::optional<std::string_view> previous;  // the category of the line before, known by then
   for (std::string_view line; next(line);) {
     if (line.empty() || line[0] == '#') continue;
     Fields fields = fieldsOf(line);
@@ -148,10 +150,12 @@ void readModelLines(NextLine next, ItemKind kind, Catalogue& into) {
     } else {
       entry.key = listedKey(fields);
     }
-    if (!known.contains(fields.field[0])) {
+    // The lists run category by category: most lines have the one before's.
+    if (fields.field[0] != previous && !known.contains(fields.field[0])) {
       known.emplace(fields.field[0]);
       categories.emplace_back(fields.field[0]);
     }
+    previous = fields.field[0];
   }
 }
 

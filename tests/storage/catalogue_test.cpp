@@ -197,6 +197,11 @@ TEST(ModelList, PropCategoriesSortWithEverythingElseLastAndClassesKeepTheirOrder
   EXPECT_EQ(lists.pedClasses, (std::vector<std::string>{"Service", "Ambient"}));
   EXPECT_EQ(lists.entries.size(), 12u) << "duplicate categories still add their entries";
   EXPECT_TRUE(categoryLess("Z", "\xC3\x84")) << "bytes compare unsigned";
+
+  // An empty class is a class too, also on the first line, and comes once.
+  Catalogue unnamed;
+  readModelText("|a\n|b\nX|c\n|d\n", ItemKind::vehicle, unnamed);
+  EXPECT_EQ(unnamed.vehicleClasses, (std::vector<std::string>{"", "X"}));
 }
 
 class CatalogueLoading : public DataFolderTest {};
