@@ -1,6 +1,8 @@
 // Reading a map file of 10,000 items: the editor's line reader against an XML parser (pugixml)
 // that parses the same file into a document and reads the same attributes into the same records.
-// The editor's reader is meant to take at most half the parser's time.
+// The editor's reader is meant to take at most half the parser's time. Then the file's bytes and
+// the editor's whole reader on maps of 1,000 to 1,000,000 items: the time per item (us_item)
+// should stay flat.
 //
 //   build/linux/bin/qor_map_reader_bench
 
@@ -8,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <pugixml.hpp>
 #include <random>
 #include <string>
@@ -20,11 +23,13 @@
 namespace {
 
 constexpr int itemCount = 10000;
+std::filesystem::path folder;
 std::filesystem::path mapPath;
+std::map<int, std::u16string> scaledMaps;  // by item count, written on first use
 
 // A map as the editor saves one: props, vehicles and peds of catalogue-like names spread over a
 // few square kilometres, a few of them adopted and moved, and some hidden world objects.
-std::string sampleMap() {
+std::string sampleMap(int count) {
   qor::MapDocument document;
   document.mapName = "benchmark harbour";
   std::mt19937 random(20261220);
@@ -32,7 +37,7 @@ std::string sampleMap() {
   std::uniform_real_distribution<float> turn(-180.0f, 180.0f);
   const char* models[] = {"prop_crate_01", "prop_fence_wood_02a", "veh_hatch",
                           "prop_streetlight_double", "ped_worker", "prop_barrier_work_05"};
-  for (int i = 0; i < itemCount; ++i) {
+  for (int i = 0; i < count; ++i) {
     qor::MapItem item;
     item.kind = i % 6 == 2 ? ItemKind::vehicle : i % 6 == 4 ? ItemKind::ped : ItemKind::prop;
     item.model = models[i % 6];
@@ -124,6 +129,50 @@ void XmlParser(benchmark::State& state) {
 }
 BENCHMARK(XmlParser)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+const std::u16string& scaledMap(int count) {
+  auto found = scaledMaps.find(count);
+  if (found != scaledMaps.end()) return found->second;
+  std::u16string path = qor::toUtf16((folder / ("map" + std::to_string(count) + ".xml")).string());
+  if (!qor::safeWrite(path, sampleMap(count))) {
+    std::fprintf(stderr, "qor_map_reader_bench: can't write a map of %d items\n", count);
+  }
+  return scaledMaps.emplace(count, std::move(path)).first->second;
+}
+
+void ReadFileBytes(benchmark::State& state) {
+  int count = static_cast<int>(state.range(0));
+  const std::u16string& path = scaledMap(count);
+  std::size_t size = 0;
+  for (auto _ : state) {
+    std::string bytes;  // fresh, as each reader of the editor's files has it
+    qor::readFile(path, bytes);
+    size = bytes.size();
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.counters["us_item"] = benchmark::Counter(
+      static_cast<double>(count) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                             benchmark::Counter::kInvert);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+BENCHMARK(ReadFileBytes)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
+
+void EditorReaderScaled(benchmark::State& state) {
+  int count = static_cast<int>(state.range(0));
+  const std::u16string& path = scaledMap(count);
+  qor::MapFileContents contents;
+  for (auto _ : state) {
+    qor::readMapFile(path, contents);
+    benchmark::DoNotOptimize(contents.items.data());
+  }
+  state.counters["us_item"] = benchmark::Counter(
+      static_cast<double>(count) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                             benchmark::Counter::kInvert);
+}
+BENCHMARK(EditorReaderScaled)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond);
+
 bool same(const qor::MapFileContents& a, const qor::MapFileContents& b) {
   if (a.name != b.name || a.items.size() != b.items.size() || a.hides.size() != b.hides.size()) {
     return false;
@@ -151,11 +200,11 @@ bool same(const qor::MapFileContents& a, const qor::MapFileContents& b) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  auto folder = std::filesystem::temp_directory_path() /
-                ("qor_map_reader_bench_" + std::to_string(std::random_device{}()));
+  folder = std::filesystem::temp_directory_path() /
+           ("qor_map_reader_bench_" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(folder);
   mapPath = folder / "harbour.xml";
-  std::string text = sampleMap();
+  std::string text = sampleMap(itemCount);
   if (!qor::safeWrite(qor::toUtf16(mapPath.string()), text)) {
     std::fprintf(stderr, "qor_map_reader_bench: can't write %s\n", mapPath.string().c_str());
     return 1;

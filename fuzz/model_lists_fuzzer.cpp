@@ -2,7 +2,8 @@
 // peds.txt in turn. Each accepted line becomes one entry, in order, with the fields the list gives;
 // keys and bounds are checked against the C library's own conversions (strtoull in base 16,
 // strtod), which the lists' format names. Categories come out distinct and sorted with "Everything
-// Else" last, and the key index finds each entry's key at its first entry.
+// Else" last, and the key index finds each entry's key at its first entry. The input's bytes read
+// in place, as the editor reads its lists, give the same entries and categories.
 
 #include <cfloat>
 #include <cmath>
@@ -60,6 +61,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   require(lists.entries.size() == accepted.size(), "one entry per line of two fields or more");
+  qor::Catalogue inPlace;
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  for (ItemKind kind : {ItemKind::prop, ItemKind::vehicle, ItemKind::ped}) {
+    qor::readModelText(bytes, kind, inPlace);
+  }
+  require(inPlace.entries.size() == lists.entries.size(),
+          "the bytes read in place give as many entries as their lines");
+  for (std::size_t i = 0; i < inPlace.entries.size(); ++i) {
+    const qor::CatalogueEntry& a = inPlace.entries[i];
+    const qor::CatalogueEntry& b = lists.entries[i];
+    require(a.model == b.model && a.category == b.category && a.key == b.key &&
+                a.kind == b.kind && a.hasBounds == b.hasBounds &&
+                std::memcmp(&a.boundsMin, &b.boundsMin, sizeof a.boundsMin) == 0 &&
+                std::memcmp(&a.boundsMax, &b.boundsMax, sizeof a.boundsMax) == 0,
+            "the bytes read in place give the entries of their lines");
+  }
+  require(inPlace.propCategories == lists.propCategories &&
+              inPlace.vehicleClasses == lists.vehicleClasses &&
+              inPlace.pedClasses == lists.pedClasses,
+          "the bytes read in place give the categories of their lines");
 
   for (std::size_t i = 0; i < accepted.size(); ++i) {
     const auto& [kind, fields] = accepted[i];

@@ -157,5 +157,8 @@ void failNextWriteAfter(std::size_t bytes);
 // For tests of a file the system won't let go (open in another program on Windows): the next
 // deleteFile fails and leaves the file where it is.
 void failNextDelete();
+// For tests of a file that changes while it is read: the next readFile takes the file to be
+// `bytes` long, as when it grew or shrank after its size was asked.
+void misjudgeNextFileSize(std::size_t bytes);
 
 }  // namespace os

@@ -1,6 +1,9 @@
 #include "storage/catalogue.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
 #include <unordered_set>
@@ -33,13 +36,6 @@ struct CatalogueState {
 CatalogueState state;
 
 
-ModelKey listedKey(const std::vector<std::string>& fields) {
-  if (fields.size() >= 3) {
-    if (std::optional<ModelKey> written = prefixedHexKey(fields[2])) return *written;
-  }
-  return modelKeyOf(fields[1]);
-}
-
 std::vector<std::string>& categoriesOf(Catalogue& lists, ItemKind kind) {
   switch (kind) {
     case ItemKind::vehicle:
@@ -52,6 +48,117 @@ std::vector<std::string>& categoriesOf(Catalogue& lists, ItemKind kind) {
   return lists.propCategories;
 }
 
+// A model list line cut at its bars, as views into the line: the first five fields (all the lists
+// read) and how many there are in all.
+struct Fields {
+  std::array<std::string_view, 5> field;
+  std::size_t count = 0;
+};
+
+Fields fieldsOf(std::string_view line) {
+  Fields out;
+  for (;;) {
+    std::size_t bar = line.find('|');
+    if (out.count < out.field.size()) out.field[out.count] = line.substr(0, bar);
+    ++out.count;
+    if (bar == std::string_view::npos) return out;
+    line.remove_prefix(bar + 1);
+  }
+}
+
+ModelKey listedKey(const Fields& fields) {
+  if (fields.count >= 3) {
+    if (std::optional<ModelKey> written = prefixedHexKey(fields.field[2])) return *written;
+  }
+  return modelKeyOf(fields.field[1]);
+}
+
+// At least as many as the lines a LineSplitter finds in `bytes`.
+std::size_t lineCount(std::string_view bytes) {
+  std::size_t lines = 1;
+  for (std::size_t at = bytes.find('\n'); at != std::string_view::npos;
+       at = bytes.find('\n', at + 1)) {
+    ++lines;
+  }
+  return lines;
+}
+
+// A bounds number, as textToDouble reads it narrowed to a float. The lists write plain decimals
+// such as -0.53, tens of thousands of them: one of at most 15 digits is its digits as a whole
+// number divided by a power of ten, both exact in a double, and one division rounds correctly, so
+// the result is the one textToDouble gives. Anything else goes through textToDouble.
+constexpr std::uint64_t digitOf(char c) { return static_cast<std::uint64_t>(c - '0'); }
+
+float boundsNumber(std::string_view text) {
+  constexpr double powersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* at = text.data();
+  const char* end = at + text.size();
+  bool negative = at != end && *at == '-';
+  if (negative) ++at;
+  std::uint64_t digits = 0;
+  const char* whole = at;
+  for (; at != end && *at >= '0' && *at <= '9'; ++at) digits = digits * 10 + digitOf(*at);
+  std::ptrdiff_t wholeDigits = at - whole, decimals = 0;
+  bool plain = wholeDigits > 0;
+  if (plain && at != end && *at == '.') {
+    const char* fraction = ++at;
+    for (; at != end && *at >= '0' && *at <= '9'; ++at) digits = digits * 10 + digitOf(*at);
+    decimals = at - fraction;
+    plain = decimals > 0;  // "5." is left to the number reader
+  }
+  if (!plain || at != end || wholeDigits + decimals > 15) {
+    return narrowToFloat(textToDouble(text));
+  }
+  double value = static_cast<double>(digits) / powersOfTen[decimals];
+  return narrowToFloat(negative ? -value : value);
+}
+
+// Hashes a category given as a string or a view alike, so a line's category is looked up without
+// making a string of it first.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
+// One model list read into `into`, line by line as `next` hands the lines out; each line stays
+// where it is until the list is read.
+template <typename NextLine>
+void readModelLines(NextLine next, ItemKind kind, Catalogue& into) {
+  std::vector<std::string>& categories = categoriesOf(into, kind);
+  // Hashed, so a list of thousands of categories still reads in one pass.
+  std::unordered_set<std::string, TextHash, std::equal_to<>> known(categories.begin(),
+                                                                   categories.end());
+  std::optional<std::string_view> previous;  // the category of the line before, known by then
+  for (std::string_view line; next(line);) {
+    if (line.empty() || line[0] == '#') continue;
+    Fields fields = fieldsOf(line);
+    if (fields.count < 2) continue;
+    CatalogueEntry& entry = into.entries.emplace_back();
+    entry.category = fields.field[0];
+    entry.model = fields.field[1];
+    entry.kind = kind;
+    if (kind == ItemKind::prop) {
+      entry.key = modelKeyOf(entry.model);
+      if (fields.count >= 5) {
+        entry.boundsMin = boundsOf(fields.field[3]);
+        entry.boundsMax = boundsOf(fields.field[4]);
+        entry.hasBounds = true;
+      }
+    } else {
+      entry.key = listedKey(fields);
+    }
+    // The lists run category by category: most lines have the one before's.
+    if (fields.field[0] != previous && !known.contains(fields.field[0])) {
+      known.emplace(fields.field[0]);
+      categories.emplace_back(fields.field[0]);
+    }
+    previous = fields.field[0];
+  }
+}
+
 void buildKeyIndex() {
   const std::vector<CatalogueEntry>& entries = state.lists.entries;
   state.keyIndex.clear();
@@ -60,6 +167,24 @@ void buildKeyIndex() {
     state.keyIndex.emplace_back(entries[i].key, static_cast<std::int32_t>(i));
   }
   std::sort(state.keyIndex.begin(), state.keyIndex.end());
+}
+
+// foldAscii over the whole text, eight bytes at a time: in each byte below 0x80 the high bit of its
+// low seven bits plus 0x3F says it is at least "A", plus 0x25 that it is past "Z", and neither sum
+// carries into the next byte.
+void foldInPlace(std::string& text) {
+  constexpr std::uint64_t ones = 0x0101010101010101, high = ones * 0x80;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    std::uint64_t low = word & ~high;
+    std::uint64_t atLeastA = low + ones * (0x80 - 'A'), pastZ = low + ones * (0x80 - 'Z' - 1);
+    std::uint64_t upper = (atLeastA ^ pastZ) & ~word & high;
+    word |= upper >> 2;  // 0x80 >> 2 is the 0x20 between "A" and "a"
+    std::memcpy(text.data() + at, &word, 8);
+  }
+  for (; at < text.size(); ++at) text[at] = foldAscii(text[at]);
 }
 
 void buildLoweredNames() {
@@ -72,12 +197,11 @@ void buildLoweredNames() {
   lowered.text.reserve(size);
   lowered.ends.reserve(state.lists.entries.size());
   for (const CatalogueEntry& entry : state.lists.entries) {
-    for (char c : entry.model) lowered.text.push_back(foldAscii(c));
-    lowered.text.push_back(' ');
-    for (char c : entry.category) lowered.text.push_back(foldAscii(c));
+    lowered.text.append(entry.model).append(1, ' ').append(entry.category);
     lowered.ends.push_back(lowered.text.size());
     lowered.text.push_back('\n');
   }
+  foldInPlace(lowered.text);  // the blanks and line feeds between the names stay as they are
 }
 
 std::string_view loweredName(std::size_t index) {
@@ -154,37 +278,31 @@ const std::vector<std::string>& vehicleClasses() { return state.lists.vehicleCla
 const std::vector<std::string>& pedClasses() { return state.lists.pedClasses; }
 
 Vec4 boundsOf(std::string_view field) {
-  std::vector<std::string> pieces = splitText(field, ',');
-  if (pieces.size() != 3) return Vec4{};
-  return Vec4{narrowToFloat(textToDouble(pieces[0])), narrowToFloat(textToDouble(pieces[1])),
-              narrowToFloat(textToDouble(pieces[2])), 0};
+  constexpr std::size_t none = std::string_view::npos;
+  std::size_t first = field.find(',');
+  std::size_t second = first == none ? none : field.find(',', first + 1);
+  if (second == none || field.find(',', second + 1) != none) return Vec4{};
+  return Vec4{boundsNumber(field.substr(0, first)),
+              boundsNumber(field.substr(first + 1, second - first - 1)),
+              boundsNumber(field.substr(second + 1)), 0};
 }
 
 void readModelList(const std::vector<std::string>& lines, ItemKind kind, Catalogue& into) {
-  std::vector<std::string>& categories = categoriesOf(into, kind);
-  // Hashed, so a list of thousands of categories still reads in one pass.
-  std::unordered_set<std::string> known(categories.begin(), categories.end());
-  for (const std::string& line : lines) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields = splitText(line, '|');
-    if (fields.size() < 2) continue;
-    CatalogueEntry entry;
-    entry.category = fields[0];
-    entry.model = fields[1];
-    entry.kind = kind;
-    if (kind == ItemKind::prop) {
-      entry.key = modelKeyOf(entry.model);
-      if (fields.size() >= 5) {
-        entry.boundsMin = boundsOf(fields[3]);
-        entry.boundsMax = boundsOf(fields[4]);
-        entry.hasBounds = true;
-      }
-    } else {
-      entry.key = listedKey(fields);
-    }
-    if (known.insert(entry.category).second) categories.push_back(entry.category);
-    into.entries.push_back(std::move(entry));
-  }
+  auto line = lines.begin();
+  readModelLines(
+      [&](std::string_view& out) {
+        if (line == lines.end()) return false;
+        out = *line++;
+        return true;
+      },
+      kind, into);
+}
+
+void readModelText(std::string_view bytes, ItemKind kind, Catalogue& into) {
+  // One entry per line at most: room for them all, so the entries are never moved while reading.
+  into.entries.reserve(into.entries.size() + lineCount(bytes));
+  LineSplitter split(bytes);
+  readModelLines([&](std::string_view& out) { return split.next(out); }, kind, into);
 }
 
 bool categoryLess(std::string_view a, std::string_view b) {
@@ -200,10 +318,20 @@ void sortCategories(Catalogue& lists) {
 }
 
 Catalogue readCatalogue(const std::u16string& folder) {
+  const std::pair<const char16_t*, ItemKind> files[] = {
+      {u"props.txt", ItemKind::prop},
+      {u"vehicles.txt", ItemKind::vehicle},
+      {u"peds.txt", ItemKind::ped}};
+  std::string bytes[3];
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!readFile(folder + files[i].first, bytes[i])) bytes[i].clear();  // no lines
+    lines += lineCount(bytes[i]);
+  }
+  // Room for all three lists at once, so the props are not moved when the vehicles come.
   Catalogue lists;
-  readModelList(readLines(folder + u"props.txt"), ItemKind::prop, lists);
-  readModelList(readLines(folder + u"vehicles.txt"), ItemKind::vehicle, lists);
-  readModelList(readLines(folder + u"peds.txt"), ItemKind::ped, lists);
+  lists.entries.reserve(lines);
+  for (std::size_t i = 0; i < 3; ++i) readModelText(bytes[i], files[i].second, lists);
   sortCategories(lists);
   return lists;
 }

@@ -53,6 +53,9 @@ Catalogue readCatalogue(const std::u16string& folder);
 // a vehicle, peds.txt for a ped. Empty lines, lines starting with "#" and lines of fewer than two
 // "|" fields are skipped. New categories are appended; call sortCategories once all are read.
 void readModelList(const std::vector<std::string>& lines, ItemKind kind, Catalogue& into);
+// The same for a whole model list file's bytes, split into lines as readLines splits a file,
+// each line read where it lies.
+void readModelText(std::string_view bytes, ItemKind kind, Catalogue& into);
 
 // A bounds field "x,y,z"; any other number of pieces gives 0, 0, 0.
 Vec4 boundsOf(std::string_view field);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string_view>
 
@@ -10,6 +12,7 @@
 #include "storage/favourites.h"
 #include "storage/files.h"
 #include "storage/model_key.h"
+#include "storage/numbers.h"
 
 namespace qor {
 
@@ -98,6 +101,89 @@ TEST(ModelList, EachLineIsReadAsItsListSays) {
   }
 }
 
+// Bounds are read with a shortcut for plain decimals; it must give the very float the general
+// number reader gives, to the bit, and leave every other form to it.
+TEST(ModelList, BoundsNumbersReadAsTheNumberReaderReadsThem) {
+  std::vector<std::string> pieces = {
+      "-0.53", "0.00", "-0", "-0.0", "0.1", "0.3", "2.675", "1", "007.250", "123456789012345",
+      "1234567890123456", "0.000000000000001", "9.99999999999999", "16777217",
+      "0.30000001192092896",
+      "1.", ".5", "-.5", "+1.5", "--1", "-", "", "1e3", "1.5e-2", " 1.5", "1.5 ", "1.5x", "1..5",
+      "0x1p3", "nan", "-inf", "1e39", "-1e39", "1e-50", "3.4028235e38", "\xC3\x89"};
+  std::mt19937 random(7);
+  // Up to 15 digits, where a float's rounding of the result would show.
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = random() % 2 ? "-" : "";
+    for (auto digits = 1 + random() % 15; digits > 0; --digits) {
+      text += static_cast<char>('0' + random() % 10);
+      if (random() % 6 == 0 && text.find('.') == std::string::npos && digits > 1) text += '.';
+    }
+    pieces.push_back(text);
+  }
+  for (const std::string& piece : pieces) {
+    Vec4 read = boundsOf(piece + "," + piece + "," + piece);
+    float want = narrowToFloat(textToDouble(piece));
+    for (float got : {read.x, read.y, read.z}) {
+      EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << '"' << piece << "\" read " << got
+                                                         << ", the number reader " << want;
+    }
+  }
+}
+
+// A model list read the plain way: each line a string, cut into strings, each number through the
+// number reader.
+void readByTheFormat(const std::u16string& file, ItemKind kind, Catalogue& into) {
+  auto bounds = [](const std::string& field) {
+    std::vector<std::string> n = splitText(field, ',');
+    if (n.size() != 3) return Vec4{};
+    return Vec4{narrowToFloat(textToDouble(n[0])), narrowToFloat(textToDouble(n[1])),
+                narrowToFloat(textToDouble(n[2])), 0};
+  };
+  std::vector<std::string>& categories = kind == ItemKind::prop      ? into.propCategories
+                                         : kind == ItemKind::vehicle ? into.vehicleClasses
+                                                                     : into.pedClasses;
+  for (const std::string& line : readLines(file)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields = splitText(line, '|');
+    if (fields.size() < 2) continue;
+    CatalogueEntry e = entry(fields[1], fields[0], modelKeyOf(fields[1]), kind);
+    if (kind == ItemKind::prop && fields.size() >= 5) {
+      e.boundsMin = bounds(fields[3]);
+      e.boundsMax = bounds(fields[4]);
+      e.hasBounds = true;
+    }
+    if (kind != ItemKind::prop && fields.size() >= 3 && fields[2].starts_with("0x")) {
+      e.key = *prefixedHexKey(fields[2]);
+    }
+    if (std::find(categories.begin(), categories.end(), e.category) == categories.end()) {
+      categories.push_back(e.category);
+    }
+    into.entries.push_back(e);
+  }
+}
+
+// The sample catalogue read in place must give what reading it the plain way gives: every entry
+// with its key and bounds, the categories and the classes.
+TEST(ModelList, TheSampleListsReadInPlaceAsThePlainWay) {
+  const std::u16string folder = toUtf16(QOR_SOURCE_DIR "/data/QORMapEditor/");
+  Catalogue inPlace = readCatalogue(folder);
+  Catalogue byLines;
+  readByTheFormat(folder + u"props.txt", ItemKind::prop, byLines);
+  readByTheFormat(folder + u"vehicles.txt", ItemKind::vehicle, byLines);
+  readByTheFormat(folder + u"peds.txt", ItemKind::ped, byLines);
+  std::sort(byLines.propCategories.begin(), byLines.propCategories.end(), categoryLess);
+  ASSERT_GT(byLines.entries.size(), 15000u);
+  ASSERT_EQ(inPlace.entries.size(), byLines.entries.size());
+  for (std::size_t i = 0; i < byLines.entries.size(); ++i) {
+    ASSERT_TRUE(sameEntry(inPlace.entries[i], byLines.entries[i]))
+        << "entry " << i << "\n  in place " << ::testing::PrintToString(inPlace.entries[i])
+        << "\n  by lines " << ::testing::PrintToString(byLines.entries[i]);
+  }
+  EXPECT_EQ(inPlace.propCategories, byLines.propCategories);
+  EXPECT_EQ(inPlace.vehicleClasses, byLines.vehicleClasses);
+  EXPECT_EQ(inPlace.pedClasses, byLines.pedClasses);
+}
+
 TEST(ModelList, PropCategoriesSortWithEverythingElseLastAndClassesKeepTheirOrder) {
   Catalogue lists;
   readModelList({"Walls|a", "Everything Else|b", "Barriers|c", "Walls|d", "walls|e", "Barrier|f"},
@@ -111,6 +197,11 @@ TEST(ModelList, PropCategoriesSortWithEverythingElseLastAndClassesKeepTheirOrder
   EXPECT_EQ(lists.pedClasses, (std::vector<std::string>{"Service", "Ambient"}));
   EXPECT_EQ(lists.entries.size(), 12u) << "duplicate categories still add their entries";
   EXPECT_TRUE(categoryLess("Z", "\xC3\x84")) << "bytes compare unsigned";
+
+  // An empty class is a class too, also on the first line, and comes once.
+  Catalogue unnamed;
+  readModelText("|a\n|b\nX|c\n|d\n", ItemKind::vehicle, unnamed);
+  EXPECT_EQ(unnamed.vehicleClasses, (std::vector<std::string>{"", "X"}));
 }
 
 class CatalogueLoading : public DataFolderTest {};
@@ -298,6 +389,24 @@ TEST_F(SearchCatalogue, AWordIsFoundOnlyInsideOneEntry) {
     EXPECT_EQ(byTheRule(c.query, ItemKind::prop, SIZE_MAX), c.props) << '"' << c.query << '"';
   }
   EXPECT_EQ(searchCatalogue("GATE", ItemKind::vehicle, SIZE_MAX), std::vector<std::int32_t>{3});
+}
+
+// The names are folded eight bytes at a time: only A to Z change, wherever they fall in a word,
+// and never "@", "[", "`", "{" beside them or the bytes of UTF-8 sequences.
+TEST_F(SearchCatalogue, OnlyAToZAreFoldedInTheNames) {
+  Catalogue lists;
+  lists.entries = {entry("@AZ[`az{", "ZZZZZZZA", 1, ItemKind::prop),
+                   entry("x\xC3\x80\xC3\x9A\xE2\x80\x9AQ", "\xC3\xA0Mixed", 2, ItemKind::prop),
+                   entry("SEVEN77", "a", 3, ItemKind::prop)};
+  setCatalogue(lists);
+  const char* queries[] = {"@az[`az{", "zzzzzzza", "\xC3\x80\xC3\x9A", "\xC3\xA0\xC3\x9A",
+                           "\xE2\x80\x9Aq", "\xC3\xA0mixed", "seven77 a", "@", "[", "`", "{"};
+  for (const char* query : queries) {
+    EXPECT_EQ(searchCatalogue(query, ItemKind::prop, SIZE_MAX),
+              byTheRule(query, ItemKind::prop, SIZE_MAX))
+        << '"' << query << '"';
+  }
+  EXPECT_EQ(searchCatalogue("@az[", ItemKind::prop, SIZE_MAX), std::vector<std::int32_t>{0});
 }
 
 // The lowered names go with the catalogue they were made from.

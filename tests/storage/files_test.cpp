@@ -73,6 +73,28 @@ TEST_F(FilesTest, ReadLinesSplitsAsTheFilesAreWritten) {
   EXPECT_TRUE(readLines(toUtf16(root.string())).empty()) << "a folder reads as nothing";
 }
 
+// The reader sizes its buffer from the file's size; a file that grew or shrank after that must
+// still come back whole, also across the reader's blocks, and with nothing left over.
+TEST_F(FilesTest, ReadFileGivesTheWholeFileWhateverSizeItWasTold) {
+  std::string bytes(200'000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i * 7 % 26);
+  write("big.txt", bytes);
+  const std::size_t told[] = {0, 10, 65'536, 199'999, 200'000, 200'001, 1'000'000};
+  for (std::size_t size : told) {
+    os::misjudgeNextFileSize(size);
+    std::string got = "left over";
+    EXPECT_TRUE(readFile(path("big.txt"), got)) << "told " << size;
+    EXPECT_TRUE(got == bytes) << "told " << size << ", read " << got.size() << " bytes";
+  }
+  std::string got;
+  EXPECT_TRUE(readFile(path("big.txt"), got));
+  EXPECT_TRUE(got == bytes) << "its true size";
+  write("empty.txt", "");
+  EXPECT_TRUE(readFile(path("empty.txt"), got));
+  EXPECT_TRUE(got.empty());
+  EXPECT_FALSE(readFile(path("missing.txt"), got));
+}
+
 TEST_F(FilesTest, ListFilesSortsWithoutCaseAndSkipsFolders) {
   for (const char* name : {"b.xml", "A.xml", "a2.xml", "notes.txt"}) write(name, "x");
   fs::create_directory(root / "c.xml");

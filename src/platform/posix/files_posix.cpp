@@ -1,10 +1,12 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/os.h"
@@ -22,8 +24,32 @@ std::string systemPath(const std::u16string& path) {
   return out;
 }
 
+// Up to `count` bytes into `into`: how many, 0 at the end of the file, -1 on an error.
+ssize_t readSome(int fd, char* into, std::size_t count) {
+  for (;;) {
+    ssize_t n = read(fd, into, count);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+// Asks for huge pages under a buffer not yet touched, so a file of hundreds of megabytes is not
+// read through a page fault every 4 KiB. Only the whole huge pages inside the buffer are asked for.
+void adviseHugePages(char* data, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
+  auto start = reinterpret_cast<std::uintptr_t>(data);
+  std::uintptr_t begin = (start + huge - 1) & ~(huge - 1);
+  std::uintptr_t end = (start + size) & ~(huge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
 std::atomic<long long> writeFault{-1};
 std::atomic<bool> deleteFault{false};
+std::atomic<long long> sizeFault{-1};
 
 }  // namespace
 
@@ -59,21 +85,34 @@ bool readFile(const std::u16string& path, std::string& bytes) {
   int fd = open(systemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  bool sized = fstat(fd, &info) == 0;
+  if (sized && S_ISDIR(info.st_mode)) {
     close(fd);
     return false;
   }
-  char block[65536];
-  bool ok = true;
-  for (;;) {
-    ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
+  // Sized to the file as it is now and read straight into, so its bytes take one allocation. A
+  // file that shrank meanwhile is cut where its data ended; one that grew goes on in blocks.
+  long long size = sized ? static_cast<long long>(info.st_size) : 0;
+  if (long long told = sizeFault.exchange(-1); told >= 0) size = told;
+  if (size > 0) {
+    bytes.reserve(static_cast<std::size_t>(size));
+    adviseHugePages(bytes.data(), bytes.capacity());
+    bytes.resize(static_cast<std::size_t>(size));
+  }
+  std::size_t filled = 0;
+  ssize_t n = 1;
+  while (filled < bytes.size()) {
+    n = readSome(fd, bytes.data() + filled, bytes.size() - filled);
     if (n <= 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  bytes.resize(filled);
+  char block[65536];
+  while (n > 0 && (n = readSome(fd, block, sizeof block)) > 0) {
     bytes.append(block, static_cast<std::size_t>(n));
   }
   close(fd);
-  return ok;
+  return n == 0;
 }
 
 bool writeFile(const std::u16string& path, std::string_view bytes) {
@@ -107,5 +146,7 @@ bool deleteFile(const std::u16string& path) {
 void failNextWriteAfter(std::size_t bytes) { writeFault = static_cast<long long>(bytes); }
 
 void failNextDelete() { deleteFault = true; }
+
+void misjudgeNextFileSize(std::size_t bytes) { sizeFault = static_cast<long long>(bytes); }
 
 }  // namespace os

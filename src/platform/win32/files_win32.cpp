@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string_view>
 
@@ -15,6 +16,7 @@ const wchar_t* wide(const std::u16string& path) {
 
 std::atomic<long long> writeFault{-1};
 std::atomic<bool> deleteFault{false};
+std::atomic<long long> sizeFault{-1};
 
 }  // namespace
 
@@ -48,15 +50,26 @@ bool readFile(const std::u16string& path, std::string& bytes) {
   HANDLE file = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  char block[65536];
+  // Sized to the file as it is now and read straight into, so its bytes take one allocation. A
+  // file that shrank meanwhile is cut where its data ended; one that grew goes on in blocks.
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size)) size.QuadPart = 0;
+  if (long long told = sizeFault.exchange(-1); told >= 0) size.QuadPart = told;
+  bytes.resize(size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0);
+  std::size_t filled = 0;
   bool ok = true;
-  for (;;) {
-    DWORD n = 0;
-    if (!ReadFile(file, block, sizeof block, &n, nullptr)) {
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
+  DWORD n = 1;
+  while (filled < bytes.size()) {
+    DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+    if (!ReadFile(file, bytes.data() + filled, want, &n, nullptr)) ok = false;
+    if (!ok || n == 0) break;
+    filled += n;
+  }
+  bytes.resize(filled);
+  char block[65536];
+  while (ok && n != 0) {
+    if (!ReadFile(file, block, sizeof block, &n, nullptr)) ok = false;
+    if (!ok || n == 0) break;
     bytes.append(block, n);
   }
   CloseHandle(file);
@@ -110,5 +123,7 @@ std::u16string toUtf16(std::string_view text) {
 void failNextWriteAfter(std::size_t bytes) { writeFault = static_cast<long long>(bytes); }
 
 void failNextDelete() { deleteFault = true; }
+
+void misjudgeNextFileSize(std::size_t bytes) { sizeFault = static_cast<long long>(bytes); }
 
 }  // namespace os
