@@ -89,6 +89,29 @@ struct Nearest {
   }
 };
 
+// The radius around an entity's origin that holds its model's box however it is turned, with
+// room for the rounding of the turned axes.
+double reachOf(const ModelInfo& model) {
+  double far = 0;
+  const double low[3] = {model.min.x, model.min.y, model.min.z};
+  const double high[3] = {model.max.x, model.max.y, model.max.z};
+  for (int i = 0; i < 3; ++i) {
+    double side = std::max(std::fabs(low[i]), std::fabs(high[i]));
+    far += side * side;
+  }
+  return std::sqrt(far) * 1.01 + 0.05;
+}
+
+// Whether the segment from `from` to `from + delta` comes within `radius` of `centre`: the cheap
+// test that spares turning the boxes the ray passes far from.
+bool segmentNear(Vec3 centre, Vec3 from, Vec3 delta, double radius) {
+  Vec3 w = sub(centre, from);
+  double length = dot(delta, delta);
+  double t = length > 0 ? std::clamp(dot(w, delta) / length, 0.0, 1.0) : 0;
+  Vec3 miss{w.x - t * delta.x, w.y - t * delta.y, w.z - t * delta.z};
+  return dot(miss, miss) <= radius * radius;
+}
+
 }  // namespace
 
 RayHit castRay(const World& world, Vec4 fromPoint, Vec4 toPoint, int flags, EntityHandle ignore) {
@@ -123,6 +146,7 @@ RayHit castRay(const World& world, Vec4 fromPoint, Vec4 toPoint, int flags, Enti
     const ModelInfo* model = world.model(entity->model);
     if (!model || !finite(model->min) || !finite(model->max)) continue;
     const Vec3 position = v3(entity->position);
+    if (!segmentNear(position, from, delta, reachOf(*model))) continue;
     Vec3 axes[3];
     const Vec4 units[3] = {Vec4{1, 0, 0, 0}, Vec4{0, 1, 0, 0}, Vec4{0, 0, 1, 0}};
     for (int i = 0; i < 3; ++i) axes[i] = sub(v3(world.offsetToWorld(*entity, units[i])), position);
