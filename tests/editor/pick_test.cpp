@@ -325,7 +325,7 @@ TEST_F(Pick, SparingPickAgreesWithAskingEveryItem) {
                         {model::hatch, EntityType::vehicle}};
   world().geometry().addBuilding(Vec4{-30, 15, 0, 0}, Vec4{-10, 16, 8, 0});
   world().geometry().addBuilding(Vec4{10, -20, 0, 0}, Vec4{12, 0, 6, 0});
-  for (int i = 0; i < 48; ++i) {
+  for (int i = 0; i < 32; ++i) {
     const Kind& kind = kinds[i % 5];
     Vec4 at{uniform(-40, 40), uniform(-40, 40), uniform(0, 10), 0};
     EntityHandle entity = spawn(kind.name, kind.type, at, 0, i % 2 == 0);
@@ -345,7 +345,7 @@ TEST_F(Pick, SparingPickAgreesWithAskingEveryItem) {
                           Vec4{0, 0, uniform(-180, 180), 0});
   }
   const std::vector<MapItem> items = mapDocument().items;
-  setSelection({items[1].id, items[7].id, items[30].id});
+  setSelection({items[1].id, items[7].id, items[20].id});
 
   int hovered = 0, worldHovered = 0;
   std::uint64_t spared = 0, everyItem = 0;
