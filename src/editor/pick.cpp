@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "bridge/entity.h"
 #include "camera/camera.h"
@@ -44,11 +45,13 @@ struct ItemBox {
 };
 
 // This frame's result, from load to unload; the rest of the editor reads it until the next pick.
-// `boxes` is scratch of one pick: each model's box, so the catalogue is searched once per model
-// and frame, not once per item.
+// `boxes` and `dragged` are scratch of one pick: each model's box, so the catalogue is searched
+// once per model and frame, not once per item; the dragged ids sorted, so a drag of the whole map
+// costs no search of the selection per item.
 struct PickState {
   PickResult result;
   std::unordered_map<ModelKey, ItemBox> boxes;
+  std::vector<std::uint32_t> dragged;
 };
 PickState state;
 
@@ -139,9 +142,14 @@ std::uint32_t nearestItem(Vec3 from, Vec3 direction, double limit, EntityHandle 
   double best = noItemYet;
   const bool nearTheRay = search == ItemSearch::nearTheRay;
   state.boxes.clear();
+  state.dragged.clear();
+  if (dragging) {
+    state.dragged = mapDocument().selection;
+    std::sort(state.dragged.begin(), state.dragged.end());
+  }
   for (const MapItem& item : mapDocument().items) {
     if (item.entity.isZero() || (!ignore.isZero() && item.entity == ignore)) continue;
-    if (dragging && isSelected(item.id)) continue;
+    if (std::binary_search(state.dragged.begin(), state.dragged.end(), item.id)) continue;
     double until = std::min(best, limit);
     const ItemBox* box = nullptr;
     if (nearTheRay) {
