@@ -4,7 +4,9 @@
 // per frame of that work, the native calls it makes per frame and the editor's own share: the
 // frame's time less the time the simulated world spends answering its natives (each call
 // answered through a timing observer of the host). host_us_per_frame is the host's whole frame
-// (fibers, the job script, the world's step) for comparison.
+// (fibers, the job script, the world's step) for comparison. EditorFrame looks slightly down at
+// the ground some 15 m ahead; EditorFrameLevel looks level over the items, so the crosshair's ray
+// runs its whole 400 m just above the ground among them: the pick's worst case.
 //
 //   build/linux/bin/qor_frame_tick_bench
 
@@ -16,7 +18,7 @@
 
 namespace {
 
-void EditorFrame(benchmark::State& state) {
+void runEditorFrames(benchmark::State& state, float pitch) {
   namespace fs = std::filesystem;
   fs::path root = fs::temp_directory_path() / "qor-frame-tick-bench";
   fs::path previous = fs::current_path();
@@ -25,10 +27,9 @@ void EditorFrame(benchmark::State& state) {
     bench::closeEditor(previous, root);
     return;
   }
-  // Level with a slight downward look, so the ray meets the ground some 15 m ahead; the items on a
-  // disc of 380 m around the camera.
+  // 1.5 m above the ground, the items on a disc of 380 m around the camera.
   Vec4 camera = qor::cameraPosition();
-  qor::setCameraPose(Vec4{camera.x, camera.y, 1.5f, 0}, 0, -5.73f);
+  qor::setCameraPose(Vec4{camera.x, camera.y, 1.5f, 0}, 0, pitch);
   bench::placeItems(static_cast<int>(state.range(0)), qor::cameraPosition(), 380);
   sim::host().runFrames(2);  // each model measured once
   bench::startMetering();
@@ -46,7 +47,10 @@ void EditorFrame(benchmark::State& state) {
   if (!qor::editorOpen()) state.SkipWithError("the editor closed during the run");
   bench::closeEditor(previous, root);
 }
+void EditorFrame(benchmark::State& state) { runEditorFrames(state, -5.73f); }
+void EditorFrameLevel(benchmark::State& state) { runEditorFrames(state, 0); }
 BENCHMARK(EditorFrame)->Arg(0)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EditorFrameLevel)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

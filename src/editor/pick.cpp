@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "bridge/entity.h"
 #include "camera/camera.h"
@@ -22,44 +24,89 @@ constexpr double slackBehindHit = 0.35;
 constexpr double parallel = 1e-6;
 constexpr double noItemYet = 1e9;
 constexpr int everything = -1;
-
-// This frame's result, from load to unload; the rest of the editor reads it until the next pick.
-struct PickState {
-  PickResult result;
-};
-PickState state;
+// The game's axes are a rotation only up to float rounding of its world positions (about 1e-3 of
+// a metre far out on the map), so a turned box reaches a little past its ideal sphere.
+constexpr double turnedReachFactor = 1.01;
+constexpr double turnedReachSlack = 0.05;
+// How far the game may keep a frozen entity from the position the editor wrote: rounding, not
+// movement (a frozen entity stays where it was put).
+constexpr double frozenDrift = 0.5;
 
 struct Vec3 {
   double x = 0, y = 0, z = 0;
 };
+
+// An item's box along its own axes, widened, and the radius around its origin that holds the box
+// however the entity is turned.
+struct ItemBox {
+  double low[3];
+  double high[3];
+  double reach;
+};
+
+// This frame's result, from load to unload; the rest of the editor reads it until the next pick.
+// `boxes` and `dragged` are scratch of one pick: each model's box, so the catalogue is searched
+// once per model and frame, not once per item; the dragged ids sorted, so a drag of the whole map
+// costs no search of the selection per item.
+struct PickState {
+  PickResult result;
+  std::unordered_map<ModelKey, ItemBox> boxes;
+  std::vector<std::uint32_t> dragged;
+};
+PickState state;
 
 Vec3 v3(Vec4 v) { return Vec3{v.x, v.y, v.z}; }
 Vec3 sub(Vec3 a, Vec3 b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; }
 double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double length(Vec3 v) { return std::sqrt(dot(v, v)); }
 
+ItemBox measure(ModelKey key) {
+  ItemBox box{{-defaultHalfSize, -defaultHalfSize, -defaultHalfSize},
+              {defaultHalfSize, defaultHalfSize, defaultHalfSize},
+              0};
+  Vec4 boxMin, boxMax;
+  if (modelBounds(key, boxMin, boxMax)) {
+    box.low[0] = boxMin.x, box.low[1] = boxMin.y, box.low[2] = boxMin.z;
+    box.high[0] = boxMax.x, box.high[1] = boxMax.y, box.high[2] = boxMax.z;
+  }
+  double far = 0;
+  for (int i = 0; i < 3; ++i) {
+    box.low[i] -= widen;
+    box.high[i] += widen;
+    double side = std::max(std::fabs(box.low[i]), std::fabs(box.high[i]));
+    far += side * side;
+  }
+  box.reach = std::sqrt(far) * turnedReachFactor + turnedReachSlack;
+  return box;
+}
+
+const ItemBox& boxOf(ModelKey key) {
+  auto found = state.boxes.find(key);
+  if (found == state.boxes.end()) found = state.boxes.emplace(key, measure(key)).first;
+  return found->second;
+}
+
+// Whether the ray from `from` along `direction` comes within `radius` of `centre` before
+// `limit`. A box the ray enters before `limit` lies within its reach of the entity's origin.
+bool rayPassesNear(Vec3 centre, Vec3 from, Vec3 direction, double limit, double radius) {
+  Vec3 w = sub(centre, from);
+  double t = std::clamp(dot(w, direction) / dot(direction, direction), 0.0, limit);
+  Vec3 miss{w.x - t * direction.x, w.y - t * direction.y, w.z - t * direction.z};
+  return dot(miss, miss) <= radius * radius;
+}
+
 // The distance along the ray at which it enters the item's box, widened so that thin props can be
 // hit; false when it misses the box before `limit`.
-bool entersItemBox(const MapItem& item, Vec3 from, Vec3 direction, double limit, double& entry) {
-  Vec3 position = v3(natives::entityPosition(item.entity));
-  if (length(sub(position, from)) > searchRadius) return false;
-
-  Vec4 boxMin, boxMax;
-  double low[3] = {-defaultHalfSize, -defaultHalfSize, -defaultHalfSize};
-  double high[3] = {defaultHalfSize, defaultHalfSize, defaultHalfSize};
-  if (modelBounds(item.key, boxMin, boxMax)) {
-    low[0] = boxMin.x, low[1] = boxMin.y, low[2] = boxMin.z;
-    high[0] = boxMax.x, high[1] = boxMax.y, high[2] = boxMax.z;
-  }
-
+bool entersItemBox(const MapItem& item, Vec3 position, const ItemBox& box, Vec3 from,
+                   Vec3 direction, double limit, double& entry) {
   // The game turns the entity; its own offsets give the box's axes in the world.
   const Vec4 units[3] = {Vec4{1, 0, 0, 0}, Vec4{0, 1, 0, 0}, Vec4{0, 0, 1, 0}};
   double tNear = 0;
   double tFar = limit;
   for (int i = 0; i < 3; ++i) {
     Vec3 axis = sub(v3(natives::offsetToWorld(item.entity, units[i])), position);
-    double lo = low[i] - widen;
-    double hi = high[i] + widen;
+    double lo = box.low[i];
+    double hi = box.high[i];
     double o = dot(sub(from, position), axis);
     double d = dot(axis, direction);
     if (std::fabs(d) < parallel) {
@@ -84,13 +131,58 @@ bool isItemEntity(EntityHandle entity) {
   return false;
 }
 
-}  // namespace
+enum class ItemSearch { nearTheRay, everyItem };
 
-const PickResult& pick() { return state.result; }
+// The nearest placed item whose box the ray enters before `limit`, or 0. Searching near the ray,
+// items are passed over whose box the ray cannot reach: a frozen one by the position the editor
+// wrote, before the game is asked anything; any other after its existence and position.
+std::uint32_t nearestItem(Vec3 from, Vec3 direction, double limit, EntityHandle ignore,
+                          bool dragging, ItemSearch search) {
+  std::uint32_t nearest = 0;
+  double best = noItemYet;
+  const bool nearTheRay = search == ItemSearch::nearTheRay;
+  state.boxes.clear();
+  state.dragged.clear();
+  if (dragging) {
+    state.dragged = mapDocument().selection;
+    std::sort(state.dragged.begin(), state.dragged.end());
+  }
+  for (const MapItem& item : mapDocument().items) {
+    if (item.entity.isZero() || (!ignore.isZero() && item.entity == ignore)) continue;
+    if (std::binary_search(state.dragged.begin(), state.dragged.end(), item.id)) continue;
+    double until = std::min(best, limit);
+    const ItemBox* box = nullptr;
+    if (nearTheRay) {
+      box = &boxOf(item.key);
+      Vec3 written = v3(item.position);
+      double reach = box->reach + frozenDrift;
+      if (item.frozen && (length(sub(written, from)) > searchRadius + frozenDrift ||
+                          !rayPassesNear(written, from, direction, until, reach))) {
+        continue;
+      }
+    }
+    if (!natives::entityExists(item.entity)) continue;
+    Vec3 position = v3(natives::entityPosition(item.entity));
+    if (length(sub(position, from)) > searchRadius) continue;
+    ItemBox measured;
+    if (!box) {
+      measured = measure(item.key);
+      box = &measured;
+    } else if (!rayPassesNear(position, from, direction, until, box->reach)) {
+      continue;
+    }
+    double entry = 0;
+    if (!entersItemBox(item, position, *box, from, direction, until, entry)) continue;
+    if (best > entry) {
+      nearest = item.id;
+      best = entry;
+    }
+  }
+  return nearest;
+}
 
-void resetPick() { state = PickState{}; }
-
-void pickAlongRay(Vec4 from, Vec4 direction, EntityHandle ignore, bool dragging) {
+void pickAlong(Vec4 from, Vec4 direction, EntityHandle ignore, bool dragging,
+               ItemSearch search) {
   EntityHandle player;
   bool playerKnown = false;
   auto playerPed = [&] {
@@ -126,18 +218,7 @@ void pickAlongRay(Vec4 from, Vec4 direction, EntityHandle ignore, bool dragging)
   }
 
   // Step 2: the placed items, by the editor's own box test, nearest entry first.
-  double best = noItemYet;
-  for (const MapItem& item : mapDocument().items) {
-    if (item.entity.isZero() || (!ignore.isZero() && item.entity == ignore)) continue;
-    if (dragging && isSelected(item.id)) continue;
-    if (!natives::entityExists(item.entity)) continue;
-    double entry = 0;
-    if (!entersItemBox(item, c, d, std::min(best, limit), entry)) continue;
-    if (best > entry) {
-      result.hoverItemId = item.id;
-      best = entry;
-    }
-  }
+  result.hoverItemId = nearestItem(c, d, limit, ignore, dragging, search);
 
   // Step 3: the game's own entity, when no placed item is under the crosshair.
   if (result.hoverItemId == 0 && result.rayHit && !result.hitEntity.isZero() &&
@@ -145,6 +226,20 @@ void pickAlongRay(Vec4 from, Vec4 direction, EntityHandle ignore, bool dragging)
       !isItemEntity(result.hitEntity)) {
     result.hoverWorldEntity = result.hitEntity;
   }
+}
+
+}  // namespace
+
+const PickResult& pick() { return state.result; }
+
+void resetPick() { state = PickState{}; }
+
+void pickAlongRay(Vec4 from, Vec4 direction, EntityHandle ignore, bool dragging) {
+  pickAlong(from, direction, ignore, dragging, ItemSearch::nearTheRay);
+}
+
+void pickAlongRayAskingEveryItem(Vec4 from, Vec4 direction, EntityHandle ignore, bool dragging) {
+  pickAlong(from, direction, ignore, dragging, ItemSearch::everyItem);
 }
 
 void pickAtCrosshair(EntityHandle ignore, bool dragging) {

@@ -28,7 +28,13 @@ void resetPick();
 void pickAtCrosshair(EntityHandle ignore, bool dragging = false);
 
 // The same pick along the ray from `from` in the unit direction `direction`; pickAtCrosshair is
-// this ray from the camera's view.
+// this ray from the camera's view. Frozen items are taken to stand where the editor put them, so
+// those far from the ray cost no call to the game.
 void pickAlongRay(Vec4 from, Vec4 direction, EntityHandle ignore, bool dragging = false);
+
+// pickAlongRay asking the game about every item within reach, each box tested in full: the
+// result pickAlongRay must always give, kept to hold it to that.
+void pickAlongRayAskingEveryItem(Vec4 from, Vec4 direction, EntityHandle ignore,
+                                 bool dragging = false);
 
 }  // namespace qor

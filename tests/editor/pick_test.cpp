@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "../bridge/bridge_fixture.h"
+#include "bridge/entity.h"
 #include "document/map_document.h"
 #include "world/geometry.h"
 
@@ -261,20 +265,131 @@ TEST_F(Pick, WorldEntityIsNeitherThePlayerNorAnItemsEntity) {
   }
 }
 
-// The cost the pick may have: one ray test (and the player's ped), and per item in range one
-// existence test, one position and at most three offsets; each model measured once.
-TEST_F(Pick, NativeCallsPerFrameAreTheRayAndAtMostFivePerItem) {
-  for (int i = 0; i < 20; ++i) placeProp(model::crate, Vec4{static_cast<float>(i) * 3.0f, 30, 0, 0}, 0, false);
-  placeProp(model::crate, Vec4{0, 500, 0, 0}, 0, false);  // out of range: no box test
+// The cost the pick may have: one ray test (and the player's ped); a frozen item far from the
+// ray costs no call at all; one near it its existence and position, and the three offsets only
+// when the ray meets the sphere around its box; an unfrozen one is always asked where it is.
+TEST_F(Pick, NativeCallsAreTheRayAndTheItemsNearIt) {
+  for (int i = 0; i < 20; ++i) {
+    placeProp(model::crate, Vec4{static_cast<float>(i) * 3.0f, 30, 0, 0}, 0, false);
+  }
+  placeProp(model::crate, Vec4{0, 500, 0, 0}, 0, false);  // out of range: not asked
+  placeProp(model::crate, Vec4{40, 30, 0, 0}, 0, false);
+  findItem(mapDocument().items.back().id)->frozen = 0;  // far from the ray, but asked
+  placeProp(model::crate, Vec4{1.6f, 10, 0, 0}, 0, false);  // near: asked, its sphere missed
   pickAlongRay(Vec4{0, 0, 0.5f, 0}, ahead, EntityHandle{});
   const std::uint64_t total = sim::host().nativeCallsTotal();
+  const std::uint64_t exists = calls(NativeHash::entityExists);
+  const std::uint64_t positions = calls(NativeHash::entityPosition);
   const std::uint64_t offsets = calls(NativeHash::offsetToWorld);
   pickAlongRay(Vec4{0, 0, 0.5f, 0}, ahead, EntityHandle{});
-  EXPECT_EQ(calls(NativeHash::entityExists), 2 * 21u);
-  EXPECT_EQ(calls(NativeHash::entityPosition), 2 * 21u);
-  EXPECT_LE(calls(NativeHash::offsetToWorld) - offsets, 3 * 20u);
-  EXPECT_LE(sim::host().nativeCallsTotal() - total, 3 + 21u * 2 + 20u * 3);
+  EXPECT_EQ(pick().hoverItemId, mapDocument().items.front().id);
+  EXPECT_EQ(calls(NativeHash::entityExists) - exists, 3u);
+  EXPECT_EQ(calls(NativeHash::entityPosition) - positions, 3u);
+  EXPECT_EQ(calls(NativeHash::offsetToWorld) - offsets, 3u);
+  EXPECT_EQ(sim::host().nativeCallsTotal() - total, 3 + 3u * 2 + 3u);
   EXPECT_EQ(calls(NativeHash::modelDimensions), 1u);
+}
+
+// The game may move an unfrozen item away from where the editor put it: it is picked where it
+// stands, and not where it was put.
+TEST_F(Pick, UnfrozenItemIsPickedWhereTheGameMovedIt) {
+  std::uint32_t id = placeProp(model::crate, Vec4{30, 10, 0, 0}, 0, false);
+  findItem(id)->frozen = 0;
+  world().setPosition(*world().find(findItem(id)->entity), Vec4{0, 10, 0, 0});
+  pickAlongRay(Vec4{0, 0, 0.5f, 0}, ahead, EntityHandle{});
+  EXPECT_EQ(pick().hoverItemId, id);
+  pickAlongRay(Vec4{30, 0, 0.5f, 0}, ahead, EntityHandle{});
+  EXPECT_EQ(pick().hoverItemId, 0u);
+}
+
+// The pick that spares calls must pick exactly what asking about every item picks. Random rays
+// over turned and tilted boxes, long and default ones, unfrozen items the game moved, behind
+// walls, through ignored and dragged items; half of them aimed at box corners, where a sphere
+// that is too small or a position trusted too far would first lose an item.
+TEST_F(Pick, SparingPickAgreesWithAskingEveryItem) {
+  std::mt19937 random(20261221);
+  auto uniform = [&](double low, double high) {
+    return static_cast<float>(std::uniform_real_distribution<double>(low, high)(random));
+  };
+  auto index = [&](std::size_t size) {
+    return std::uniform_int_distribution<std::size_t>(0, size - 1)(random);
+  };
+  struct Kind {
+    std::string_view name;
+    EntityType type;
+  };
+  const Kind kinds[] = {{model::crate, EntityType::object},
+                        {model::longWall, EntityType::object},
+                        {model::boxNaN, EntityType::object},
+                        {model::bus, EntityType::vehicle},
+                        {model::hatch, EntityType::vehicle}};
+  world().geometry().addBuilding(Vec4{-30, 15, 0, 0}, Vec4{-10, 16, 8, 0});
+  world().geometry().addBuilding(Vec4{10, -20, 0, 0}, Vec4{12, 0, 6, 0});
+  for (int i = 0; i < 32; ++i) {
+    const Kind& kind = kinds[i % 5];
+    Vec4 at{uniform(-40, 40), uniform(-40, 40), uniform(0, 10), 0};
+    EntityHandle entity = spawn(kind.name, kind.type, at, 0, i % 2 == 0);
+    world().find(entity)->rotation = Vec4{uniform(-180, 180), uniform(-180, 180),
+                                          uniform(-180, 180), 0};
+    std::uint32_t id = place(entity, kind.name,
+                             kind.type == EntityType::object ? ItemKind::prop : ItemKind::vehicle);
+    if (i % 3 == 0) {
+      findItem(id)->frozen = 0;
+      world().setPosition(*world().find(entity),
+                          Vec4{at.x + uniform(-4, 4), at.y + uniform(-4, 4), at.z, 0});
+    }
+  }
+  for (int i = 0; i < 8; ++i) {
+    world().addGameEntity(EntityType::vehicle, key(model::hatch),
+                          Vec4{uniform(-40, 40), uniform(-40, 40), 0, 0},
+                          Vec4{0, 0, uniform(-180, 180), 0});
+  }
+  const std::vector<MapItem> items = mapDocument().items;
+  setSelection({items[1].id, items[7].id, items[20].id});
+
+  int hovered = 0, worldHovered = 0;
+  std::uint64_t spared = 0, everyItem = 0;
+  for (int ray = 0; ray < 20000; ++ray) {
+    Vec4 from{uniform(-50, 50), uniform(-50, 50), uniform(0.2, 15), 0};
+    Vec4 towards{uniform(-50, 50), uniform(-50, 50), uniform(-5, 15), 0};
+    if (ray % 2 == 0) {
+      const MapItem& item = items[index(items.size())];
+      Vec4 low, high;
+      if (!modelBounds(item.key, low, high)) {
+        low = Vec4{-0.5f, -0.5f, -0.5f, 0};
+        high = Vec4{0.5f, 0.5f, 0.5f, 0};
+      }
+      Vec4 corner{(random() & 1 ? high.x : low.x) + uniform(-0.06, 0.06),
+                  (random() & 1 ? high.y : low.y) + uniform(-0.06, 0.06),
+                  (random() & 1 ? high.z : low.z) + uniform(-0.06, 0.06), 0};
+      towards = world().offsetToWorld(*world().find(item.entity), corner);
+    }
+    Vec4 direction{towards.x - from.x, towards.y - from.y, towards.z - from.z, 0};
+    float size = std::hypot(direction.x, direction.y, direction.z);
+    if (size < 0.01f) continue;
+    direction = Vec4{direction.x / size, direction.y / size, direction.z / size, 0};
+    EntityHandle ignore = ray % 5 == 0 ? items[index(items.size())].entity : EntityHandle{};
+    bool dragging = ray % 4 == 0;
+
+    std::uint64_t before = sim::host().nativeCallsTotal();
+    pickAlongRay(from, direction, ignore, dragging);
+    const PickResult fast = pick();
+    std::uint64_t between = sim::host().nativeCallsTotal();
+    pickAlongRayAskingEveryItem(from, direction, ignore, dragging);
+    const PickResult& reference = pick();
+    spared += between - before;
+    everyItem += sim::host().nativeCallsTotal() - between;
+
+    ASSERT_EQ(fast.hoverItemId, reference.hoverItemId) << "ray " << ray;
+    ASSERT_EQ(fast.rayHit, reference.rayHit) << "ray " << ray;
+    ASSERT_TRUE(fast.hoverWorldEntity == reference.hoverWorldEntity) << "ray " << ray;
+    hovered += fast.hoverItemId != 0;
+    worldHovered += !fast.hoverWorldEntity.isZero();
+  }
+  // Enough rays find an item, and enough miss them all, for the agreement to mean something.
+  EXPECT_GT(hovered, 5000);
+  EXPECT_GT(worldHovered, 100);
+  EXPECT_LT(spared * 2, everyItem);
 }
 
 }  // namespace

@@ -121,6 +121,43 @@ TEST_F(RayTest, EntityBoxesTurnAndOnlyCollidableOnesStopTheRay) {
   EXPECT_EQ(cast(from, to).hit, 0);
 }
 
+// However a box is turned, the ray meets it at its far corners: a ray that only grazes a corner,
+// square to the line from the entity's origin, is as far from the origin as a hit can be, so a
+// shortcut that passes over boxes by their distance would lose it first.
+TEST_F(RayTest, TurnedBoxesAreHitAtTheirCorners) {
+  const Vec4 turns[] = {{0, 0, 30, 0}, {25, 0, -70, 0}, {-40, 15, 120, 0}};
+  const ModelInfo* crate = world().model(key(sampleModel::crate));
+  ASSERT_NE(crate, nullptr);
+  float x = 0;
+  for (Vec4 turn : turns) {
+    x += 40;  // each crate far from the others' rays
+    EntityHandle prop = world().addGameEntity(EntityType::object, key(sampleModel::crate),
+                                              Vec4{x, 40, 20, 0}, turn);
+    const Entity& entity = *world().find(prop);
+    for (int corner = 0; corner < 8; ++corner) {
+      SCOPED_TRACE("turn " + std::to_string(turn.z) + ", corner " + std::to_string(corner));
+      // Just inside the corner, so the ray enters the box.
+      Vec4 local{0.98f * (corner & 1 ? crate->max.x : crate->min.x),
+                 0.98f * (corner & 2 ? crate->max.y : crate->min.y),
+                 0.01f + 0.98f * (corner & 4 ? crate->max.z : crate->min.z), 0};
+      Vec4 at = world().offsetToWorld(entity, local);
+      double rx = at.x - entity.position.x, ry = at.y - entity.position.y;
+      double rz = at.z - entity.position.z;
+      // Square to the radius: its cross product with a direction not along it.
+      double ux = ry * 1 - rz * 0.3, uy = rz * 0.2 - rx * 1, uz = rx * 0.3 - ry * 0.2;
+      double size = std::sqrt(ux * ux + uy * uy + uz * uz);
+      ux /= size, uy /= size, uz /= size;
+      auto along = [&](double t) {
+        return Vec4{static_cast<float>(at.x + t * ux), static_cast<float>(at.y + t * uy),
+                    static_cast<float>(at.z + t * uz), 0};
+      };
+      Result r = cast(along(-10), along(10));
+      ASSERT_EQ(r.hit, 1);
+      EXPECT_TRUE(r.entity == prop);
+    }
+  }
+}
+
 // Models whose boxes are broken have no box to hit, rather than one that fills the world.
 TEST_F(RayTest, BrokenBoxesAreNeverHit) {
   world().addGameEntity(EntityType::object, key(sampleModel::boxInfinite), Vec4{0, 50, 0, 0});
