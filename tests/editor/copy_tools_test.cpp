@@ -198,17 +198,20 @@ TEST_F(CopyTools, GridFillsTheRowsAndColumnsButTheSourcesCell) {
 // One Ctrl+Z takes the whole line away, copies made and copies still waiting alike.
 TEST_F(CopyTools, OneUndoRemovesTheWholeLine) {
   std::uint32_t from = source(fence, Vec4{0, 0, 0, 0});
+  // More copies than creations start in a frame, so some are made while others still wait.
+  CopyToolParams p = params();
+  p.lineCopies = 60;
+  setCopyToolParams(p);
   makeLine();
   ASSERT_EQ(undoSteps().size(), 1u);
   EXPECT_EQ(undoSteps().back().kind, UndoKind::added);
-  EXPECT_EQ(undoSteps().back().items.size(), 5u);
+  EXPECT_EQ(undoSteps().back().items.size(), 60u);
   EXPECT_TRUE(mapDocument().dirty);
-  // Some copies made, the others still waiting for their jobs.
   for (int i = 0; i < 100 && mapDocument().items.size() < 3; ++i) host().runFrame();
   ASSERT_GE(mapDocument().items.size(), 3u);
-  ASSERT_LT(mapDocument().items.size(), 6u);
+  ASSERT_LT(mapDocument().items.size(), 61u);
   undo();
-  EXPECT_EQ(lastNotice(), "QOR Map Editor: undo: removed 5");
+  EXPECT_EQ(lastNotice(), "QOR Map Editor: undo: removed 60");
   runJobs();
   ASSERT_EQ(mapDocument().items.size(), 1u);
   EXPECT_EQ(mapDocument().items[0].id, from);
