@@ -32,9 +32,11 @@ class EntityCreation {
   struct Step {
     bool done = false;
     std::uint32_t waitMs = 0;  // while not done: how long to wait before the next step
+    bool startedTask = false;
   };
-  // Runs until the creation waits or ends.
-  Step step();
+  // Runs until the creation waits or ends. Without `mayStartTask` it waits a frame instead of
+  // starting the game's task.
+  Step step(bool mayStartTask = true);
   bool made() const { return made_; }
   EntityHandle entity() const { return out_; }
 
@@ -55,7 +57,7 @@ class EntityCreation {
   bool made_ = false;
 };
 
-EntityCreation::Step EntityCreation::step() {
+EntityCreation::Step EntityCreation::step(bool mayStartTask) {
   for (;;) {
     switch (phase_) {
       case Phase::request:
@@ -83,13 +85,17 @@ EntityCreation::Step EntityCreation::step() {
         }
         break;
       case Phase::task:
+        if (!mayStartTask) return Step{false, 0};
         heading_ = kind_ == ItemKind::prop ? 0.0f : headingDegrees_ * degreeFactor;
         if (taskStart(kind_, key_, position_, heading_, wait_, error_)) {
           phase_ = Phase::poll;
-          break;
+          TaskPoll poll = taskPoll(wait_, out_, error_);
+          if (poll == TaskPoll::running) return Step{false, 0, true};
+          finish(poll == TaskPoll::made);
+          return Step{true, 0, true};
         }
         finish(false);
-        return Step{true, 0};
+        return Step{true, 0, true};
       case Phase::poll: {
         TaskPoll poll = taskPoll(wait_, out_, error_);
         if (poll == TaskPoll::running) return Step{false, 0};
@@ -134,11 +140,13 @@ void EntityCreation::finish(bool taskMade) {
   made_ = true;
 }
 
-// The pipeline's bounds: creations under way at once, and creations started in one frame. The
-// editor's own work in a frame grows with both (each start asks for the model and walks the task
-// path's reads; each task under way is looked at once a frame), so they also bound a frame's cost.
+// The pipeline's bounds: creations under way at once, creations started and game tasks started in
+// one frame. The editor's own work in a frame grows with them (a start asks for the model, a task
+// start walks the task path's reads, a task under way is looked at once a frame), so they also
+// bound a frame's cost.
 constexpr std::size_t underwayLimit = 64;
 constexpr std::size_t startsPerFrame = 16;
+constexpr std::size_t taskStartsPerFrame = 16;
 
 struct Underway {
   std::unique_ptr<CreationOrder> order;
@@ -169,6 +177,7 @@ struct CreationState {
   std::deque<std::unique_ptr<CreationOrder>> taken;
   std::list<Underway> underway;
   std::size_t unfinished = 0;
+  std::size_t taskStartsLeft = 0;  // in this frame
 };
 CreationState state;
 
@@ -183,7 +192,8 @@ void feedJobQueue() {
 }
 
 void stepCreation(Underway& u, double now) {
-  EntityCreation::Step step = u.creation->step();
+  EntityCreation::Step step = u.creation->step(state.taskStartsLeft > 0);
+  if (step.startedTask) --state.taskStartsLeft;
   if (step.done) {
     u.done = true;
     --state.unfinished;
@@ -226,6 +236,7 @@ void drivePipeline() {
   state.driving = true;
   for (;;) {
     double now = clockSeconds();
+    state.taskStartsLeft = taskStartsPerFrame;
     for (Underway& u : state.underway) {
       if (!u.done && u.wakeAt <= now) stepCreation(u, now);
     }
