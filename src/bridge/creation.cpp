@@ -370,7 +370,62 @@ class EntityOrder final : public CreationOrder {
   std::string model_;
 };
 
+// The order of a copy put into the map without an entity: makes its entity as the map holds the
+// copy when its turn comes; a copy whose entity can't be made leaves the map.
+class CopyOrder final : public CreationOrder {
+ public:
+  explicit CopyOrder(const MapItem& copy)
+      : id_(copy.id), generation_(mapDocument().generation), model_(copy.model) {}
+
+  bool start(CreationSpec& spec) override {
+    const MapItem* waiting = stale() ? nullptr : findItem(id_);
+    if (!waiting || !waiting->entity.isZero()) {  // cleared, deleted or undone meanwhile
+      --state.pending;
+      return false;
+    }
+    spec = CreationSpec{waiting->kind, waiting->key, waiting->position, waiting->rotation.z};
+    return true;
+  }
+
+  void finish(bool created, EntityHandle made) override {
+    --state.pending;
+    if (stale()) {  // cleared while the entity was being made
+      if (created) deleteEntity(made);
+      return;
+    }
+    MapItem* item = findItem(id_);
+    if (!created) {
+      notify("couldn't create %s", model_.c_str());
+      if (item && item->entity.isZero()) takeItem(id_);
+      return;
+    }
+    if (!item || !item->entity.isZero()) {
+      deleteEntity(made);
+      return;
+    }
+    item->entity = made;
+    applyItem(*item);  // where the user has put it meanwhile
+  }
+
+ private:
+  bool stale() const { return mapDocument().generation != generation_; }
+
+  std::uint32_t id_;
+  std::uint32_t generation_;
+  std::string model_;
+};
+
 }  // namespace
+
+void queueCopy(const MapItem& copy) {
+  MapItem waiting = copy;
+  waiting.entity = EntityHandle{};
+  addItem(waiting);
+  ++state.pending;
+  if (queueCreation("create", std::make_unique<CopyOrder>(waiting))) return;
+  --state.pending;  // refused: the copy is dropped, as one that can't be made
+  takeItem(waiting.id);
+}
 
 bool createEntity(ItemKind kind, ModelKey key, Vec4 position, float headingDegrees,
                   EntityHandle& out) {

@@ -28,6 +28,12 @@ enum class CreateFailure { drop, keep };
 // it (see queueCreation).
 bool queueCreate(const MapItem& item, CreateFailure onFailure = CreateFailure::drop);
 
+// Puts a copy the editor made (copy tools, Duplicate In Place) into the map at once, without an
+// entity, and queues a "create" job that makes its entity, so whatever writes the map meanwhile
+// writes the copy. A copy whose entity can't be made leaves the map again ("couldn't create %s");
+// one removed meanwhile gets none.
+void queueCopy(const MapItem& copy);
+
 // Queues one "create" job per id, in the order given, for items already in the map without an
 // entity (a loaded map's items, in file order). Each makes the entity of its item as the map holds
 // it when the job runs, so what the user changed meanwhile is kept; an item that went meanwhile
