@@ -46,9 +46,9 @@ constexpr float adoptedHideRadius = 0.3f;
 bool exists(EntityHandle entity) { return !entity.isZero() && natives::entityExists(entity); }
 
 // The selected items in the map, in selection order, those still waiting for their entity
-// included (their entity is made where they are by then). Filled into a buffer that keeps its room, so a burst of moves allocates nothing
-// after its first frame; valid until the next call, which finds the same items while the
-// selection stays as it is.
+// included (it is made where they are by then). Filled into a buffer that keeps its room, so a
+// burst of moves allocates nothing after its first frame; valid until the next call, which finds
+// the same items while the selection stays as it is.
 const std::vector<MapItem*>& selectedItems() {
   std::vector<MapItem*>& found = state.selectedBuffer;
   found.clear();
