@@ -3,7 +3,8 @@
 // world, and the editor's own time in each frame of the load (both script fibers, less the time
 // the simulated world spends answering the editor's natives), as its largest and median value.
 //
-//   build/linux/bin/qor_load_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   build/linux/bin/qor_load_bench
+// with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
 
 #include <benchmark/benchmark.h>
 

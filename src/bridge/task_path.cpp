@@ -231,7 +231,8 @@ TaskPoll taskPoll(TaskWait& wait, EntityHandle& out, std::string& error) {
   readAt(record + taskRefusal, refusal);
   readAt(record + taskEntity, made.lo);
   readAt(record + taskEntity + 8, made.hi);
-  os::callFunction(state.imageStart + releaseFunction, reinterpret_cast<Address>(wait.pinRecord), 0);
+  Address pinRecord = reinterpret_cast<Address>(wait.pinRecord);
+  os::callFunction(state.imageStart + releaseFunction, pinRecord, 0);
   if (refusal != 0) {
     error = "the game refused it";
     return TaskPoll::failed;

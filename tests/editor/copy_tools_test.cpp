@@ -303,9 +303,7 @@ TEST_F(CopyTools, CopiesAreInTheMapAtOnceAndThoseThatCantBeMadeLeaveIt) {
   ASSERT_EQ(mapDocument().items.size(), 6u);
   const std::string text = writeMapXml();
   std::size_t written = 0;
-  for (std::size_t at = text.find("<Item"); at != std::string::npos; at = text.find("<Item", at + 1)) {
-    ++written;
-  }
+  for (std::size_t at = 0; (at = text.find("<Item ", at)) != std::string::npos; ++at) ++written;
   EXPECT_EQ(written, 6u);
   runJobs();
   for (const MapItem& item : mapDocument().items) EXPECT_TRUE(world().exists(item.entity));
