@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,9 @@ void MapLoad(benchmark::State& state) {
   namespace fs = std::filesystem;
   int items = static_cast<int>(state.range(0));
   int taskFrames = static_cast<int>(state.range(1));
-  fs::path root = fs::temp_directory_path() / "qor-load-bench";
+  // A folder of this run's own: two runs at once must not load each other's maps.
+  std::string folder = "qor-load-bench-" + std::to_string(std::random_device{}());
+  fs::path root = fs::temp_directory_path() / folder;
   fs::path previous = fs::current_path();
   double frames = 0, maxUs = 0, medianUs = 0, runs = 0;
   for (auto _ : state) {
@@ -138,17 +141,20 @@ void MapLoad(benchmark::State& state) {
       medianUs += t[t.size() / 2] * 1e6;
     }
     ++runs;
-    if (!loaded() || qor::mapDocument().items.size() != static_cast<std::size_t>(items)) {
-      state.SkipWithError("the map did not load whole");
-    }
+    bool whole = loaded() && qor::mapDocument().items.size() == static_cast<std::size_t>(items);
     if (qor::editorOpen()) bench::press(0x70);
     keyboardHandlerUnregister(qor::onKeyboardMessage);
     scriptUnregister(&loadModule);
     qor::stopRawMouse();
     fs::current_path(previous);
     fs::remove_all(root);
+    if (!whole) {
+      state.SkipWithError("the map did not load whole");
+      break;
+    }
     state.ResumeTiming();
   }
+  if (runs == 0) return;
   state.counters["frames_to_load"] = frames / runs;
   state.counters["editor_us_per_frame_max"] = maxUs / runs;
   state.counters["editor_us_per_frame_median"] = medianUs / runs;
