@@ -2,6 +2,9 @@
 // Slow work (model loads, task waits, map loads) runs as jobs on the job script, one at a time, in
 // the order queued. A job may wait with scriptWait; the frames go on meanwhile, so a job re-checks
 // what it depends on after each wait.
+// A running job may take the jobs of its own group waiting right behind it and do their work
+// together with its own (entity creations do, to keep many under way at once); a job of another
+// group, or of none, is never overtaken.
 
 #include <cstddef>
 #include <optional>
