@@ -1,6 +1,7 @@
 #include "app/autoload.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/map_io.h"
 #include "base/log.h"
@@ -26,20 +27,35 @@ std::u16string autoloadCopyPath() {
   return autoloadFolder() + toUtf16(mapDocument().mapName) + u".xml";
 }
 
-void runAutoloadJob(MapItem& item, std::uint32_t generation) {
-  auto unloaded = [generation] { return state.loaded.generation != generation; };
-  if (unloaded()) return;
-  EntityHandle made;
-  // A failure reaches the log only, through the creation itself.
-  if (!createEntity(item.kind, item.key, item.position, item.rotation.z, made)) return;
-  if (unloaded()) {  // unloaded while the entity was being made
-    deleteEntity(made);
-    return;
+// The creation of one autoloaded item, which gets no id and never enters the map.
+class AutoloadOrder final : public CreationOrder {
+ public:
+  explicit AutoloadOrder(const MapItem& item) : item_(item), generation_(state.loaded.generation) {}
+
+  bool start(CreationSpec& spec) override {
+    if (unloaded()) return false;
+    spec = CreationSpec{item_.kind, item_.key, item_.position, item_.rotation.z};
+    return true;
   }
-  item.entity = made;
-  applyItem(item);
-  state.loaded.entities.push_back(made);
-}
+
+  // A failure reaches the log only, through the creation itself.
+  void finish(bool made, EntityHandle entity) override {
+    if (!made) return;
+    if (unloaded()) {  // unloaded while the entity was being made
+      deleteEntity(entity);
+      return;
+    }
+    item_.entity = entity;
+    applyItem(item_);
+    state.loaded.entities.push_back(entity);
+  }
+
+ private:
+  bool unloaded() const { return state.loaded.generation != generation_; }
+
+  MapItem item_;
+  std::uint32_t generation_;
+};
 
 }  // namespace
 
@@ -53,9 +69,7 @@ void autoloadMaps() {
     if (!readMapFile(autoloadFolder() + toUtf16(name), contents)) continue;
     state.loaded.names.push_back(name);
     for (const MapItem& item : contents.items) {
-      queueCreationJob("autoload", [copy = item, generation = state.loaded.generation]() mutable {
-        runAutoloadJob(copy, generation);
-      });
+      queueCreation("autoload", std::make_unique<AutoloadOrder>(item));
     }
     for (const HiddenObject& hide : contents.hides) {
       natives::hideWorldModel(hide.position, hide.radius, hide.key);

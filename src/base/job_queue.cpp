@@ -20,13 +20,20 @@ JobQueueState state;
 
 }  // namespace
 
-bool queueJob(const char* name, Action action) {
+bool queueJob(const char* name, Action action, const void* group) {
   if (state.waiting.size() >= jobQueueLimit) {
     notify("Too much queued, wait a moment");
     return false;
   }
-  state.waiting.push_back(Job{name ? name : "job", std::move(action)});
+  state.waiting.push_back(Job{name ? name : "job", std::move(action), group});
   return true;
+}
+
+std::optional<Job> takeWaitingJob(const void* group) {
+  if (!group || state.waiting.empty() || state.waiting.front().group != group) return std::nullopt;
+  Job job = std::move(state.waiting.front());
+  state.waiting.pop_front();
+  return job;
 }
 
 std::size_t jobsWaiting() { return state.waiting.size(); }

@@ -2,8 +2,12 @@
 // Slow work (model loads, task waits, map loads) runs as jobs on the job script, one at a time, in
 // the order queued. A job may wait with scriptWait; the frames go on meanwhile, so a job re-checks
 // what it depends on after each wait.
+// A running job may take the jobs of its own group waiting right behind it and do their work
+// together with its own (entity creations do, to keep many under way at once); a job of another
+// group, or of none, is never overtaken.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "base/action.h"
@@ -13,13 +17,21 @@ namespace qor {
 struct Job {
   std::string name;  // "create", "preview", "autoload"; "job" when the caller gives none
   Action action;
+  // Jobs of one group (non-null) can be run together by a running job of that group; see
+  // takeWaitingJob.
+  const void* group = nullptr;
 };
 
 inline constexpr std::size_t jobQueueLimit = 4096;
 
 // Appends the job and returns true; with 4096 jobs waiting it shows "Too much queued, wait a
 // moment", destroys the action unrun and returns false. Never runs the job itself.
-bool queueJob(const char* name, Action action);
+bool queueJob(const char* name, Action action, const void* group = nullptr);
+
+// For a running job that does the work of many jobs at once: takes the first waiting job out of
+// the queue when it belongs to `group` (non-null), none otherwise. So it never runs a job ahead of
+// one queued before it.
+std::optional<Job> takeWaitingJob(const void* group);
 
 // Jobs waiting, not counting the one being run.
 std::size_t jobsWaiting();

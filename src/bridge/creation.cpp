@@ -1,6 +1,8 @@
 #include "bridge/creation.h"
 
 #include <deque>
+#include <list>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -13,6 +15,145 @@
 
 namespace qor {
 namespace {
+
+constexpr std::uint32_t modelWaitStep = 50;
+constexpr std::uint32_t modelWaitLimit = 4000;
+
+// createEntity cut at its waits, so that many creations can be under way at once on the job
+// script. Each goes through the same calls, waits and texts as one made alone. Stays where it is
+// once started: the game holds the address of its task's pin record.
+class EntityCreation {
+ public:
+  EntityCreation(ItemKind kind, ModelKey key, Vec4 position, float headingDegrees)
+      : kind_(kind), key_(key), position_(position), headingDegrees_(headingDegrees) {}
+  EntityCreation(const EntityCreation&) = delete;
+  EntityCreation& operator=(const EntityCreation&) = delete;
+
+  struct Step {
+    bool done = false;
+    std::uint32_t waitMs = 0;  // while not done: how long to wait before the next step
+    bool startedTask = false;
+  };
+  // Runs until the creation waits or ends. Without `mayStartTask` it waits a frame instead of
+  // starting the game's task.
+  Step step(bool mayStartTask = true);
+  bool made() const { return made_; }
+  EntityHandle entity() const { return out_; }
+
+ private:
+  enum class Phase { request, check, waited, task, poll, done };
+  void finish(bool taskMade);
+
+  ItemKind kind_;
+  ModelKey key_;
+  Vec4 position_;
+  float headingDegrees_;
+  float heading_ = 0;  // radians, for the task and the host
+  Phase phase_ = Phase::request;
+  std::uint32_t waited_ = 0;
+  TaskWait wait_;
+  std::string error_;
+  EntityHandle out_;
+  bool made_ = false;
+};
+
+EntityCreation::Step EntityCreation::step(bool mayStartTask) {
+  for (;;) {
+    switch (phase_) {
+      case Phase::request:
+        if (key_ == 0) {
+          phase_ = Phase::task;
+          break;
+        }
+        natives::requestModel(key_);
+        phase_ = Phase::check;
+        break;
+      case Phase::check:
+        if (natives::modelLoaded(key_)) {
+          phase_ = Phase::task;
+          break;
+        }
+        phase_ = Phase::waited;
+        return Step{false, modelWaitStep};
+      case Phase::waited:
+        waited_ += modelWaitStep;
+        natives::requestModel(key_);
+        phase_ = Phase::check;
+        if (waited_ >= modelWaitLimit) {
+          natives::modelLoaded(key_);  // one last look; creation is tried either way
+          phase_ = Phase::task;
+        }
+        break;
+      case Phase::task:
+        if (!mayStartTask) return Step{false, 0};
+        heading_ = kind_ == ItemKind::prop ? 0.0f : headingDegrees_ * degreeFactor;
+        if (taskStart(kind_, key_, position_, heading_, wait_, error_)) {
+          phase_ = Phase::poll;
+          TaskPoll poll = taskPoll(wait_, out_, error_);
+          if (poll == TaskPoll::running) return Step{false, 0, true};
+          finish(poll == TaskPoll::made);
+          return Step{true, 0, true};
+        }
+        finish(false);
+        return Step{true, 0, true};
+      case Phase::poll: {
+        TaskPoll poll = taskPoll(wait_, out_, error_);
+        if (poll == TaskPoll::running) return Step{false, 0};
+        finish(poll == TaskPoll::made);
+        return Step{true, 0};
+      }
+      case Phase::done:
+        return Step{true, 0};
+    }
+  }
+}
+
+void EntityCreation::finish(bool taskMade) {
+  phase_ = Phase::done;
+  bool made = taskMade;
+  if (!made) {
+    out_ = EntityHandle{};
+    switch (kind_) {
+      case ItemKind::prop:
+        made = spawnObject(key_, &position_, &out_) != 0;
+        break;
+      case ItemKind::vehicle:
+        made = spawnVehicle(key_, &position_, heading_, &out_) != 0;
+        break;
+      case ItemKind::ped:
+        made = spawnPed(key_, &position_, heading_, &out_) != 0;
+        break;
+    }
+  }
+  if (!made || out_.isZero() || !natives::entityExists(out_)) {
+    log("create %s 0x%016llX failed: %s", kindWord(kind_), static_cast<unsigned long long>(key_),
+        error_.empty() ? "no entity" : error_.c_str());
+    return;
+  }
+  natives::keepEntity(out_);
+  natives::setEntityVisible(out_, true);
+  if (kind_ == ItemKind::ped) {
+    natives::pedSettingA(out_);
+    natives::pedSettingB(out_);
+  }
+  probeRotationUnits(out_);
+  made_ = true;
+}
+
+// The pipeline's bounds: creations under way at once, creations started and game tasks started in
+// one frame. The editor's own work in a frame grows with them (a start asks for the model, a task
+// start walks the task path's reads, a task under way is looked at once a frame), so they also
+// bound a frame's cost.
+constexpr std::size_t underwayLimit = 64;
+constexpr std::size_t startsPerFrame = 16;
+constexpr std::size_t taskStartsPerFrame = 16;
+
+struct Underway {
+  std::unique_ptr<CreationOrder> order;
+  std::unique_ptr<EntityCreation> creation;
+  double wakeAt = 0;  // clockSeconds time of its next step
+  bool done = false;
+};
 
 // From load to unload.
 struct CreationState {
@@ -29,69 +170,149 @@ struct CreationState {
   std::size_t batchSize = 0;
   std::size_t batchLeft = 0;
   std::size_t batchFailed = 0;
+  // The pipeline, run by the creation job that found it idle: the orders of creation jobs it took
+  // and has not started yet, and the creations under way or done and not yet told, in the order
+  // they started.
+  bool driving = false;
+  std::deque<std::unique_ptr<CreationOrder>> taken;
+  std::list<Underway> underway;
+  std::size_t unfinished = 0;
+  std::size_t taskStartsLeft = 0;  // in this frame
 };
 CreationState state;
+
+const void* creationGroup() { return &state; }
 
 void feedJobQueue() {
   while (!state.overflow.empty() && jobsWaiting() < jobQueueLimit) {
     Job job = std::move(state.overflow.front());
     state.overflow.pop_front();
-    queueJob(job.name.c_str(), std::move(job.action));
+    queueJob(job.name.c_str(), std::move(job.action), creationGroup());
   }
 }
 
-constexpr std::uint32_t modelWaitStep = 50;
-constexpr std::uint32_t modelWaitLimit = 4000;
+void stepCreation(Underway& u, double now) {
+  EntityCreation::Step step = u.creation->step(state.taskStartsLeft > 0);
+  if (step.startedTask) --state.taskStartsLeft;
+  if (step.done) {
+    u.done = true;
+    --state.unfinished;
+  } else {
+    u.wakeAt = now + step.waitMs / 1000.0;
+  }
+}
 
-void loadModel(ModelKey key) {
-  natives::requestModel(key);
-  std::uint32_t waited = 0;
-  while (!natives::modelLoaded(key)) {
-    scriptWait(modelWaitStep);
-    waited += modelWaitStep;
-    natives::requestModel(key);
-    if (waited >= modelWaitLimit) {
-      natives::modelLoaded(key);  // one last look; creation is tried either way
+void startCreation(std::unique_ptr<CreationOrder> order, double now) {
+  CreationSpec spec;
+  if (!order->start(spec)) return;
+  Underway& u = state.underway.emplace_back();
+  u.order = std::move(order);
+  u.creation =
+      std::make_unique<EntityCreation>(spec.kind, spec.key, spec.position, spec.headingDegrees);
+  ++state.unfinished;
+  stepCreation(u, now);
+}
+
+// Tells each creation that is done its outcome, in the order they started for those that add to
+// the map, so they are added in the order queued whatever order their entities come in.
+void tellFinished() {
+  bool earlierAddsWaiting = false;
+  for (auto it = state.underway.begin(); it != state.underway.end();) {
+    bool adds = it->order->addsToMap();
+    if (!it->done || (adds && earlierAddsWaiting)) {
+      earlierAddsWaiting = earlierAddsWaiting || adds;
+      ++it;
+      continue;
+    }
+    Underway finished = std::move(*it);
+    it = state.underway.erase(it);
+    finished.order->finish(finished.creation->made(), finished.creation->entity());
+  }
+}
+
+// Runs the creations of this job and of the creation jobs right behind it in the queue, many under
+// way at once, until none is left. A job queued before any of them is never overtaken.
+void drivePipeline() {
+  state.driving = true;
+  for (;;) {
+    double now = clockSeconds();
+    state.taskStartsLeft = taskStartsPerFrame;
+    for (Underway& u : state.underway) {
+      if (!u.done && u.wakeAt <= now) stepCreation(u, now);
+    }
+    std::size_t started = 0;
+    while (started < startsPerFrame && state.unfinished < underwayLimit) {
+      if (state.taken.empty()) {
+        std::optional<Job> next = takeWaitingJob(creationGroup());
+        if (!next) break;
+        next->action();  // hands its order over
+        continue;
+      }
+      std::unique_ptr<CreationOrder> order = std::move(state.taken.front());
+      state.taken.pop_front();
+      startCreation(std::move(order), now);
+      ++started;
+    }
+    tellFinished();
+    if (state.underway.empty() && state.taken.empty() && started < startsPerFrame) break;
+    scriptWait(0);
+  }
+  state.driving = false;
+}
+
+// The order of a queueCreate job: the item as it was when queued.
+class CreateOrder final : public CreationOrder {
+ public:
+  CreateOrder(const MapItem& item, CreateFailure onFailure)
+      : item_(item), generation_(mapDocument().generation), onFailure_(onFailure) {}
+
+  bool start(CreationSpec& spec) override {
+    if (stale()) {  // its map was cleared while it waited in the queue
+      --state.pending;
+      takeCancelled(item_.id);
+      return false;
+    }
+    spec = CreationSpec{item_.kind, item_.key, item_.position, item_.rotation.z};
+    return true;
+  }
+
+  void finish(bool created, EntityHandle made) override {
+    --state.pending;
+    if (stale()) {  // cleared while the entity was being made
+      takeCancelled(item_.id);
+      if (created) deleteEntity(made);
       return;
     }
-  }
-}
-
-void runCreateJob(MapItem& item, std::uint32_t generation, CreateFailure onFailure) {
-  auto stale = [generation] { return mapDocument().generation != generation; };
-  if (stale()) {  // its map was cleared while it waited in the queue
-    --state.pending;
-    takeCancelled(item.id);
-    return;
-  }
-  EntityHandle made;
-  bool created = createEntity(item.kind, item.key, item.position, item.rotation.z, made);
-  --state.pending;
-  if (stale()) {  // cleared while the entity was being made
-    takeCancelled(item.id);
-    if (created) deleteEntity(made);
-    return;
-  }
-  if (!created) {
-    notify("couldn't create %s", item.model.c_str());
-    if (onFailure == CreateFailure::keep && !takeCancelled(item.id) && !findItem(item.id)) {
-      item.entity = EntityHandle{};
-      addItem(item);
+    if (!created) {
+      notify("couldn't create %s", item_.model.c_str());
+      if (onFailure_ == CreateFailure::keep && !takeCancelled(item_.id) && !findItem(item_.id)) {
+        item_.entity = EntityHandle{};
+        addItem(item_);
+      }
+      return;
     }
-    return;
+    if (takeCancelled(item_.id)) {
+      deleteEntity(made);
+      return;
+    }
+    item_.entity = made;
+    applyItem(item_);
+    if (MapItem* existing = findItem(item_.id)) {
+      *existing = item_;
+    } else {
+      addItem(item_);
+    }
   }
-  if (takeCancelled(item.id)) {
-    deleteEntity(made);
-    return;
-  }
-  item.entity = made;
-  applyItem(item);
-  if (MapItem* existing = findItem(item.id)) {
-    *existing = item;
-  } else {
-    addItem(item);
-  }
-}
+
+  bool addsToMap() const override { return true; }
+
+ private:
+  bool stale() const { return mapDocument().generation != generation_; }
+
+  MapItem item_;
+  std::uint32_t generation_;
+  CreateFailure onFailure_;
+};
 
 void endBatchJob(std::uint32_t batch, bool failed) {
   if (batch != state.batch || state.batchLeft == 0) return;
@@ -101,99 +322,148 @@ void endBatchJob(std::uint32_t batch, bool failed) {
          state.batchFailed, state.batchSize, mapDocument().mapName.c_str());
 }
 
-// Makes the entity of an item that waits in the map without one.
-void runEntityJob(std::uint32_t id, std::uint32_t generation, std::uint32_t batch) {
-  auto stale = [generation] { return mapDocument().generation != generation; };
-  const MapItem* waiting = stale() ? nullptr : findItem(id);
-  if (!waiting || !waiting->entity.isZero()) {  // cleared, deleted, or made by another job
+// The order of a queueEntities job: the entity of an item that waits in the map without one.
+class EntityOrder final : public CreationOrder {
+ public:
+  EntityOrder(std::uint32_t id, std::uint32_t batch)
+      : id_(id), generation_(mapDocument().generation), batch_(batch) {}
+
+  bool start(CreationSpec& spec) override {
+    const MapItem* waiting = stale() ? nullptr : findItem(id_);
+    if (!waiting || !waiting->entity.isZero()) {  // cleared, deleted, or made by another job
+      --state.pending;
+      if (!stale()) endBatchJob(batch_, false);
+      return false;
+    }
+    model_ = waiting->model;
+    spec = CreationSpec{waiting->kind, waiting->key, waiting->position, waiting->rotation.z};
+    return true;
+  }
+
+  void finish(bool created, EntityHandle made) override {
     --state.pending;
-    if (!stale()) endBatchJob(batch, false);
-    return;
+    if (stale()) {  // cleared while the entity was being made
+      if (created) deleteEntity(made);
+      return;
+    }
+    MapItem* item = findItem(id_);
+    if (!created) {
+      notify("couldn't create %s", model_.c_str());
+      endBatchJob(batch_, item != nullptr);
+      return;
+    }
+    if (!item || !item->entity.isZero()) {
+      deleteEntity(made);
+    } else {
+      item->entity = made;
+      applyItem(*item);  // where the user has put it meanwhile
+    }
+    endBatchJob(batch_, false);
   }
-  MapItem wanted = *waiting;  // a copy: the map may change while the entity is made
-  EntityHandle made;
-  bool created = createEntity(wanted.kind, wanted.key, wanted.position, wanted.rotation.z, made);
-  --state.pending;
-  if (stale()) {  // cleared while the entity was being made
-    if (created) deleteEntity(made);
-    return;
+
+ private:
+  bool stale() const { return mapDocument().generation != generation_; }
+
+  std::uint32_t id_;
+  std::uint32_t generation_;
+  std::uint32_t batch_;
+  std::string model_;
+};
+
+// The order of a copy put into the map without an entity: makes its entity as the map holds the
+// copy when its turn comes; a copy whose entity can't be made leaves the map.
+class CopyOrder final : public CreationOrder {
+ public:
+  explicit CopyOrder(const MapItem& copy)
+      : id_(copy.id), generation_(mapDocument().generation), model_(copy.model) {}
+
+  bool start(CreationSpec& spec) override {
+    const MapItem* waiting = stale() ? nullptr : findItem(id_);
+    if (!waiting || !waiting->entity.isZero()) {  // cleared, deleted or undone meanwhile
+      --state.pending;
+      return false;
+    }
+    spec = CreationSpec{waiting->kind, waiting->key, waiting->position, waiting->rotation.z};
+    return true;
   }
-  MapItem* item = findItem(id);
-  if (!created) {
-    notify("couldn't create %s", wanted.model.c_str());
-    endBatchJob(batch, item != nullptr);
-    return;
-  }
-  if (!item || !item->entity.isZero()) {
-    deleteEntity(made);
-  } else {
+
+  void finish(bool created, EntityHandle made) override {
+    --state.pending;
+    if (stale()) {  // cleared while the entity was being made
+      if (created) deleteEntity(made);
+      return;
+    }
+    MapItem* item = findItem(id_);
+    if (!created) {
+      notify("couldn't create %s", model_.c_str());
+      if (item && item->entity.isZero()) takeItem(id_);
+      return;
+    }
+    if (!item || !item->entity.isZero()) {
+      deleteEntity(made);
+      return;
+    }
     item->entity = made;
     applyItem(*item);  // where the user has put it meanwhile
   }
-  endBatchJob(batch, false);
-}
+
+ private:
+  bool stale() const { return mapDocument().generation != generation_; }
+
+  std::uint32_t id_;
+  std::uint32_t generation_;
+  std::string model_;
+};
 
 }  // namespace
+
+void queueCopy(const MapItem& copy) {
+  MapItem waiting = copy;
+  waiting.entity = EntityHandle{};
+  addItem(waiting);
+  ++state.pending;
+  if (queueCreation("create", std::make_unique<CopyOrder>(waiting))) return;
+  --state.pending;  // refused: the copy is dropped, as one that can't be made
+  takeItem(waiting.id);
+}
 
 bool createEntity(ItemKind kind, ModelKey key, Vec4 position, float headingDegrees,
                   EntityHandle& out) {
   out = EntityHandle{};
-  if (key != 0) loadModel(key);
-  float heading = kind == ItemKind::prop ? 0.0f : headingDegrees * degreeFactor;
-  std::string error;
-  bool made = taskCreate(kind, key, position, heading, out, error);
-  if (!made) {
-    out = EntityHandle{};
-    switch (kind) {
-      case ItemKind::prop:
-        made = spawnObject(key, &position, &out) != 0;
-        break;
-      case ItemKind::vehicle:
-        made = spawnVehicle(key, &position, heading, &out) != 0;
-        break;
-      case ItemKind::ped:
-        made = spawnPed(key, &position, heading, &out) != 0;
-        break;
-    }
+  EntityCreation creation(kind, key, position, headingDegrees);
+  for (;;) {
+    EntityCreation::Step step = creation.step();
+    if (step.done) break;
+    scriptWait(step.waitMs);
   }
-  if (!made || out.isZero() || !natives::entityExists(out)) {
-    log("create %s 0x%016llX failed: %s", kindWord(kind), static_cast<unsigned long long>(key),
-        error.empty() ? "no entity" : error.c_str());
-    return false;
-  }
-  natives::keepEntity(out);
-  natives::setEntityVisible(out, true);
-  if (kind == ItemKind::ped) {
-    natives::pedSettingA(out);
-    natives::pedSettingB(out);
-  }
-  probeRotationUnits(out);
-  return true;
+  out = creation.entity();
+  return creation.made();
 }
 
-bool queueCreationJob(const char* name, Action action) {
+bool queueCreation(const char* name, std::unique_ptr<CreationOrder> order) {
+  Action action = [order = std::move(order)]() mutable {
+    state.taken.push_back(std::move(order));
+    if (!state.driving) drivePipeline();
+  };
   bool roomNow = state.overflow.empty() && jobsWaiting() < jobQueueLimit;
   // A queue full of other work has no creation job to feed the overflow: refused as any job is.
-  if (!roomNow && state.inQueueOrRunning == 0) return queueJob(name, std::move(action));
+  if (!roomNow && state.inQueueOrRunning == 0) {
+    return queueJob(name, std::move(action), creationGroup());
+  }
   ++state.inQueueOrRunning;
   Action run = [action = std::move(action)]() mutable {
     feedJobQueue();  // the place this job left in the queue
     action();
     --state.inQueueOrRunning;
   };
-  state.overflow.push_back(Job{name ? name : "job", std::move(run)});
+  state.overflow.push_back(Job{name ? name : "job", std::move(run), creationGroup()});
   feedJobQueue();
   return true;
 }
 
 bool queueCreate(const MapItem& item, CreateFailure onFailure) {
   ++state.pending;
-  std::uint32_t generation = mapDocument().generation;
-  if (queueCreationJob("create", [copy = item, generation, onFailure]() mutable {
-        runCreateJob(copy, generation, onFailure);
-      })) {
-    return true;
-  }
+  if (queueCreation("create", std::make_unique<CreateOrder>(item, onFailure))) return true;
   --state.pending;  // refused: nothing will run for it
   return false;
 }
@@ -201,13 +471,11 @@ bool queueCreate(const MapItem& item, CreateFailure onFailure) {
 void queueEntities(const std::vector<std::uint32_t>& ids) {
   std::uint32_t batch = ++state.batch;
   state.batchSize = state.batchLeft = state.batchFailed = 0;
-  std::uint32_t generation = mapDocument().generation;
   for (std::uint32_t id : ids) {
     ++state.pending;
     ++state.batchSize;
     ++state.batchLeft;
-    auto job = [id, generation, batch] { runEntityJob(id, generation, batch); };
-    if (!queueCreationJob("create", job)) {
+    if (!queueCreation("create", std::make_unique<EntityOrder>(id, batch))) {
       // Refused: the item stays in the map without an entity.
       --state.pending;
       --state.batchLeft;

@@ -4,6 +4,7 @@
 // fails for any reason, through the host's own creation calls.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/action.h"
@@ -24,8 +25,14 @@ enum class CreateFailure { drop, keep };
 // Queues a "create" job that makes the item's entity and puts the item into the map (replacing a
 // record with the same id). A job still waiting when the map is cleared (New Map, loading) makes
 // nothing, and one that was making its entity then deletes it. False when the job queue refused
-// it (see queueCreationJob).
+// it (see queueCreation).
 bool queueCreate(const MapItem& item, CreateFailure onFailure = CreateFailure::drop);
+
+// Puts a copy the editor made (copy tools, Duplicate In Place) into the map at once, without an
+// entity, and queues a "create" job that makes its entity, so whatever writes the map meanwhile
+// writes the copy. A copy whose entity can't be made leaves the map again ("couldn't create %s");
+// one removed meanwhile gets none.
+void queueCopy(const MapItem& copy);
 
 // Queues one "create" job per id, in the order given, for items already in the map without an
 // entity (a loaded map's items, in file order). Each makes the entity of its item as the map holds
@@ -35,10 +42,35 @@ bool queueCreate(const MapItem& item, CreateFailure onFailure = CreateFailure::d
 // them as with queueCreate.
 void queueEntities(const std::vector<std::uint32_t>& ids);
 
-// Queues a job that creates entities. When the job queue is full it waits in an overflow list and
-// enters the queue, in the order given, as earlier creation jobs start, so a map of any size loses
-// no item. Refused like any other job (false) only when the queue is full of other work.
-bool queueCreationJob(const char* name, Action action);
+// What one creation makes: createEntity's arguments.
+struct CreationSpec {
+  ItemKind kind = ItemKind::prop;
+  ModelKey key = 0;
+  Vec4 position;
+  float headingDegrees = 0;
+};
+
+// One creation job's work, for queueCreation.
+class CreationOrder {
+ public:
+  virtual ~CreationOrder() = default;
+  // Asked when its creation starts: fills what to make, or returns false when there is nothing to
+  // make any more (then finish is never called).
+  virtual bool start(CreationSpec& spec) = 0;
+  // Told once the entity is made (`made`, with the entity) or couldn't be.
+  virtual void finish(bool made, EntityHandle entity) = 0;
+  // Whether finish adds to the map: such finishes are told in the order their jobs were queued.
+  virtual bool addsToMap() const { return false; }
+};
+
+// Queues a creation job. Creation jobs that follow each other in the queue run together: their
+// creations are under way at once, a bounded number at a time and a bounded number started per
+// frame, each through exactly the calls and waits of createEntity, and a job queued before them
+// waits for all of them as for any job. When the job queue is full the job waits in an overflow
+// list and enters the queue, in the order given, as earlier creation jobs start, so a map of any
+// size loses no item. Refused like any other job (false) only when the queue is full of other
+// work.
+bool queueCreation(const char* name, std::unique_ptr<CreationOrder> order);
 
 // Creation jobs queued and not yet finished.
 std::int32_t pendingCreates();

@@ -156,55 +156,28 @@ Address taskRecord(std::uint32_t pin) {
   return os::readable(record, 64) ? record : 0;
 }
 
-bool waitForTask(Address task, const char* kind, EntityHandle& out, std::string& error) {
+// The task must be readable and pinned before it is awaited.
+bool pinTask(Address task, TaskWait& wait, std::string& error) {
   if (!os::readable(task, 64)) {
     error = "the create native returned no task";
     return false;
   }
-  alignas(16) std::uint8_t pinRecord[32] = {};
-  os::callFunction(state.imageStart + pinFunction, reinterpret_cast<Address>(pinRecord), task);
-  std::uint32_t pin;
-  std::memcpy(&pin, pinRecord, sizeof pin);
-  if (pin == 0) {
+  os::callFunction(state.imageStart + pinFunction, reinterpret_cast<Address>(wait.pinRecord), task);
+  std::memcpy(&wait.pin, wait.pinRecord, sizeof wait.pin);
+  if (wait.pin == 0) {
     error = "couldn't hold the task (pin gave no handle)";
     return false;
   }
-  for (int attempt = 0; attempt < taskWaitFrames; ++attempt) {
-    Address record = taskRecord(pin);
-    std::uint8_t status = 0;
-    if (record && readAt(record + taskStatus, status) && status == taskFinished) {
-      // Read what the task left before releasing it: the game may reuse the record after.
-      std::uint64_t refusal = 0;
-      EntityHandle made;
-      readAt(record + taskRefusal, refusal);
-      readAt(record + taskEntity, made.lo);
-      readAt(record + taskEntity + 8, made.hi);
-      os::callFunction(state.imageStart + releaseFunction, reinterpret_cast<Address>(pinRecord), 0);
-      if (refusal != 0) {
-        error = "the game refused it";
-        return false;
-      }
-      if (made.isZero()) {
-        error = "the task finished with no entity";
-        return false;
-      }
-      out = made;
-      return true;
-    }
-    scriptWait(0);
-  }
-  error = formatText("not done after %d frames", taskWaitFrames);
-  log("spawn: %s still running after %d frames (left pinned)", kind, taskWaitFrames);
-  return false;
+  return true;
 }
 
 }  // namespace
 
 void resetTaskPath() { state = TaskPathState{}; }
 
-bool taskCreate(ItemKind kind, ModelKey key, Vec4 position, float headingRadians,
-                EntityHandle& out, std::string& error) {
-  out = EntityHandle{};
+bool taskStart(ItemKind kind, ModelKey key, Vec4 position, float headingRadians, TaskWait& wait,
+               std::string& error) {
+  wait = TaskWait{};
   if (getGameVersion() != knownGameBuild) {
     error = "only build 1.0.2.1 is known";
     return false;
@@ -235,7 +208,53 @@ bool taskCreate(ItemKind kind, ModelKey key, Vec4 position, float headingRadians
                        : kind == ItemKind::ped
                            ? natives::taskCreatePed(key, position, headingRadians, index)
                            : natives::taskCreateObject(key, position, index);
-  return waitForTask(static_cast<Address>(task), type.word, out, error);
+  wait.kind = type.word;
+  return pinTask(static_cast<Address>(task), wait, error);
+}
+
+TaskPoll taskPoll(TaskWait& wait, EntityHandle& out, std::string& error) {
+  out = EntityHandle{};
+  if (wait.tries >= taskWaitFrames) {
+    error = formatText("not done after %d frames", taskWaitFrames);
+    log("spawn: %s still running after %d frames (left pinned)", wait.kind, taskWaitFrames);
+    return TaskPoll::failed;
+  }
+  ++wait.tries;
+  Address record = taskRecord(wait.pin);
+  std::uint8_t status = 0;
+  if (!record || !readAt(record + taskStatus, status) || status != taskFinished) {
+    return TaskPoll::running;
+  }
+  // Read what the task left before releasing it: the game may reuse the record after.
+  std::uint64_t refusal = 0;
+  EntityHandle made;
+  readAt(record + taskRefusal, refusal);
+  readAt(record + taskEntity, made.lo);
+  readAt(record + taskEntity + 8, made.hi);
+  Address pinRecord = reinterpret_cast<Address>(wait.pinRecord);
+  os::callFunction(state.imageStart + releaseFunction, pinRecord, 0);
+  if (refusal != 0) {
+    error = "the game refused it";
+    return TaskPoll::failed;
+  }
+  if (made.isZero()) {
+    error = "the task finished with no entity";
+    return TaskPoll::failed;
+  }
+  out = made;
+  return TaskPoll::made;
+}
+
+bool taskCreate(ItemKind kind, ModelKey key, Vec4 position, float headingRadians,
+                EntityHandle& out, std::string& error) {
+  out = EntityHandle{};
+  TaskWait wait;
+  if (!taskStart(kind, key, position, headingRadians, wait, error)) return false;
+  for (;;) {
+    TaskPoll poll = taskPoll(wait, out, error);
+    if (poll != TaskPoll::running) return poll == TaskPoll::made;
+    scriptWait(0);
+  }
 }
 
 }  // namespace qor

@@ -56,7 +56,7 @@ Vec4 atOffset(const MapItem& source, Vec4 offset) {
               source.position.z + offset.z, 0};
 }
 
-// Gathers the copies of one tool and hands each to its creation job.
+// Gathers the copies of one tool, each in the map at once and its entity made by its creation job.
 class Batch {
  public:
   explicit Batch(const MapItem& source) : source_(source) {}
@@ -65,7 +65,7 @@ class Batch {
     MapItem copy = editorCopyOf(source_);
     copy.position = position;
     copy.rotation.z = yaw;
-    queueCreate(copy);
+    queueCopy(copy);
     step_.items.push_back(std::move(copy));
   }
   void add(Vec4 position) { add(position, source_.rotation.z); }
@@ -75,7 +75,7 @@ class Batch {
   }
 
  private:
-  MapItem source_;  // a copy: the creation jobs may add items while the batch is built
+  MapItem source_;  // a copy: adding the copies moves the map's items
   UndoStep step_{UndoKind::added, {}};
 };
 

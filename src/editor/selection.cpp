@@ -45,10 +45,10 @@ constexpr float adoptedHideRadius = 0.3f;
 
 bool exists(EntityHandle entity) { return !entity.isZero() && natives::entityExists(entity); }
 
-// The selected items in the map, in selection order; ids still waiting for their entity's job
-// are left out. Filled into a buffer that keeps its room, so a burst of moves allocates nothing
-// after its first frame; valid until the next call, which finds the same items while the
-// selection stays as it is.
+// The selected items in the map, in selection order, those still waiting for their entity
+// included (it is made where they are by then). Filled into a buffer that keeps its room, so a
+// burst of moves allocates nothing after its first frame; valid until the next call, which finds
+// the same items while the selection stays as it is.
 const std::vector<MapItem*>& selectedItems() {
   std::vector<MapItem*>& found = state.selectedBuffer;
   found.clear();
@@ -275,9 +275,13 @@ void deleteItems(std::vector<std::uint32_t> ids) {
 void duplicateInPlace() {
   UndoStep step{UndoKind::added, {}};
   std::vector<std::uint32_t> copies;
+  std::vector<MapItem> copiesMade;
   for (const MapItem* item : selectedItems()) {
-    MapItem copy = editorCopyOf(*item);
-    queueCreate(copy);
+    copiesMade.push_back(editorCopyOf(*item));
+  }
+  // Added only now: adding to the map moves the items the selection's pointers point at.
+  for (const MapItem& copy : copiesMade) {
+    queueCopy(copy);
     step.items.push_back(copy);
     copies.push_back(copy.id);
   }

@@ -265,7 +265,7 @@ TEST_F(MapIoTest, CreationsOfTheMapBeforeLeaveNothingBehind) {
   ASSERT_FALSE(world().deleted().empty());
   EXPECT_EQ(world().deleted().back().model, key(model::slowCrate)) << "made after the switch, then deleted";
   EXPECT_EQ(pendingCreates(), 0);
-  EXPECT_FALSE(world().modelLoaded(key(model::worker))) << "a job of the old map never started";
+  EXPECT_EQ(world().deleted().size(), 3u) << "the old map's entities, each deleted once";
 
   // New Map too, with its two presses, while the first item's model is still loading.
   world().setModelLoadDelay(key(van), 30);
@@ -353,7 +353,7 @@ TEST_F(MapIoTest, AWriteDuringALoadHoldsEveryItemOfTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.writer);
     loadMap("yard.xml");
-    for (int i = 0; i < 5; ++i) sim::host().runFrame();
+    for (int i = 0; i < 2; ++i) sim::host().runFrame();
     ASSERT_GT(pendingCreates(), 0) << "the load is still under way";
     ASSERT_LT(entitiesOf(model::crate), count);
     c.run();

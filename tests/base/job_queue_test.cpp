@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "../app/plugin_fixture.h"
@@ -88,6 +89,26 @@ TEST_F(JobQueueTest, AJobWithoutANameIsCalledJob) {
   sim::host().runFrame();
   EXPECT_EQ(seen, "job");
   EXPECT_EQ(runningJobName(), "");
+}
+
+// A job takes the waiting jobs of its group only from the front, so it never runs one ahead of a
+// job queued before it; jobs of no group are never taken.
+TEST_F(JobQueueTest, AJobTakesOnlyItsGroupsJobsFromTheFront) {
+  int group = 0, other = 0;
+  std::vector<int> ran;
+  queueJob("a", [&] {
+    while (std::optional<Job> next = takeWaitingJob(&group)) next->action();
+    ran.push_back(1);
+  }, &group);
+  queueJob("b", [&] { ran.push_back(2); }, &group);
+  queueJob("c", [&] { ran.push_back(3); }, &other);
+  queueJob("d", [&] { ran.push_back(4); }, &group);
+  queueJob(nullptr, [&] { ran.push_back(5); });
+  EXPECT_FALSE(takeWaitingJob(nullptr)) << "a job of no group";
+  EXPECT_FALSE(takeWaitingJob(&other)) << "behind the job in front";
+  sim::host().runFrames(12);
+  EXPECT_EQ(ran, (std::vector<int>{2, 1, 3, 4, 5}));
+  EXPECT_EQ(jobsWaiting(), 0u);
 }
 
 }  // namespace

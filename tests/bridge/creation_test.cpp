@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "bridge/entity.h"
 #include "bridge_fixture.h"
+#include "world/game_memory.h"
 
 namespace qor {
 namespace {
@@ -118,6 +119,59 @@ TEST_F(CreationTest, ACreationForAnIdAlreadyInTheMapReplacesThatRecord) {
   ASSERT_EQ(mapDocument().items.size(), 1u);
   EXPECT_EQ(mapDocument().items[0].model, "veh_hatch");
   EXPECT_TRUE(world().exists(mapDocument().items[0].entity));
+}
+
+// Many creations are under way at once through the game's tasks, yet a frame never starts more
+// than a bounded number nor holds more than a bounded number pinned: an unbounded pipeline would
+// start a whole map in one frame and hitch it.
+TEST_F(CreationTest, ManyTasksAreUnderWayAtOnceWithinBounds) {
+  sim::GameMemory& memory = world().memory();
+  constexpr std::uint32_t count = 200;
+  for (std::uint32_t id = 1; id <= count; ++id) queueCreate(item(id, sim::sampleModel::crate));
+  std::uint64_t mostStarted = 0, mostHeld = 0;
+  for (int frame = 0; frame < 2000 && pendingCreates() > 0; ++frame) {
+    std::uint64_t before = memory.tasksCreated();
+    sim::host().runFrame();
+    mostStarted = std::max(mostStarted, memory.tasksCreated() - before);
+    mostHeld = std::max(mostHeld, memory.pinCalls() - memory.releaseCalls());
+  }
+  EXPECT_EQ(pendingCreates(), 0);
+  EXPECT_EQ(memory.tasksCreated(), count) << "every crate through the game's tasks";
+  EXPECT_EQ(memory.releaseCalls(), count);
+  EXPECT_EQ(memory.strayReleases(), 0u);
+  EXPECT_GT(mostStarted, 1u) << "one creation at a time";
+  EXPECT_LE(mostStarted, 16u);
+  EXPECT_GT(mostHeld, 1u);
+  EXPECT_LE(mostHeld, 64u);
+  const auto& items = mapDocument().items;
+  ASSERT_EQ(items.size(), count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    ASSERT_EQ(items[i].id, i + 1);
+    ASSERT_TRUE(world().exists(items[i].entity)) << i;
+  }
+}
+
+// Creations that add to the map add in the order queued, though a slow model makes the first
+// entity come last; and a job queued between creations is not overtaken by those behind it.
+TEST_F(CreationTest, TheQueuesOrderHoldsWhateverOrderTheEntitiesComeIn) {
+  world().setModelLoadDelay(key(sim::sampleModel::slowCrate), 30);
+  queueCreate(item(1, sim::sampleModel::slowCrate));
+  queueCreate(item(2, sim::sampleModel::crate));
+  std::vector<std::uint32_t> seenByJob;
+  bool laterStarted = true;
+  queueJob("job", [&] {
+    for (const MapItem& made : mapDocument().items) seenByJob.push_back(made.id);
+    laterStarted = world().modelLoaded(key(sim::sampleModel::worker));
+  });
+  queueCreate(item(3, sim::sampleModel::worker, ItemKind::ped));
+  queueCreate(item(4, sim::sampleModel::hatch, ItemKind::vehicle));
+  runJobs();
+  EXPECT_EQ(seenByJob, (std::vector<std::uint32_t>{1, 2})) << "the job ran after those before it";
+  EXPECT_FALSE(laterStarted) << "a creation behind the job started before it";
+  std::vector<std::uint32_t> order;
+  for (const MapItem& made : mapDocument().items) order.push_back(made.id);
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(pendingCreates(), 0);
 }
 
 }  // namespace

@@ -221,5 +221,53 @@ TEST_F(TaskPathTest, EveryBrokenLinkEndsInATextAndCreationRecovers) {
   }
 }
 
+// Many creations under way at once through a broken chain: each ends in one of the task path's
+// texts, props fall back to the host (which works) and vehicles, whose host call fails, are told
+// to the user; nothing is left waiting.
+TEST_F(TaskPathTest, ManyCreationsThroughABrokenChainFallBackAndEnd) {
+  world().setHostSpawnFails(sim::EntityType::vehicle, true);
+  std::set<std::string> texts = taskPathErrors;
+  texts.insert("this script program has no vehicle task type");
+  const Link links[] = {Link::tlsSlot,   Link::program,   Link::ranges,   Link::task,
+                        Link::pinHandle, Link::poolSlots, Link::poolSlot, Link::taskRecord};
+  std::uint32_t id = 1;
+  for (Link link : links) {
+    memory().breakLink(link, Fault::garbage);
+    clearDocument();
+    std::size_t logged = sim::host().logLines().size();
+    std::size_t told = sim::host().notifications().size();
+    constexpr int count = 40;
+    for (int i = 0; i < count; ++i) {
+      MapItem item;
+      item.id = id++;
+      item.kind = i % 2 ? ItemKind::vehicle : ItemKind::prop;
+      item.model = std::string(i % 2 ? sim::sampleModel::hatch : sim::sampleModel::crate);
+      item.key = key(item.model);
+      item.position = Vec4{static_cast<float>(i), 0, 0, 0};
+      queueCreate(item);
+    }
+    runJobs();
+    memory().restore();
+    std::string what = "link " + std::to_string(static_cast<int>(link));
+    EXPECT_EQ(pendingCreates(), 0) << what;
+    EXPECT_TRUE(runningJobName().empty()) << what;
+    ASSERT_EQ(mapDocument().items.size(), count / 2u) << what;
+    for (const MapItem& made : mapDocument().items) {
+      EXPECT_EQ(made.kind, ItemKind::prop) << what;
+      EXPECT_TRUE(world().exists(made.entity)) << what;
+    }
+    const auto& lines = sim::host().logLines();
+    std::size_t failures = 0;
+    for (std::size_t i = logged; i < lines.size(); ++i) {
+      std::size_t at = lines[i].find(" failed: ");
+      if (at == std::string::npos) continue;
+      ++failures;
+      EXPECT_TRUE(texts.count(lines[i].substr(at + 9))) << what << ": " << lines[i];
+    }
+    EXPECT_EQ(failures, count / 2u) << what;
+    EXPECT_EQ(sim::host().notifications().size() - told, count / 2u) << what;
+  }
+}
+
 }  // namespace
 }  // namespace qor

@@ -10,6 +10,7 @@
 #include "editor/map_edits.h"
 #include "editor/selection.h"
 #include "editor/undo.h"
+#include "storage/map_file.h"
 #include "fence_model.h"
 #include "items_fixture.h"
 
@@ -198,17 +199,25 @@ TEST_F(CopyTools, GridFillsTheRowsAndColumnsButTheSourcesCell) {
 // One Ctrl+Z takes the whole line away, copies made and copies still waiting alike.
 TEST_F(CopyTools, OneUndoRemovesTheWholeLine) {
   std::uint32_t from = source(fence, Vec4{0, 0, 0, 0});
+  // More copies than creations start in a frame, so some are made while others still wait.
+  CopyToolParams p = params();
+  p.lineCopies = 60;
+  setCopyToolParams(p);
   makeLine();
   ASSERT_EQ(undoSteps().size(), 1u);
   EXPECT_EQ(undoSteps().back().kind, UndoKind::added);
-  EXPECT_EQ(undoSteps().back().items.size(), 5u);
+  EXPECT_EQ(undoSteps().back().items.size(), 60u);
   EXPECT_TRUE(mapDocument().dirty);
-  // Some copies made, the others still waiting for their jobs.
-  for (int i = 0; i < 100 && mapDocument().items.size() < 3; ++i) host().runFrame();
-  ASSERT_GE(mapDocument().items.size(), 3u);
-  ASSERT_LT(mapDocument().items.size(), 6u);
+  auto made = [] {
+    std::size_t n = 0;
+    for (const MapItem& item : mapDocument().items) n += !item.entity.isZero();
+    return n;
+  };
+  for (int i = 0; i < 100 && made() < 3; ++i) host().runFrame();
+  ASSERT_GE(made(), 3u);
+  ASSERT_LT(made(), 61u);
   undo();
-  EXPECT_EQ(lastNotice(), "QOR Map Editor: undo: removed 5");
+  EXPECT_EQ(lastNotice(), "QOR Map Editor: undo: removed 60");
   runJobs();
   ASSERT_EQ(mapDocument().items.size(), 1u);
   EXPECT_EQ(mapDocument().items[0].id, from);
@@ -284,6 +293,34 @@ TEST_F(CopyTools, ParametersStayWithinThePagesRanges) {
   resetCopyTools();
   EXPECT_EQ(copyToolParams().lineCopies, 5);
   EXPECT_TRUE(copyToolParams().faceCentre);
+}
+
+// Copies are in the map from the moment they are made, so whatever writes the map right after
+// Make Line writes them; a copy whose entity the game and the host won't make leaves the map.
+TEST_F(CopyTools, CopiesAreInTheMapAtOnceAndThoseThatCantBeMadeLeaveIt) {
+  std::uint32_t from = source(fence, Vec4{0, 0, 0, 0});
+  makeLine();
+  ASSERT_EQ(mapDocument().items.size(), 6u);
+  const std::string text = writeMapXml();
+  std::size_t written = 0;
+  for (std::size_t at = 0; (at = text.find("<Item ", at)) != std::string::npos; ++at) ++written;
+  EXPECT_EQ(written, 6u);
+  runJobs();
+  for (const MapItem& item : mapDocument().items) EXPECT_TRUE(world().exists(item.entity));
+
+  host().setGameVersion(12345);  // not the known build: only the host creates
+  world().setHostSpawnFails(sim::EntityType::object, true);
+  selectOnly(from);
+  makeLine();
+  ASSERT_EQ(mapDocument().items.size(), 11u);
+  runJobs();
+  EXPECT_EQ(mapDocument().items.size(), 6u) << "the copies that couldn't be made stay in the map";
+  EXPECT_EQ(pendingCreates(), 0);
+  std::size_t told = 0;
+  for (const std::string& line : host().notifications()) {
+    told += line == "QOR Map Editor: couldn't create " + std::string(fence);
+  }
+  EXPECT_EQ(told, 5u);
 }
 
 }  // namespace

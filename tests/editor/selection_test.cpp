@@ -437,7 +437,8 @@ TEST_F(Selection, DuplicateInPlaceSelectsTheCopiesAtOnce) {
   duplicateInPlace();
   std::uint32_t first = sources[2] + 1;
   EXPECT_EQ(mapDocument().selection, (std::vector<std::uint32_t>{first, first + 1, first + 2}));
-  EXPECT_EQ(mapDocument().items.size(), 3u) << "not made yet";
+  ASSERT_EQ(mapDocument().items.size(), 6u) << "the copies are in the map at once";
+  EXPECT_TRUE(findItem(first)->entity.isZero()) << "its entity still to come";
   EXPECT_EQ(notified("duplicated 3 (move them with RMB or IJKL)"), 1u);
   runJobs();
   ASSERT_EQ(mapDocument().items.size(), 6u);

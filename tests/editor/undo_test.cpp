@@ -70,17 +70,17 @@ TEST_F(Undo, MovesInABurstJoinOneStep) {
   }
 }
 
-// Undo right after Make Line, before the copies' creation jobs ran: every id is cancelled, and the
-// jobs delete what they make instead of adding it, so no copy is left in the world.
+// Undo right after Make Line, before the copies' creation jobs ran: the copies, in the map without
+// their entities, leave it, and their jobs make nothing for them, so no copy is left in the world.
 TEST_F(Undo, MakeLineUndoneWhileItsJobsWaitLeavesNoCopy) {
   std::uint32_t source = placeItem(model::crate, Vec4{0, 0, 0, 0});
   selectOnly(source);
   makeLine();
   ASSERT_EQ(pendingCreates(), 5);
-  ASSERT_EQ(mapDocument().items.size(), 1u);
+  ASSERT_EQ(mapDocument().items.size(), 6u);
   undo();
   EXPECT_EQ(notified("undo: removed 5"), 1u);
-  EXPECT_EQ(mapDocument().cancelledIds.size(), 5u);
+  EXPECT_EQ(mapDocument().items.size(), 1u);
   runJobs();
   EXPECT_EQ(pendingCreates(), 0);
   EXPECT_TRUE(mapDocument().cancelledIds.empty());

@@ -1,0 +1,170 @@
+// Loading a map of 1,000 or 10,000 items with the editor open, through the game's task system
+// with its tasks finishing after 0, 1, 3 or 30 frames: the frames until every item stands in the
+// world, and the editor's own time in each frame of the load (both script fibers, less the time
+// the simulated world spends answering the editor's natives), as its largest and median value.
+//
+//   build/linux/bin/qor_load_bench
+// with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/map_io.h"
+#include "bridge/creation.h"
+#include "editor_harness.h"
+#include "storage/files.h"
+#include "storage/map_file.h"
+#include "world/game_memory.h"
+
+namespace {
+
+using bench::Clock;
+
+// The time of one frame's editor work: from the first script's resumption to the last one's,
+// less the natives answered in between.
+struct LoadMeter {
+  Clock::time_point frameStart;
+  double nativeSeconds = 0;
+  std::vector<double> editorSeconds;
+};
+LoadMeter loadMeter;
+int loadModule;
+
+void frameStartScript() {
+  for (;;) {
+    loadMeter.nativeSeconds = 0;
+    loadMeter.frameStart = Clock::now();
+    scriptWait(0);
+  }
+}
+
+void mainScript() {
+  qor::FrameClock clock;
+  clock.previous = qor::clockSeconds();
+  for (;;) {
+    qor::runFrame(clock);
+    scriptWait(0);
+  }
+}
+
+void frameEndScript() {
+  for (;;) {
+    loadMeter.editorSeconds.push_back(bench::since(loadMeter.frameStart) - loadMeter.nativeSeconds);
+    scriptWait(0);
+  }
+}
+
+// A map of `count` items in file order: props, every fifth a vehicle and every tenth a ped.
+void writeMap(int count) {
+  qor::MapDocument document;
+  document.mapName = "bench";
+  const char* names[] = {sim::sampleModel::crate.data(), "prop_bench_01"};
+  for (int i = 0; i < count; ++i) {
+    qor::MapItem item;
+    item.id = static_cast<std::uint32_t>(i + 1);
+    if (i % 10 == 9) {
+      item.kind = ItemKind::ped;
+      item.model = sim::sampleModel::worker;
+    } else if (i % 5 == 4) {
+      item.kind = ItemKind::vehicle;
+      item.model = sim::sampleModel::hatch;
+    } else {
+      item.model = names[i % 2];
+    }
+    item.key = sim::gameModelKey(item.model);
+    item.position = Vec4{static_cast<float>(i % 100) * 3, static_cast<float>(i / 100) * 3, 0, 0};
+    document.items.push_back(item);
+  }
+  qor::safeWrite(qor::mapsFolder() + u"bench.xml", qor::writeMapXml(document));
+}
+
+bool loaded() {
+  if (qor::pendingCreates() > 0) return false;
+  for (const qor::MapItem& item : qor::mapDocument().items) {
+    if (item.entity.isZero()) return false;
+  }
+  return true;
+}
+
+void MapLoad(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  int items = static_cast<int>(state.range(0));
+  int taskFrames = static_cast<int>(state.range(1));
+  // A folder of this run's own: two runs at once must not load each other's maps.
+  std::string folder = "qor-load-bench-" + std::to_string(std::random_device{}());
+  fs::path root = fs::temp_directory_path() / folder;
+  fs::path previous = fs::current_path();
+  double frames = 0, maxUs = 0, medianUs = 0, runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(root);
+    fs::create_directories(root / "QORMapEditor" / "Maps" / "Autoload");
+    fs::current_path(root);
+    qor::resetPlugin();
+    sim::resetHost();
+    qor::loadSettings();
+    sim::host().world().memory().setTaskFrames(taskFrames);
+    scriptRegister(&loadModule, frameStartScript);
+    scriptRegister(&loadModule, mainScript);
+    scriptRegister(&loadModule, qor::jobScript);
+    scriptRegister(&loadModule, frameEndScript);
+    keyboardHandlerRegister(qor::onKeyboardMessage);
+    sim::host().runFrames(2);
+    bench::press(0x70);  // the editor key of the default settings
+    sim::host().runFrames(30);
+    writeMap(items);
+    sim::host().onNativeCall([](sim::NativeCall& call) {
+      auto start = Clock::now();
+      sim::findNative(call.hash)->handler(sim::host().world(), call);
+      loadMeter.nativeSeconds += bench::since(start);
+      return true;
+    });
+    state.ResumeTiming();
+
+    qor::loadMap("bench.xml");
+    loadMeter.editorSeconds.clear();
+    int frame = 0;
+    for (; frame < 100000 && !loaded(); ++frame) sim::host().runFrame();
+
+    state.PauseTiming();
+    sim::host().onNativeCall(nullptr);
+    std::vector<double>& t = loadMeter.editorSeconds;
+    std::sort(t.begin(), t.end());
+    frames += frame;
+    if (!t.empty()) {
+      maxUs += t.back() * 1e6;
+      medianUs += t[t.size() / 2] * 1e6;
+    }
+    ++runs;
+    bool whole = loaded() && qor::mapDocument().items.size() == static_cast<std::size_t>(items);
+    if (qor::editorOpen()) bench::press(0x70);
+    keyboardHandlerUnregister(qor::onKeyboardMessage);
+    scriptUnregister(&loadModule);
+    qor::stopRawMouse();
+    fs::current_path(previous);
+    fs::remove_all(root);
+    if (!whole) {
+      state.SkipWithError("the map did not load whole");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  if (runs == 0) return;
+  state.counters["frames_to_load"] = frames / runs;
+  state.counters["editor_us_per_frame_max"] = maxUs / runs;
+  state.counters["editor_us_per_frame_median"] = medianUs / runs;
+}
+BENCHMARK(MapLoad)
+    ->ArgNames({"items", "task_frames"})
+    ->ArgsProduct({{1000, 10000}, {0, 1, 3, 30}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
