@@ -169,19 +169,13 @@ void buildKeyIndex() {
   std::sort(state.keyIndex.begin(), state.keyIndex.end());
 }
 
-// foldAscii over the whole text, eight bytes at a time: in each byte below 0x80 the high bit of its
-// low seven bits plus 0x3F says it is at least "A", plus 0x25 that it is past "Z", and neither sum
-// carries into the next byte.
+// foldAscii over the whole text, eight bytes at a time.
 void foldInPlace(std::string& text) {
-  constexpr std::uint64_t ones = 0x0101010101010101, high = ones * 0x80;
   std::size_t at = 0;
   for (; at + 8 <= text.size(); at += 8) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + at, 8);
-    std::uint64_t low = word & ~high;
-    std::uint64_t atLeastA = low + ones * (0x80 - 'A'), pastZ = low + ones * (0x80 - 'Z' - 1);
-    std::uint64_t upper = (atLeastA ^ pastZ) & ~word & high;
-    word |= upper >> 2;  // 0x80 >> 2 is the 0x20 between "A" and "a"
+    word = foldAsciiWord(word);
     std::memcpy(text.data() + at, &word, 8);
   }
   for (; at < text.size(); ++at) text[at] = foldAscii(text[at]);

@@ -3,6 +3,7 @@
 // reaches the operating system's files only through these. Text is UTF-8 inside the editor; paths
 // are UTF-16.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,16 @@ std::string trimText(std::string_view text);
 // The one case fold of the editor's files and names: A to Z become a to z, every other byte
 // (those of UTF-8 sequences too) stays as it is.
 constexpr char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// foldAscii of each of the eight bytes of `word` at once: in each byte below 0x80 the high bit of
+// its low seven bits plus 0x3F says it is at least "A", plus 0x25 that it is past "Z", and neither
+// sum carries into the next byte.
+constexpr std::uint64_t foldAsciiWord(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101, high = ones * 0x80;
+  std::uint64_t low = word & ~high;
+  std::uint64_t atLeastA = low + ones * (0x80 - 'A'), pastZ = low + ones * (0x80 - 'Z' - 1);
+  std::uint64_t upper = (atLeastA ^ pastZ) & ~word & high;
+  return word | upper >> 2;  // 0x80 >> 2 is the 0x20 between "A" and "a"
+}
 std::string toLowerAscii(std::string_view text);
 // Byte-wise after foldAscii, bytes compared unsigned; a prefix comes first.
 bool lessNoCase(std::string_view a, std::string_view b);

@@ -1,5 +1,6 @@
 #include "storage/model_key.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -7,6 +8,9 @@
 
 namespace qor {
 namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "keys hash the name's bytes as little-endian words");
 
 constexpr std::uint64_t c1 = 0x87c37b91114253d5ULL;
 constexpr std::uint64_t c2 = 0x4cf5ad432745937fULL;
@@ -22,7 +26,13 @@ constexpr std::uint64_t mix(std::uint64_t k) {
   return k;
 }
 
+// The first `count` bytes (at most 8) folded, as a little-endian word.
 std::uint64_t folded(const char* bytes, std::size_t count) {
+  if (count == 8) {
+    std::uint64_t whole;
+    std::memcpy(&whole, bytes, 8);  // both targets are little-endian
+    return foldAsciiWord(whole);
+  }
   std::uint64_t word = 0;
   for (std::size_t i = 0; i < count; ++i) {
     auto c = static_cast<unsigned char>(foldAscii(bytes[i]));

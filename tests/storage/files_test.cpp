@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -183,6 +184,28 @@ TEST(TextHelpers, OnlyAToZFoldForTheSearchAndTheFileOrder) {
     bool letter = i >= 'A' && i <= 'Z';
     EXPECT_EQ(folded, letter ? std::string(1, static_cast<char>(i - 'A' + 'a')) : byte) << i;
     EXPECT_FALSE(lessNoCase(byte, folded) || lessNoCase(folded, byte)) << i;
+  }
+}
+
+// The word fold is the byte fold in every lane, whatever its neighbours hold: a carry or borrow
+// between lanes would fold the byte beside a letter, or miss one.
+TEST(TextHelpers, TheWordFoldIsTheByteFoldInEveryLane) {
+  const std::uint64_t neighbours[] = {0, 0x4141414141414141, 0x5A5A5A5A5A5A5A5A,
+                                      0xFFFFFFFFFFFFFFFF, 0x40405B5B60607B7B, 0x8081C1DAFE7F3F20};
+  for (std::uint64_t around : neighbours) {
+    for (int lane = 0; lane < 8; ++lane) {
+      for (int i = 0; i < 256; ++i) {
+        int shift = 8 * lane;
+        std::uint64_t word = (around & ~(std::uint64_t{0xFF} << shift)) |
+                             std::uint64_t(static_cast<unsigned>(i)) << shift;
+        std::uint64_t want = 0;
+        for (int b = 0; b < 8; ++b) {
+          auto c = static_cast<char>((word >> (8 * b)) & 0xFF);
+          want |= std::uint64_t{static_cast<unsigned char>(foldAscii(c))} << (8 * b);
+        }
+        ASSERT_EQ(foldAsciiWord(word), want) << std::hex << word;
+      }
+    }
   }
 }
 
