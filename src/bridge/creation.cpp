@@ -322,17 +322,20 @@ void endBatchJob(std::uint32_t batch, bool failed) {
          state.batchFailed, state.batchSize, mapDocument().mapName.c_str());
 }
 
-// The order of a queueEntities job: the entity of an item that waits in the map without one.
-class EntityOrder final : public CreationOrder {
+// The order that makes the entity of an item waiting in the map without one, as the map holds it
+// when its turn comes (what the user changed meanwhile is kept): a loaded item of a queueEntities
+// batch, kept in the map without an entity when it can't be made, or, with batch 0, a copy, which
+// then leaves the map.
+class WaitingItemOrder final : public CreationOrder {
  public:
-  EntityOrder(std::uint32_t id, std::uint32_t batch)
+  WaitingItemOrder(std::uint32_t id, std::uint32_t batch)
       : id_(id), generation_(mapDocument().generation), batch_(batch) {}
 
   bool start(CreationSpec& spec) override {
     const MapItem* waiting = stale() ? nullptr : findItem(id_);
-    if (!waiting || !waiting->entity.isZero()) {  // cleared, deleted, or made by another job
+    if (!waiting || !waiting->entity.isZero()) {  // gone meanwhile, or made by another job
       --state.pending;
-      if (!stale()) endBatchJob(batch_, false);
+      if (!stale()) endBatch(false);
       return false;
     }
     model_ = waiting->model;
@@ -349,7 +352,11 @@ class EntityOrder final : public CreationOrder {
     MapItem* item = findItem(id_);
     if (!created) {
       notify("couldn't create %s", model_.c_str());
-      endBatchJob(batch_, item != nullptr);
+      if (isCopy()) {
+        if (item && item->entity.isZero()) takeItem(id_);
+      } else {
+        endBatch(item != nullptr);
+      }
       return;
     }
     if (!item || !item->entity.isZero()) {
@@ -358,60 +365,19 @@ class EntityOrder final : public CreationOrder {
       item->entity = made;
       applyItem(*item);  // where the user has put it meanwhile
     }
-    endBatchJob(batch_, false);
+    endBatch(false);
   }
 
  private:
   bool stale() const { return mapDocument().generation != generation_; }
+  bool isCopy() const { return batch_ == 0; }  // batches count from 1
+  void endBatch(bool failed) const {
+    if (!isCopy()) endBatchJob(batch_, failed);
+  }
 
   std::uint32_t id_;
   std::uint32_t generation_;
   std::uint32_t batch_;
-  std::string model_;
-};
-
-// The order of a copy put into the map without an entity: makes its entity as the map holds the
-// copy when its turn comes; a copy whose entity can't be made leaves the map.
-class CopyOrder final : public CreationOrder {
- public:
-  explicit CopyOrder(const MapItem& copy)
-      : id_(copy.id), generation_(mapDocument().generation), model_(copy.model) {}
-
-  bool start(CreationSpec& spec) override {
-    const MapItem* waiting = stale() ? nullptr : findItem(id_);
-    if (!waiting || !waiting->entity.isZero()) {  // cleared, deleted or undone meanwhile
-      --state.pending;
-      return false;
-    }
-    spec = CreationSpec{waiting->kind, waiting->key, waiting->position, waiting->rotation.z};
-    return true;
-  }
-
-  void finish(bool created, EntityHandle made) override {
-    --state.pending;
-    if (stale()) {  // cleared while the entity was being made
-      if (created) deleteEntity(made);
-      return;
-    }
-    MapItem* item = findItem(id_);
-    if (!created) {
-      notify("couldn't create %s", model_.c_str());
-      if (item && item->entity.isZero()) takeItem(id_);
-      return;
-    }
-    if (!item || !item->entity.isZero()) {
-      deleteEntity(made);
-      return;
-    }
-    item->entity = made;
-    applyItem(*item);  // where the user has put it meanwhile
-  }
-
- private:
-  bool stale() const { return mapDocument().generation != generation_; }
-
-  std::uint32_t id_;
-  std::uint32_t generation_;
   std::string model_;
 };
 
@@ -422,7 +388,7 @@ void queueCopy(const MapItem& copy) {
   waiting.entity = EntityHandle{};
   addItem(waiting);
   ++state.pending;
-  if (queueCreation("create", std::make_unique<CopyOrder>(waiting))) return;
+  if (queueCreation("create", std::make_unique<WaitingItemOrder>(waiting.id, 0))) return;
   --state.pending;  // refused: the copy is dropped, as one that can't be made
   takeItem(waiting.id);
 }
@@ -469,13 +435,14 @@ bool queueCreate(const MapItem& item, CreateFailure onFailure) {
 }
 
 void queueEntities(const std::vector<std::uint32_t>& ids) {
-  std::uint32_t batch = ++state.batch;
+  if (++state.batch == 0) ++state.batch;  // 0 marks a copy's order
+  std::uint32_t batch = state.batch;
   state.batchSize = state.batchLeft = state.batchFailed = 0;
   for (std::uint32_t id : ids) {
     ++state.pending;
     ++state.batchSize;
     ++state.batchLeft;
-    if (!queueCreation("create", std::make_unique<EntityOrder>(id, batch))) {
+    if (!queueCreation("create", std::make_unique<WaitingItemOrder>(id, batch))) {
       // Refused: the item stays in the map without an entity.
       --state.pending;
       --state.batchLeft;
