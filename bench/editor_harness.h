@@ -97,10 +97,10 @@ inline std::vector<std::uint32_t> placeItems(int count, Vec4 centre, double radi
   return ids;
 }
 
-// In a fresh data folder at `root` (the data folder is "QORMapEditor\" under the current folder
-// when no plug-in module is loaded), the plug-in as at load and the editor opened with the editor
-// key; false unless the fly camera rendered.
-inline bool openEditor(const std::filesystem::path& root) {
+// A fresh data folder at `root` made the current folder (the data folder is "QORMapEditor\" under
+// it when no plug-in module is loaded), the plug-in as at load and a new simulated host, with the
+// settings read.
+inline void freshPlugin(const std::filesystem::path& root) {
   namespace fs = std::filesystem;
   fs::remove_all(root);
   fs::create_directories(root / "QORMapEditor" / "Maps" / "Autoload");
@@ -108,6 +108,12 @@ inline bool openEditor(const std::filesystem::path& root) {
   qor::resetPlugin();
   sim::resetHost();
   qor::loadSettings();
+}
+
+// In a fresh plug-in at `root`, the editor opened with the editor key; false unless the fly
+// camera rendered.
+inline bool openEditor(const std::filesystem::path& root) {
+  freshPlugin(root);
   scriptRegister(&benchModule, mainLoop);
   scriptRegister(&benchModule, qor::jobScript);
   keyboardHandlerRegister(qor::onKeyboardMessage);

@@ -102,12 +102,7 @@ void MapLoad(benchmark::State& state) {
   double frames = 0, maxUs = 0, medianUs = 0, runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    fs::remove_all(root);
-    fs::create_directories(root / "QORMapEditor" / "Maps" / "Autoload");
-    fs::current_path(root);
-    qor::resetPlugin();
-    sim::resetHost();
-    qor::loadSettings();
+    bench::freshPlugin(root);
     sim::host().world().memory().setTaskFrames(taskFrames);
     scriptRegister(&loadModule, frameStartScript);
     scriptRegister(&loadModule, mainScript);
