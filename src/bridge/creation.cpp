@@ -34,9 +34,9 @@ class EntityCreation {
     std::uint32_t waitMs = 0;  // while not done: how long to wait before the next step
     bool startedTask = false;
   };
-  // Runs until the creation waits or ends. Without `mayStartTask` it waits a frame instead of
-  // starting the game's task.
-  Step step(bool mayStartTask = true);
+  // Runs until the creation waits or ends, with what the task path read in this frame. Without
+  // `mayStartTask` it waits a frame instead of starting the game's task.
+  Step step(TaskFrame& frame, bool mayStartTask = true);
   bool made() const { return made_; }
   EntityHandle entity() const { return out_; }
 
@@ -57,7 +57,7 @@ class EntityCreation {
   bool made_ = false;
 };
 
-EntityCreation::Step EntityCreation::step(bool mayStartTask) {
+EntityCreation::Step EntityCreation::step(TaskFrame& frame, bool mayStartTask) {
   for (;;) {
     switch (phase_) {
       case Phase::request:
@@ -87,9 +87,9 @@ EntityCreation::Step EntityCreation::step(bool mayStartTask) {
       case Phase::task:
         if (!mayStartTask) return Step{false, 0};
         heading_ = kind_ == ItemKind::prop ? 0.0f : headingDegrees_ * degreeFactor;
-        if (taskStart(kind_, key_, position_, heading_, wait_, error_)) {
+        if (taskStart(frame, kind_, key_, position_, heading_, wait_, error_)) {
           phase_ = Phase::poll;
-          TaskPoll poll = taskPoll(wait_, out_, error_);
+          TaskPoll poll = taskPoll(frame, wait_, out_, error_);
           if (poll == TaskPoll::running) return Step{false, 0, true};
           finish(poll == TaskPoll::made);
           return Step{true, 0, true};
@@ -97,7 +97,7 @@ EntityCreation::Step EntityCreation::step(bool mayStartTask) {
         finish(false);
         return Step{true, 0, true};
       case Phase::poll: {
-        TaskPoll poll = taskPoll(wait_, out_, error_);
+        TaskPoll poll = taskPoll(frame, wait_, out_, error_);
         if (poll == TaskPoll::running) return Step{false, 0};
         finish(poll == TaskPoll::made);
         return Step{true, 0};
@@ -191,8 +191,8 @@ void feedJobQueue() {
   }
 }
 
-void stepCreation(Underway& u, double now) {
-  EntityCreation::Step step = u.creation->step(state.taskStartsLeft > 0);
+void stepCreation(Underway& u, TaskFrame& frame, double now) {
+  EntityCreation::Step step = u.creation->step(frame, state.taskStartsLeft > 0);
   if (step.startedTask) --state.taskStartsLeft;
   if (step.done) {
     u.done = true;
@@ -202,7 +202,7 @@ void stepCreation(Underway& u, double now) {
   }
 }
 
-void startCreation(std::unique_ptr<CreationOrder> order, double now) {
+void startCreation(std::unique_ptr<CreationOrder> order, TaskFrame& frame, double now) {
   CreationSpec spec;
   if (!order->start(spec)) return;
   Underway& u = state.underway.emplace_back();
@@ -210,7 +210,7 @@ void startCreation(std::unique_ptr<CreationOrder> order, double now) {
   u.creation =
       std::make_unique<EntityCreation>(spec.kind, spec.key, spec.position, spec.headingDegrees);
   ++state.unfinished;
-  stepCreation(u, now);
+  stepCreation(u, frame, now);
 }
 
 // Tells each creation that is done its outcome, in the order they started for those that add to
@@ -236,9 +236,10 @@ void drivePipeline() {
   state.driving = true;
   for (;;) {
     double now = clockSeconds();
+    TaskFrame frame;
     state.taskStartsLeft = taskStartsPerFrame;
     for (Underway& u : state.underway) {
-      if (!u.done && u.wakeAt <= now) stepCreation(u, now);
+      if (!u.done && u.wakeAt <= now) stepCreation(u, frame, now);
     }
     std::size_t started = 0;
     while (started < startsPerFrame && state.unfinished < underwayLimit) {
@@ -250,7 +251,7 @@ void drivePipeline() {
       }
       std::unique_ptr<CreationOrder> order = std::move(state.taken.front());
       state.taken.pop_front();
-      startCreation(std::move(order), now);
+      startCreation(std::move(order), frame, now);
       ++started;
     }
     tellFinished();
@@ -398,7 +399,8 @@ bool createEntity(ItemKind kind, ModelKey key, Vec4 position, float headingDegre
   out = EntityHandle{};
   EntityCreation creation(kind, key, position, headingDegrees);
   for (;;) {
-    EntityCreation::Step step = creation.step();
+    TaskFrame frame;
+    EntityCreation::Step step = creation.step(frame);
     if (step.done) break;
     scriptWait(step.waitMs);
   }

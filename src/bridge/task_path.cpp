@@ -1,6 +1,7 @@
 #include "bridge/task_path.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "base/log.h"
@@ -31,6 +32,7 @@ constexpr Address poolSlotSize = 0x161c;
 constexpr Address taskStatus = 0x12;
 constexpr Address taskRefusal = 0x20;
 constexpr Address taskEntity = 0x28;
+constexpr Address recordBytes = 64;  // a task record's bytes the task path reads
 constexpr Address pinFunction = 0x381a110;
 constexpr Address releaseFunction = 0x205d410;
 constexpr std::uint8_t taskFinished = 5;
@@ -41,9 +43,14 @@ struct TaskPathState {
   int scriptSlot = -1;
   Address imageStart = 0;
   Address imageEnd = 0;
-  Address cachedProgram = 0;
-  std::uint64_t cachedIdentifier = 0;
-  std::uint32_t cachedIndex = 0;
+  // The last task type found for each kind: a map of props, vehicles and peds asks for all three
+  // in turn, and each lookup walks the program's ranges.
+  struct FoundType {
+    Address program = 0;
+    std::uint64_t identifier = 0;
+    std::uint32_t index = 0;
+  };
+  std::array<FoundType, 3> foundTypes;
 };
 TaskPathState state;
 
@@ -106,10 +113,9 @@ Address findScriptProgram() {
 
 // The task type's index in the program's ranges; 0 when it is missing (index 0 itself can't be
 // told from missing).
-std::uint32_t findTaskType(Address program, std::uint64_t identifier) {
-  if (program == state.cachedProgram && identifier == state.cachedIdentifier) {
-    return state.cachedIndex;
-  }
+std::uint32_t findTaskType(Address program, std::uint64_t identifier, std::size_t kindSlot) {
+  TaskPathState::FoundType& found = state.foundTypes[kindSlot];
+  if (program == found.program && identifier == found.identifier) return found.index;
   std::uint32_t count = 0;
   Address ranges = 0;
   readAt(program + programRangeCount, count);
@@ -132,33 +138,52 @@ std::uint32_t findTaskType(Address program, std::uint64_t identifier) {
         std::uint64_t id;
         std::memcpy(&id, reinterpret_cast<const void*>(at + entryBytes * j + entryIdentifier), 8);
         if (id != identifier) continue;
-        state.cachedProgram = program;
-        state.cachedIdentifier = identifier;
-        state.cachedIndex = chunk + j;
-        return state.cachedIndex;
+        found = {program, identifier, chunk + j};
+        return found.index;
       }
     }
   }
   return 0;
 }
 
-// The task's record through the pool of the cached slot's thread block, or 0 while a link is
-// missing.
-Address taskRecord(std::uint32_t pin) {
-  Address block = threadBlock(state.scriptSlot), pool = 0, slots = 0, slot = 0, word = 0;
-  std::uint32_t size = 0;
-  if (!block || !readAt(block + blockTaskPool, pool) || !pool) return 0;
-  if (!readAt(pool + poolSlots, slots) || !readAt(pool + poolSlotSize, size)) return 0;
-  if (!slots || !size) return 0;
-  slot = slots + static_cast<Address>(size) * ((pin >> 4) & 0xffffff);
+// The pool's slots and slot size through the cached slot's thread block, read once a frame; false
+// while a link is missing.
+bool taskPool(TaskFrame& frame) {
+  if (!frame.poolLooked) {
+    frame.poolLooked = true;
+    Address block = threadBlock(state.scriptSlot), pool = 0, slots = 0;
+    std::uint32_t size = 0;
+    if (block && readAt(block + blockTaskPool, pool) && pool && readAt(pool + poolSlots, slots) &&
+        readAt(pool + poolSlotSize, size)) {
+      frame.poolSlots = slots;
+      frame.poolSlotSize = size;
+    }
+  }
+  return frame.poolSlots && frame.poolSlotSize;
+}
+
+// The task's record, readable for 64 bytes, or 0 while a link is missing.
+Address taskRecord(TaskFrame& frame, std::uint32_t pin) {
+  if (!taskPool(frame)) return 0;
+  Address slot = frame.poolSlots + static_cast<Address>(frame.poolSlotSize) * ((pin >> 4) & 0xffffff);
+  Address word = 0;
   if (!readAt(slot, word)) return 0;
   Address record = word & 0x00ffffffffffffff;
-  return os::readable(record, 64) ? record : 0;
+  return os::readable(record, recordBytes) ? record : 0;
+}
+
+// A field of a record already found readable for all its bytes.
+template <typename T>
+T recordField(Address record, Address offset) {
+  static_assert(sizeof(T) <= recordBytes);
+  T value;
+  std::memcpy(&value, reinterpret_cast<const void*>(record + offset), sizeof(T));
+  return value;
 }
 
 // The task must be readable and pinned before it is awaited.
 bool pinTask(Address task, TaskWait& wait, std::string& error) {
-  if (!os::readable(task, 64)) {
+  if (!os::readable(task, recordBytes)) {
     error = "the create native returned no task";
     return false;
   }
@@ -175,8 +200,8 @@ bool pinTask(Address task, TaskWait& wait, std::string& error) {
 
 void resetTaskPath() { state = TaskPathState{}; }
 
-bool taskStart(ItemKind kind, ModelKey key, Vec4 position, float headingRadians, TaskWait& wait,
-               std::string& error) {
+bool taskStart(TaskFrame& frame, ItemKind kind, ModelKey key, Vec4 position,
+               float headingRadians, TaskWait& wait, std::string& error) {
   wait = TaskWait{};
   if (getGameVersion() != knownGameBuild) {
     error = "only build 1.0.2.1 is known";
@@ -186,7 +211,11 @@ bool taskStart(ItemKind kind, ModelKey key, Vec4 position, float headingRadians,
     error = "game image not found";
     return false;
   }
-  Address program = findScriptProgram();
+  if (!frame.programLooked) {
+    frame.programLooked = true;
+    frame.program = findScriptProgram();
+  }
+  Address program = frame.program;
   if (!program) {
     error = "no script program found on any TLS slot";
     return false;
@@ -194,11 +223,12 @@ bool taskStart(ItemKind kind, ModelKey key, Vec4 position, float headingRadians,
   struct TaskKind {
     const char* word;
     std::uint64_t identifier;
+    std::size_t slot;  // in the found types
   };
-  TaskKind type = kind == ItemKind::vehicle ? TaskKind{"vehicle", 0xb160382e3f59ff92}
-                  : kind == ItemKind::ped   ? TaskKind{"ped", 0x50c400f33d4a0d55}
-                                            : TaskKind{"object", 0x5a67ca801eb43ec7};
-  std::uint32_t index = findTaskType(program, type.identifier);
+  TaskKind type = kind == ItemKind::vehicle ? TaskKind{"vehicle", 0xb160382e3f59ff92, 1}
+                  : kind == ItemKind::ped   ? TaskKind{"ped", 0x50c400f33d4a0d55, 2}
+                                            : TaskKind{"object", 0x5a67ca801eb43ec7, 0};
+  std::uint32_t index = findTaskType(program, type.identifier, type.slot);
   if (index == 0) {
     error = formatText("this script program has no %s task type", type.word);
     return false;
@@ -212,7 +242,7 @@ bool taskStart(ItemKind kind, ModelKey key, Vec4 position, float headingRadians,
   return pinTask(static_cast<Address>(task), wait, error);
 }
 
-TaskPoll taskPoll(TaskWait& wait, EntityHandle& out, std::string& error) {
+TaskPoll taskPoll(TaskFrame& frame, TaskWait& wait, EntityHandle& out, std::string& error) {
   out = EntityHandle{};
   if (wait.tries >= taskWaitFrames) {
     error = formatText("not done after %d frames", taskWaitFrames);
@@ -220,17 +250,15 @@ TaskPoll taskPoll(TaskWait& wait, EntityHandle& out, std::string& error) {
     return TaskPoll::failed;
   }
   ++wait.tries;
-  Address record = taskRecord(wait.pin);
-  std::uint8_t status = 0;
-  if (!record || !readAt(record + taskStatus, status) || status != taskFinished) {
+  Address record = taskRecord(frame, wait.pin);
+  if (!record || recordField<std::uint8_t>(record, taskStatus) != taskFinished) {
     return TaskPoll::running;
   }
   // Read what the task left before releasing it: the game may reuse the record after.
-  std::uint64_t refusal = 0;
+  auto refusal = recordField<std::uint64_t>(record, taskRefusal);
   EntityHandle made;
-  readAt(record + taskRefusal, refusal);
-  readAt(record + taskEntity, made.lo);
-  readAt(record + taskEntity + 8, made.hi);
+  made.lo = recordField<std::uint64_t>(record, taskEntity);
+  made.hi = recordField<std::uint64_t>(record, taskEntity + 8);
   Address pinRecord = reinterpret_cast<Address>(wait.pinRecord);
   os::callFunction(state.imageStart + releaseFunction, pinRecord, 0);
   if (refusal != 0) {
@@ -243,18 +271,6 @@ TaskPoll taskPoll(TaskWait& wait, EntityHandle& out, std::string& error) {
   }
   out = made;
   return TaskPoll::made;
-}
-
-bool taskCreate(ItemKind kind, ModelKey key, Vec4 position, float headingRadians,
-                EntityHandle& out, std::string& error) {
-  out = EntityHandle{};
-  TaskWait wait;
-  if (!taskStart(kind, key, position, headingRadians, wait, error)) return false;
-  for (;;) {
-    TaskPoll poll = taskPoll(wait, out, error);
-    if (poll != TaskPoll::running) return poll == TaskPoll::made;
-    scriptWait(0);
-  }
 }
 
 }  // namespace qor

@@ -13,9 +13,17 @@ namespace qor {
 
 inline constexpr int taskWaitFrames = 300;
 
-// Runs on the job script only (it waits). On failure returns false with one error text.
-bool taskCreate(ItemKind kind, ModelKey key, Vec4 position, float headingRadians,
-                EntityHandle& out, std::string& error);
+// What the task path read of the game's memory during one frame (the script program, the task
+// pool's slots), shared by every task started or looked at in that frame. Make one afresh after
+// every wait: the game runs between two of the job script's waits, never during one, so within a
+// frame what was read still holds. Filled by the task path only.
+struct TaskFrame {
+  bool programLooked = false;
+  std::uintptr_t program = 0;
+  bool poolLooked = false;
+  std::uintptr_t poolSlots = 0;
+  std::uint32_t poolSlotSize = 0;
+};
 
 // One pinned task being awaited. The pin record's address is handed to the game, so a TaskWait
 // stays where it is from taskStart until it is done with.
@@ -28,12 +36,12 @@ struct TaskWait {
 
 enum class TaskPoll { running, made, failed };
 
-// taskCreate without the waits, for callers that await many tasks at once: taskStart makes and
-// pins the task (false with an error text when it can't); then taskPoll once a frame looks at it,
-// up to 300 times, and says whether it is still running, made `out` or failed with a text.
-bool taskStart(ItemKind kind, ModelKey key, Vec4 position, float headingRadians, TaskWait& wait,
-               std::string& error);
-TaskPoll taskPoll(TaskWait& wait, EntityHandle& out, std::string& error);
+// For the job script, which awaits many tasks at once: taskStart makes and pins the task (false
+// with an error text when it can't); then taskPoll once a frame looks at it, up to 300 times, and
+// says whether it is still running, made `out` or failed with a text.
+bool taskStart(TaskFrame& frame, ItemKind kind, ModelKey key, Vec4 position,
+               float headingRadians, TaskWait& wait, std::string& error);
+TaskPoll taskPoll(TaskFrame& frame, TaskWait& wait, EntityHandle& out, std::string& error);
 
 // Forgets the game image, the TLS slot and the task type found, as at load.
 void resetTaskPath();
