@@ -322,14 +322,17 @@ void endBatchJob(std::uint32_t batch, bool failed) {
          state.batchFailed, state.batchSize, mapDocument().mapName.c_str());
 }
 
+// Why an item waits in the map without an entity, which decides what becomes of it when its
+// entity can't be made: a copy leaves the map; a loaded item or one brought back by undo was the
+// user's, so it stays and is saved. Loaded items are counted in their batch.
+enum class Waiting { copy, loaded, restored };
+
 // The order that makes the entity of an item waiting in the map without one, as the map holds it
-// when its turn comes (what the user changed meanwhile is kept): a loaded item of a queueEntities
-// batch, kept in the map without an entity when it can't be made, or, with batch 0, a copy, which
-// then leaves the map.
+// when its turn comes (what the user changed meanwhile is kept).
 class WaitingItemOrder final : public CreationOrder {
  public:
-  WaitingItemOrder(std::uint32_t id, std::uint32_t batch)
-      : id_(id), generation_(mapDocument().generation), batch_(batch) {}
+  WaitingItemOrder(std::uint32_t id, Waiting why, std::uint32_t batch = 0)
+      : id_(id), generation_(mapDocument().generation), why_(why), batch_(batch) {}
 
   bool start(CreationSpec& spec) override {
     const MapItem* waiting = stale() ? nullptr : findItem(id_);
@@ -352,7 +355,7 @@ class WaitingItemOrder final : public CreationOrder {
     MapItem* item = findItem(id_);
     if (!created) {
       notify("couldn't create %s", model_.c_str());
-      if (isCopy()) {
+      if (why_ == Waiting::copy) {
         if (item && item->entity.isZero()) takeItem(id_);
       } else {
         endBatch(item != nullptr);
@@ -370,13 +373,13 @@ class WaitingItemOrder final : public CreationOrder {
 
  private:
   bool stale() const { return mapDocument().generation != generation_; }
-  bool isCopy() const { return batch_ == 0; }  // batches count from 1
   void endBatch(bool failed) const {
-    if (!isCopy()) endBatchJob(batch_, failed);
+    if (why_ == Waiting::loaded) endBatchJob(batch_, failed);
   }
 
   std::uint32_t id_;
   std::uint32_t generation_;
+  Waiting why_;
   std::uint32_t batch_;
   std::string model_;
 };
@@ -388,7 +391,9 @@ void queueCopy(const MapItem& copy) {
   waiting.entity = EntityHandle{};
   addItem(waiting);
   ++state.pending;
-  if (queueCreation("create", std::make_unique<WaitingItemOrder>(waiting.id, 0))) return;
+  if (queueCreation("create", std::make_unique<WaitingItemOrder>(waiting.id, Waiting::copy))) {
+    return;
+  }
   --state.pending;  // refused: the copy is dropped, as one that can't be made
   takeItem(waiting.id);
 }
@@ -435,20 +440,31 @@ bool queueCreate(const MapItem& item, CreateFailure onFailure) {
 }
 
 void queueEntities(const std::vector<std::uint32_t>& ids) {
-  if (++state.batch == 0) ++state.batch;  // 0 marks a copy's order
-  std::uint32_t batch = state.batch;
+  std::uint32_t batch = ++state.batch;
   state.batchSize = state.batchLeft = state.batchFailed = 0;
   for (std::uint32_t id : ids) {
     ++state.pending;
     ++state.batchSize;
     ++state.batchLeft;
-    if (!queueCreation("create", std::make_unique<WaitingItemOrder>(id, batch))) {
+    if (!queueCreation("create", std::make_unique<WaitingItemOrder>(id, Waiting::loaded, batch))) {
       // Refused: the item stays in the map without an entity.
       --state.pending;
       --state.batchLeft;
       ++state.batchFailed;
     }
   }
+}
+
+void queueRestore(const MapItem& item) {
+  MapItem waiting = item;
+  waiting.entity = EntityHandle{};
+  addItem(waiting);
+  ++state.pending;
+  if (queueCreation("create", std::make_unique<WaitingItemOrder>(waiting.id, Waiting::restored))) {
+    return;
+  }
+  --state.pending;  // refused: it stays in the map without an entity, as one that can't be made
+  notify("couldn't create %s", waiting.model.c_str());
 }
 
 std::int32_t pendingCreates() { return state.pending; }

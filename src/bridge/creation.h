@@ -42,6 +42,12 @@ void queueCopy(const MapItem& copy);
 // them as with queueCreate.
 void queueEntities(const std::vector<std::uint32_t>& ids);
 
+// Puts an item brought back by undo into the map at once, with its own id and without an entity,
+// and queues a "create" job that makes its entity as the map holds it when the job runs, as for a
+// loaded item. One whose entity can't be made stays in the map without one, so it is still saved
+// ("couldn't create %s"); one that went meanwhile gets none.
+void queueRestore(const MapItem& item);
+
 // What one creation makes: createEntity's arguments.
 struct CreationSpec {
   ItemKind kind = ItemKind::prop;
