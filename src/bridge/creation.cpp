@@ -263,8 +263,7 @@ void drivePipeline() {
 // The order of a queueCreate job: the item as it was when queued.
 class CreateOrder final : public CreationOrder {
  public:
-  CreateOrder(const MapItem& item, CreateFailure onFailure)
-      : item_(item), generation_(mapDocument().generation), onFailure_(onFailure) {}
+  explicit CreateOrder(const MapItem& item) : item_(item), generation_(mapDocument().generation) {}
 
   bool start(CreationSpec& spec) override {
     if (stale()) {  // its map was cleared while it waited in the queue
@@ -285,10 +284,6 @@ class CreateOrder final : public CreationOrder {
     }
     if (!created) {
       notify("couldn't create %s", item_.model.c_str());
-      if (onFailure_ == CreateFailure::keep && !takeCancelled(item_.id) && !findItem(item_.id)) {
-        item_.entity = EntityHandle{};
-        addItem(item_);
-      }
       return;
     }
     if (takeCancelled(item_.id)) {
@@ -311,7 +306,6 @@ class CreateOrder final : public CreationOrder {
 
   MapItem item_;
   std::uint32_t generation_;
-  CreateFailure onFailure_;
 };
 
 void endBatchJob(std::uint32_t batch, bool failed) {
@@ -432,9 +426,9 @@ bool queueCreation(const char* name, std::unique_ptr<CreationOrder> order) {
   return true;
 }
 
-bool queueCreate(const MapItem& item, CreateFailure onFailure) {
+bool queueCreate(const MapItem& item) {
   ++state.pending;
-  if (queueCreation("create", std::make_unique<CreateOrder>(item, onFailure))) return true;
+  if (queueCreation("create", std::make_unique<CreateOrder>(item))) return true;
   --state.pending;  // refused: nothing will run for it
   return false;
 }
