@@ -264,8 +264,7 @@ void drivePipeline() {
 // The order of a queueCreate job: the item as it was when queued.
 class CreateOrder final : public CreationOrder {
  public:
-  CreateOrder(const MapItem& item, CreateFailure onFailure)
-      : item_(item), generation_(mapDocument().generation), onFailure_(onFailure) {}
+  explicit CreateOrder(const MapItem& item) : item_(item), generation_(mapDocument().generation) {}
 
   bool start(CreationSpec& spec) override {
     if (stale()) {  // its map was cleared while it waited in the queue
@@ -286,10 +285,6 @@ class CreateOrder final : public CreationOrder {
     }
     if (!created) {
       notify("couldn't create %s", item_.model.c_str());
-      if (onFailure_ == CreateFailure::keep && !takeCancelled(item_.id) && !findItem(item_.id)) {
-        item_.entity = EntityHandle{};
-        addItem(item_);
-      }
       return;
     }
     if (takeCancelled(item_.id)) {
@@ -312,7 +307,6 @@ class CreateOrder final : public CreationOrder {
 
   MapItem item_;
   std::uint32_t generation_;
-  CreateFailure onFailure_;
 };
 
 void endBatchJob(std::uint32_t batch, bool failed) {
@@ -323,14 +317,17 @@ void endBatchJob(std::uint32_t batch, bool failed) {
          state.batchFailed, state.batchSize, mapDocument().mapName.c_str());
 }
 
+// Why an item waits in the map without an entity, which decides what becomes of it when its
+// entity can't be made: a copy leaves the map; a loaded item or one brought back by undo was the
+// user's, so it stays and is saved. Loaded items are counted in their batch.
+enum class Waiting { copy, loaded, restored };
+
 // The order that makes the entity of an item waiting in the map without one, as the map holds it
-// when its turn comes (what the user changed meanwhile is kept): a loaded item of a queueEntities
-// batch, kept in the map without an entity when it can't be made, or, with batch 0, a copy, which
-// then leaves the map.
+// when its turn comes (what the user changed meanwhile is kept).
 class WaitingItemOrder final : public CreationOrder {
  public:
-  WaitingItemOrder(std::uint32_t id, std::uint32_t batch)
-      : id_(id), generation_(mapDocument().generation), batch_(batch) {}
+  WaitingItemOrder(std::uint32_t id, Waiting why, std::uint32_t batch = 0)
+      : id_(id), generation_(mapDocument().generation), why_(why), batch_(batch) {}
 
   bool start(CreationSpec& spec) override {
     const MapItem* waiting = stale() ? nullptr : findItem(id_);
@@ -353,7 +350,7 @@ class WaitingItemOrder final : public CreationOrder {
     MapItem* item = findItem(id_);
     if (!created) {
       notify("couldn't create %s", model_.c_str());
-      if (isCopy()) {
+      if (why_ == Waiting::copy) {
         if (item && item->entity.isZero()) takeItem(id_);
       } else {
         endBatch(item != nullptr);
@@ -371,13 +368,13 @@ class WaitingItemOrder final : public CreationOrder {
 
  private:
   bool stale() const { return mapDocument().generation != generation_; }
-  bool isCopy() const { return batch_ == 0; }  // batches count from 1
   void endBatch(bool failed) const {
-    if (!isCopy()) endBatchJob(batch_, failed);
+    if (why_ == Waiting::loaded) endBatchJob(batch_, failed);
   }
 
   std::uint32_t id_;
   std::uint32_t generation_;
+  Waiting why_;
   std::uint32_t batch_;
   std::string model_;
 };
@@ -389,7 +386,9 @@ void queueCopy(const MapItem& copy) {
   waiting.entity = EntityHandle{};
   addItem(waiting);
   ++state.pending;
-  if (queueCreation("create", std::make_unique<WaitingItemOrder>(waiting.id, 0))) return;
+  if (queueCreation("create", std::make_unique<WaitingItemOrder>(waiting.id, Waiting::copy))) {
+    return;
+  }
   --state.pending;  // refused: the copy is dropped, as one that can't be made
   takeItem(waiting.id);
 }
@@ -429,28 +428,39 @@ bool queueCreation(const char* name, std::unique_ptr<CreationOrder> order) {
   return true;
 }
 
-bool queueCreate(const MapItem& item, CreateFailure onFailure) {
+bool queueCreate(const MapItem& item) {
   ++state.pending;
-  if (queueCreation("create", std::make_unique<CreateOrder>(item, onFailure))) return true;
+  if (queueCreation("create", std::make_unique<CreateOrder>(item))) return true;
   --state.pending;  // refused: nothing will run for it
   return false;
 }
 
 void queueEntities(const std::vector<std::uint32_t>& ids) {
-  if (++state.batch == 0) ++state.batch;  // 0 marks a copy's order
-  std::uint32_t batch = state.batch;
+  std::uint32_t batch = ++state.batch;
   state.batchSize = state.batchLeft = state.batchFailed = 0;
   for (std::uint32_t id : ids) {
     ++state.pending;
     ++state.batchSize;
     ++state.batchLeft;
-    if (!queueCreation("create", std::make_unique<WaitingItemOrder>(id, batch))) {
+    if (!queueCreation("create", std::make_unique<WaitingItemOrder>(id, Waiting::loaded, batch))) {
       // Refused: the item stays in the map without an entity.
       --state.pending;
       --state.batchLeft;
       ++state.batchFailed;
     }
   }
+}
+
+void queueRestore(const MapItem& item) {
+  MapItem waiting = item;
+  waiting.entity = EntityHandle{};
+  addItem(waiting);
+  ++state.pending;
+  if (queueCreation("create", std::make_unique<WaitingItemOrder>(waiting.id, Waiting::restored))) {
+    return;
+  }
+  --state.pending;  // refused: it stays in the map without an entity, as one that can't be made
+  notify("couldn't create %s", waiting.model.c_str());
 }
 
 std::int32_t pendingCreates() { return state.pending; }

@@ -18,15 +18,11 @@ namespace qor {
 bool createEntity(ItemKind kind, ModelKey key, Vec4 position, float headingDegrees,
                   EntityHandle& out);
 
-// What a "create" job does with its item when the entity can't be made. A copy is dropped; an item
-// the user had (brought back by undo) is kept in the map without an entity, so it is still saved.
-enum class CreateFailure { drop, keep };
-
 // Queues a "create" job that makes the item's entity and puts the item into the map (replacing a
 // record with the same id). A job still waiting when the map is cleared (New Map, loading) makes
 // nothing, and one that was making its entity then deletes it. False when the job queue refused
 // it (see queueCreation).
-bool queueCreate(const MapItem& item, CreateFailure onFailure = CreateFailure::drop);
+bool queueCreate(const MapItem& item);
 
 // Puts a copy the editor made (copy tools, Duplicate In Place) into the map at once, without an
 // entity, and queues a "create" job that makes its entity, so whatever writes the map meanwhile
@@ -41,6 +37,12 @@ void queueCopy(const MapItem& copy);
 // it; when the last of these jobs has run, the user hears how many there were. A cleared map ends
 // them as with queueCreate.
 void queueEntities(const std::vector<std::uint32_t>& ids);
+
+// Puts an item brought back by undo into the map at once, with its own id and without an entity,
+// and queues a "create" job that makes its entity as the map holds it when the job runs, as for a
+// loaded item. One whose entity can't be made stays in the map without one, so it is still saved
+// ("couldn't create %s"); one that went meanwhile gets none.
+void queueRestore(const MapItem& item);
 
 // What one creation makes: createEntity's arguments.
 struct CreationSpec {

@@ -70,8 +70,9 @@ void showAdoptedPropAgain(const MapItem& recorded) {
 void undoDeleted(const UndoStep& step) {
   for (const MapItem& recorded : step.items) {
     if (recorded.adopted && recorded.kind == ItemKind::prop) showAdoptedPropAgain(recorded);
-    // Back with its old id once the entity is made; kept without one if it can't be made.
-    queueCreate(recorded, CreateFailure::keep);
+    // In the map at once with its old id, so whatever writes or lists the map right after holds
+    // it; its entity follows.
+    queueRestore(recorded);
   }
   notify("undo: brought back %zu", step.items.size());
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/log.h"
 #include "bridge/entity.h"
 #include "bridge_fixture.h"
@@ -172,6 +174,60 @@ TEST_F(CreationTest, TheQueuesOrderHoldsWhateverOrderTheEntitiesComeIn) {
   for (const MapItem& made : mapDocument().items) order.push_back(made.id);
   EXPECT_EQ(order, (std::vector<std::uint32_t>{1, 2, 3, 4}));
   EXPECT_EQ(pendingCreates(), 0);
+}
+
+// An item brought back is in the map at once, without an entity; its job makes the entity of the
+// item as the map holds it when the job runs, and none for one that went meanwhile, even while
+// its entity was being made.
+TEST_F(CreationTest, ARestoredItemGetsTheEntityOfWhatTheMapHoldsWhenItsJobRuns) {
+  struct Case {
+    const char* name;
+    std::function<void(std::uint32_t)> meanwhile;
+    bool kept;
+    float y;
+  };
+  const Case cases[] = {
+      {"left alone", [](std::uint32_t) {}, true, 6},
+      {"moved", [](std::uint32_t id) { findItem(id)->position.y = 10; }, true, 10},
+      {"removed", [](std::uint32_t id) { takeItem(id); }, false, 0},
+      {"map cleared", [](std::uint32_t) { clearDocument(); }, false, 0},
+      {"map cleared while its model loads",
+       [](std::uint32_t) {
+         for (int i = 0; i < 3; ++i) sim::host().runFrame();
+         ASSERT_EQ(pendingCreates(), 1);
+         clearDocument();
+       },
+       false, 0},
+  };
+  const ModelKey slow = key(sim::sampleModel::slowCrate);
+  auto slowCrates = [&] {
+    std::size_t n = 0;
+    for (const sim::Entity* e : world().entities()) n += e->model == slow;
+    return n;
+  };
+  std::uint32_t id = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearDocument();
+    const std::size_t before = slowCrates();
+    addItem(item(++id, sim::sampleModel::crate));
+    queueRestore(item(++id, sim::sampleModel::slowCrate));
+    ASSERT_EQ(mapDocument().items.size(), 2u);
+    EXPECT_EQ(mapDocument().items[1].id, id) << "appended with its own id";
+    EXPECT_TRUE(mapDocument().items[1].entity.isZero());
+    EXPECT_EQ(pendingCreates(), 1);
+    c.meanwhile(id);
+    runJobs();
+    EXPECT_EQ(pendingCreates(), 0);
+    const MapItem* back = findItem(id);
+    ASSERT_EQ(back != nullptr, c.kept);
+    EXPECT_EQ(slowCrates(), before + c.kept) << "an entity left over or missing";
+    if (back) {
+      const sim::Entity* e = world().find(back->entity);
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->position.y, c.y);
+    }
+  }
 }
 
 }  // namespace

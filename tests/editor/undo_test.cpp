@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "bridge/creation.h"
@@ -9,6 +12,7 @@
 #include "editor/copy_tools.h"
 #include "editor/map_edits.h"
 #include "editor/selection.h"
+#include "storage/map_file.h"
 #include "items_fixture.h"
 
 // The undo history against the simulated world: what each kind of step puts back, the bound of
@@ -153,6 +157,127 @@ TEST_F(Undo, DeletedAdoptedPropComesBackAndItsHideGoes) {
   EXPECT_FLOAT_EQ(back->position.y, 6);
   ASSERT_TRUE(world().exists(back->entity));
   EXPECT_FLOAT_EQ(world().find(back->entity)->position.y, 6);
+}
+
+// Undoing a delete puts every item back into the map at once, with its own id and in the order
+// the delete visited them: a save before any creation job has run holds them all, in that order.
+TEST_F(Undo, ItemsBroughtBackAreInTheMapBeforeTheirEntities) {
+  std::uint32_t kept = placeItem(model::crate, Vec4{0, 0, 0, 0});
+  std::uint32_t car = placeItem(model::hatch, Vec4{1, 0, 0, 0}, 0, EntityType::vehicle);
+  std::uint32_t man = placeItem(model::worker, Vec4{2, 0, 0, 0}, 0, EntityType::ped);
+  std::uint32_t box = placeItem(model::crate, Vec4{3, 0, 0, 0});
+  deleteItems({man, box, car});
+  undo();
+  EXPECT_EQ(notified("undo: brought back 3"), 1u);
+  std::vector<std::uint32_t> ids;
+  for (const MapItem& item : mapDocument().items) ids.push_back(item.id);
+  EXPECT_EQ(ids, (std::vector<std::uint32_t>{kept, man, box, car}));
+  for (std::uint32_t id : {man, box, car}) {
+    const MapItem* waiting = findItem(id);
+    ASSERT_NE(waiting, nullptr) << id;
+    EXPECT_TRUE(waiting->entity.isZero()) << id;
+  }
+  MapFileContents saved;
+  ASSERT_TRUE(readMapText(writeMapXml(), saved));
+  std::vector<float> xs;
+  for (const MapItem& item : saved.items) xs.push_back(item.position.x);
+  EXPECT_EQ(xs, (std::vector<float>{0, 2, 3, 1}));
+
+  runJobs();
+  EXPECT_EQ(pendingCreates(), 0);
+  for (std::uint32_t id : {man, box, car}) {
+    const sim::Entity* e = entityOf(id);
+    ASSERT_NE(e, nullptr) << id;
+    EXPECT_EQ(e->position.x, findItem(id)->position.x);
+  }
+}
+
+// Deleting and undoing again and again before any creation job has run: no id is in the map
+// twice, a brought-back item ends with exactly one entity and one deleted again with none, and an
+// adopted prop's stand-in hide is there exactly while the prop is deleted.
+TEST_F(Undo, DeleteAndUndoChainsBeforeAnyJobRuns) {
+  auto count = [this](std::string_view name) {
+    std::size_t n = 0;
+    for (const sim::Entity* e : world().entities()) n += e->model == key(name);
+    return n;
+  };
+  for (std::string chain : {"DU", "DUD", "DUDU", "DUDUD", "DUDUDU"}) {
+    SCOPED_TRACE(chain);
+    clearMap();
+    std::vector<std::uint32_t> ids{
+        placeItem(model::crate, Vec4{0, 0, 0, 0}),
+        placeItem(model::hatch, Vec4{4, 0, 0, 0}, 0, EntityType::vehicle),
+        adoptItem(model::crate, Vec4{8, 0, 0, 0}, EntityType::object),
+    };
+    const std::size_t toldBefore = notified("undo: brought back 3");
+    std::size_t undos = 0;
+    for (char op : chain) {
+      if (op == 'D') {
+        deleteItems(ids);
+      } else {
+        undo();
+        ++undos;
+      }
+      for (std::uint32_t id : ids) {
+        ASSERT_LE(std::count_if(mapDocument().items.begin(), mapDocument().items.end(),
+                                [id](const MapItem& item) { return item.id == id; }),
+                  1)
+            << "after " << op << ", id " << id;
+      }
+    }
+    EXPECT_EQ(notified("undo: brought back 3") - toldBefore, undos);
+    runJobs();
+    EXPECT_EQ(pendingCreates(), 0);
+    const bool back = chain.back() == 'U';
+    ASSERT_EQ(mapDocument().items.size(), back ? 3u : 0u);
+    if (back) {
+      for (std::uint32_t id : ids) EXPECT_NE(entityOf(id), nullptr) << id;
+    }
+    EXPECT_EQ(count(model::crate), back ? 2u : 0u);
+    EXPECT_EQ(count(model::hatch), back ? 1u : 0u);
+    EXPECT_EQ(mapDocument().hiddenObjects.size(), back ? 0u : 1u);
+    EXPECT_EQ(world().modelHides().size(), back ? 0u : 1u);
+    EXPECT_EQ(undoSteps().size(), back ? 0u : 1u);
+  }
+}
+
+// A brought-back item whose entity can't be made, or whose job finds no room in the queue, stays
+// in the map without an entity, so a save still holds it; the user hears which it was.
+TEST_F(Undo, ABroughtBackItemThatCantBeMadeStaysInTheMap) {
+  struct Case {
+    const char* name;
+    bool hostFails;
+    bool queueFull;
+  };
+  for (Case c : {Case{"the game and the host won't make it", true, false},
+                 Case{"the queue is full of other work", false, true}}) {
+    SCOPED_TRACE(c.name);
+    clearMap();
+    host().setGameVersion(12345);  // not the known build: only the host creates
+    world().setHostSpawnFails(EntityType::vehicle, c.hostFails);
+    std::uint32_t box = placeItem(model::crate, Vec4{0, 0, 0, 0});
+    std::uint32_t car = placeItem(model::hatch, Vec4{1, 0, 0, 0}, 0, EntityType::vehicle);
+    deleteItems({box, car});
+    if (c.queueFull) {
+      for (std::size_t i = 0; i < jobQueueLimit; ++i) ASSERT_TRUE(queueJob("job", [] {}));
+    }
+    const std::size_t toldBefore = notified("couldn't create");
+    const std::size_t carToldBefore = notified("couldn't create veh_hatch");
+    undo();
+    runJobs();
+    EXPECT_EQ(pendingCreates(), 0);
+    ASSERT_EQ(mapDocument().items.size(), 2u);
+    ASSERT_NE(findItem(car), nullptr);
+    ASSERT_NE(findItem(box), nullptr);
+    EXPECT_TRUE(findItem(car)->entity.isZero());
+    EXPECT_EQ(findItem(box)->entity.isZero(), c.queueFull);
+    EXPECT_EQ(notified("couldn't create veh_hatch") - carToldBefore, 1u);
+    EXPECT_EQ(notified("couldn't create") - toldBefore, c.queueFull ? 2u : 1u);
+    MapFileContents saved;
+    ASSERT_TRUE(readMapText(writeMapXml(), saved));
+    EXPECT_EQ(saved.items.size(), 2u);
+    world().setHostSpawnFails(EntityType::vehicle, false);
+  }
 }
 
 // A new map starts with an empty history; an open move step ends with it.
