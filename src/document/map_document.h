@@ -26,8 +26,8 @@ struct MapItem {
   std::uint8_t invincible = 0;
   std::uint8_t adopted = 0;  // one of the game's own world objects, taken over
   Vec4 homePosition;         // where an adopted object stood when taken over
-  // Zero while there is none: in undo records, in copies waiting for their creation job, and in
-  // the map for a loaded item whose entity is not made yet or could not be made.
+  // Zero while there is none: in undo records, and in the map for a loaded item, a copy or an item
+  // brought back by undo whose entity is not made yet (or, but for a copy, could not be made).
   EntityHandle entity;
 };
 
