@@ -229,6 +229,7 @@ bool World::remove(DeleteCall call, EntityHandle handle) {
     if (Entity* ped = find(occupant)) {
       ped->vehicle = EntityHandle{};
       ped->leavingFrames = -1;
+      leaving_.erase(ped->handle.lo);
     }
   }
   if (entity->placedByGame && entity->type == EntityType::object && propReturnFrames_ > 0) {
@@ -277,6 +278,7 @@ void World::unseat(Entity& ped) {
   ped.vehicle = EntityHandle{};
   ped.seat = 0;
   ped.leavingFrames = -1;
+  leaving_.erase(ped.handle.lo);
 }
 
 void World::getOut(Entity& ped) {
@@ -293,6 +295,7 @@ void World::leaveVehicle(Entity& ped) {
     getOut(ped);
   } else {
     ped.leavingFrames = leaveFrames_;
+    leaving_.insert(ped.handle.lo);
   }
 }
 
@@ -326,8 +329,14 @@ void World::step() {
     record.loaded = true;
     return true;
   });
-  for (auto& [lo, entity] : entities_) {
-    if (entity.leavingFrames > 0 && --entity.leavingFrames == 0) getOut(entity);
+  for (auto it = leaving_.begin(); it != leaving_.end();) {
+    Entity& ped = entities_.find(*it)->second;
+    if (--ped.leavingFrames > 0) {
+      ++it;
+      continue;
+    }
+    it = leaving_.erase(it);
+    getOut(ped);
   }
   for (auto it = returns_.begin(); it != returns_.end();) {
     if (--it->framesLeft > 0) {

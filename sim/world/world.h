@@ -197,6 +197,9 @@ class World {
   void getOut(Entity& ped);
 
   std::map<std::uint64_t, Entity> entities_;  // by the handle's low word: creation order
+  // The peds counting down to getting out (leavingFrames > 0), by the same key, so a frame steps
+  // these in the order it always did without walking every entity.
+  std::set<std::uint64_t> leaving_;
   std::vector<Entity> deleted_;
   std::uint64_t serial_ = 0;
   EntityHandle player_;
