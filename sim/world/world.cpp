@@ -1,5 +1,6 @@
 #include "world/world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,27 @@ namespace {
 constexpr std::uint64_t handleTag = 0x51D0000000000000;
 
 int typeIndex(EntityType type) { return static_cast<int>(type); }
+
+// Squares of the ground for the ray tests. An entity is filed by its place when its box, however
+// turned, stays within `cellSize` of it, and its place is near enough for the float rounding of
+// its turned box to stay small; the rest are `wideCell`, looked at by every ray.
+constexpr double cellSize = 16;
+constexpr double placeLimit = 100'000;
+constexpr std::int64_t cellBias = 1 << 20;  // every square's numbers biased positive
+constexpr std::uint64_t wideCell = ~std::uint64_t{0};
+
+std::uint64_t cellKey(std::int64_t x, std::int64_t y) {
+  return static_cast<std::uint64_t>(x + cellBias) << 32 | static_cast<std::uint64_t>(y + cellBias);
+}
+
+// The distance, seen from above, from (px, py) to the segment from (ax, ay) to (bx, by).
+double distanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  const double length = dx * dx + dy * dy;
+  const double t =
+      length > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length, 0.0, 1.0) : 0.0;
+  return std::hypot(px - (ax + dx * t), py - (ay + dy * t));
+}
 }  // namespace
 
 double radiansPerUnit(RotationUnit unit) {
@@ -42,7 +64,10 @@ World::~World() = default;
 
 // --- models ------------------------------------------------------------------------------------
 
-void World::addModel(const ModelInfo& model) { models_[model.key].info = model; }
+void World::addModel(const ModelInfo& model) {
+  models_[model.key].info = model;
+  cellsStale_ = true;
+}
 
 const ModelInfo* World::model(ModelKey key) const {
   auto it = models_.find(key);
@@ -100,6 +125,7 @@ void World::setPlayerPresent(bool present) {
   } else if (!present && !player_.isZero()) {
     Entity* ped = find(player_);
     if (ped) unseat(*ped);
+    unfile(player_.lo);
     entities_.erase(player_.lo);
     player_ = EntityHandle{};
   }
@@ -128,6 +154,7 @@ Entity& World::create(EntityType type, ModelKey model, Vec4 position, Vec4 rotat
     const ModelInfo* info = this->model(model);
     entity.seats.resize(static_cast<std::size_t>((info ? info->seats : 0) + 1));
   }
+  file(entity);
   return entity;
 }
 
@@ -169,10 +196,93 @@ std::vector<const Entity*> World::entities() const {
   return list;
 }
 
+std::uint64_t World::cellOf(const Entity& entity) const {
+  const ModelInfo* info = model(entity.model);
+  if (!info) return wideCell;
+  const double cx = std::max(std::fabs(info->min.x), std::fabs(info->max.x));
+  const double cy = std::max(std::fabs(info->min.y), std::fabs(info->max.y));
+  const double cz = std::max(std::fabs(info->min.z), std::fabs(info->max.z));
+  // The ray test's own reach for a box this far out is at most 1.11 times its farthest corner.
+  const double reach = 1.25 * std::sqrt(cx * cx + cy * cy + cz * cz) + 0.01;
+  const Vec4& p = entity.position;
+  if (!(reach <= cellSize) || !(std::fabs(p.x) <= placeLimit) || !(std::fabs(p.y) <= placeLimit) ||
+      !(std::fabs(p.z) <= placeLimit)) {
+    return wideCell;  // NaNs too
+  }
+  return cellKey(static_cast<std::int64_t>(std::floor(p.x / cellSize)),
+                 static_cast<std::int64_t>(std::floor(p.y / cellSize)));
+}
+
+void World::file(const Entity& entity) const {
+  if (cellsStale_) return;  // all filed afresh when next asked
+  const std::uint64_t lo = entity.handle.lo;
+  const std::uint64_t cell = cellOf(entity);
+  auto [it, fresh] = filedIn_.try_emplace(lo, cell);
+  if (!fresh) {
+    if (it->second == cell) return;
+    std::erase(cells_[it->second], lo);
+    it->second = cell;
+  }
+  cells_[cell].push_back(lo);
+}
+
+void World::unfile(std::uint64_t lo) const {
+  auto it = filedIn_.find(lo);
+  if (it == filedIn_.end()) return;
+  std::erase(cells_[it->second], lo);
+  filedIn_.erase(it);
+}
+
+std::vector<const Entity*> World::entitiesNear(Vec4 from, Vec4 to) const {
+  if (cellsStale_) {
+    cells_.clear();
+    filedIn_.clear();
+    cellsStale_ = false;
+    for (const auto& [lo, entity] : entities_) file(entity);
+  }
+  const double ax = from.x, ay = from.y, bx = to.x, by = to.y;
+  // Any filed entity near enough to be touched stands within `cellSize` of the segment, and
+  // within half a square's diagonal of its square's middle.
+  const double within = cellSize * (1 + std::numbers::sqrt2 / 2) + 1e-6;
+  const double lowX = std::floor((std::min(ax, bx) - cellSize) / cellSize);
+  const double highX = std::floor((std::max(ax, bx) + cellSize) / cellSize);
+  const double lowY = std::floor((std::min(ay, by) - cellSize) / cellSize);
+  const double highY = std::floor((std::max(ay, by) + cellSize) / cellSize);
+  const double squares = (highX - lowX + 1) * (highY - lowY + 1);
+  // A ray out where nothing is filed, or over more squares than there are entities: all of them.
+  if (!(squares <= static_cast<double>(entities_.size()) + 64) ||
+      !(std::fabs(lowX) < cellBias && std::fabs(highX) < cellBias &&
+        std::fabs(lowY) < cellBias && std::fabs(highY) < cellBias)) {
+    return entities();
+  }
+  std::vector<std::uint64_t> keys;
+  auto take = [&](std::uint64_t cell) {
+    auto it = cells_.find(cell);
+    if (it != cells_.end()) keys.insert(keys.end(), it->second.begin(), it->second.end());
+  };
+  for (auto x = static_cast<std::int64_t>(lowX); x <= static_cast<std::int64_t>(highX); ++x) {
+    for (auto y = static_cast<std::int64_t>(lowY); y <= static_cast<std::int64_t>(highY); ++y) {
+      const double middleX = (static_cast<double>(x) + 0.5) * cellSize;
+      const double middleY = (static_cast<double>(y) + 0.5) * cellSize;
+      if (distanceToSegment(middleX, middleY, ax, ay, bx, by) <= within) take(cellKey(x, y));
+    }
+  }
+  take(wideCell);
+  std::sort(keys.begin(), keys.end());
+  std::vector<const Entity*> list;
+  list.reserve(keys.size());
+  for (std::uint64_t lo : keys) list.push_back(&entities_.find(lo)->second);
+  return list;
+}
+
 void World::setPosition(Entity& entity, Vec4 position) {
   entity.position = Vec4{position.x, position.y, position.z, 0};
+  file(entity);
   for (EntityHandle occupant : entity.seats) {
-    if (Entity* ped = find(occupant)) ped->position = entity.position;
+    if (Entity* ped = find(occupant)) {
+      ped->position = entity.position;
+      file(*ped);
+    }
   }
 }
 
@@ -237,6 +347,7 @@ bool World::remove(DeleteCall call, EntityHandle handle) {
         Return{entity->model, entity->home, entity->homeRotation, propReturnFrames_});
   }
   deleted_.push_back(*entity);
+  unfile(handle.lo);
   entities_.erase(handle.lo);
   return true;
 }
@@ -260,6 +371,7 @@ bool World::seatPed(EntityHandle vehicle, EntityHandle ped, int seat) {
   person->vehicle = vehicle;
   person->seat = seat;
   person->position = car->position;
+  file(*person);
   return true;
 }
 
@@ -287,6 +399,7 @@ void World::getOut(Entity& ped) {
   Vec4 outside = offsetToWorld(*car, Vec4{-2.0f, 0, 0, 0});
   unseat(ped);
   ped.position = outside;
+  file(ped);
 }
 
 void World::leaveVehicle(Entity& ped) {
