@@ -29,15 +29,6 @@ constexpr std::uint64_t wideCell = ~std::uint64_t{0};
 std::uint64_t cellKey(std::int64_t x, std::int64_t y) {
   return static_cast<std::uint64_t>(x + cellBias) << 32 | static_cast<std::uint64_t>(y + cellBias);
 }
-
-// The distance, seen from above, from (px, py) to the segment from (ax, ay) to (bx, by).
-double distanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
-  const double dx = bx - ax, dy = by - ay;
-  const double length = dx * dx + dy * dy;
-  const double t =
-      length > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length, 0.0, 1.0) : 0.0;
-  return std::hypot(px - (ax + dx * t), py - (ay + dy * t));
-}
 }  // namespace
 
 double radiansPerUnit(RotationUnit unit) {
@@ -241,16 +232,16 @@ std::vector<const Entity*> World::entitiesNear(Vec4 from, Vec4 to) const {
     for (const auto& [lo, entity] : entities_) file(entity);
   }
   const double ax = from.x, ay = from.y, bx = to.x, by = to.y;
-  // Any filed entity near enough to be touched stands within `cellSize` of the segment, and
-  // within half a square's diagonal of its square's middle.
-  const double within = cellSize * (1 + std::numbers::sqrt2 / 2) + 1e-6;
-  const double lowX = std::floor((std::min(ax, bx) - cellSize) / cellSize);
-  const double highX = std::floor((std::max(ax, bx) + cellSize) / cellSize);
-  const double lowY = std::floor((std::min(ay, by) - cellSize) / cellSize);
-  const double highY = std::floor((std::max(ay, by) + cellSize) / cellSize);
-  const double squares = (highX - lowX + 1) * (highY - lowY + 1);
-  // A ray out where nothing is filed, or over more squares than there are entities: all of them.
-  if (!(squares <= static_cast<double>(entities_.size()) + 64) ||
+  // Any filed entity near enough to be touched stands within `cellSize` of the segment seen from
+  // above; `margin` adds a little for the rounding of what follows.
+  const double margin = cellSize + 0.01;
+  const double lowX = std::floor((std::min(ax, bx) - margin) / cellSize);
+  const double highX = std::floor((std::max(ax, bx) + margin) / cellSize);
+  const double lowY = std::floor((std::min(ay, by) - margin) / cellSize);
+  const double highY = std::floor((std::max(ay, by) + margin) / cellSize);
+  // A ray out where nothing is filed, or along more columns of squares than there are
+  // entities: all of them.
+  if (!(highX - lowX <= static_cast<double>(entities_.size()) + 64) ||
       !(std::fabs(lowX) < cellBias && std::fabs(highX) < cellBias &&
         std::fabs(lowY) < cellBias && std::fabs(highY) < cellBias)) {
     return entities();
@@ -260,11 +251,23 @@ std::vector<const Entity*> World::entitiesNear(Vec4 from, Vec4 to) const {
     auto it = cells_.find(cell);
     if (it != cells_.end()) keys.insert(keys.end(), it->second.begin(), it->second.end());
   };
+  // Column by column: the squares within `margin` of the part of the segment that passes within
+  // `margin` of the column.
+  const double dx = bx - ax, dy = by - ay;
   for (auto x = static_cast<std::int64_t>(lowX); x <= static_cast<std::int64_t>(highX); ++x) {
-    for (auto y = static_cast<std::int64_t>(lowY); y <= static_cast<std::int64_t>(highY); ++y) {
-      const double middleX = (static_cast<double>(x) + 0.5) * cellSize;
-      const double middleY = (static_cast<double>(y) + 0.5) * cellSize;
-      if (distanceToSegment(middleX, middleY, ax, ay, bx, by) <= within) take(cellKey(x, y));
+    double first = 0, last = 1;
+    if (dx != 0) {
+      const double left = (static_cast<double>(x) * cellSize - margin - ax) / dx;
+      const double right = (static_cast<double>(x + 1) * cellSize + margin - ax) / dx;
+      first = std::max(0.0, std::min(left, right));
+      last = std::min(1.0, std::max(left, right));
+      if (first > last) continue;
+    }
+    const double y0 = ay + dy * first, y1 = ay + dy * last;
+    const double bottom = std::floor((std::min(y0, y1) - margin) / cellSize);
+    const double top = std::floor((std::max(y0, y1) + margin) / cellSize);
+    for (auto y = static_cast<std::int64_t>(bottom); y <= static_cast<std::int64_t>(top); ++y) {
+      take(cellKey(x, y));
     }
   }
   take(wideCell);

@@ -466,8 +466,8 @@ TEST(GameMemoryTasks, TasksFinishingTogetherMakeTheirEntitiesInPoolOrder) {
   World& world = freshWorld();
   GameMemory& memory = world.memory();
   auto at = [&](float x) {
-    return GameMemory::TaskRequest{EntityType::object, modelOf(EntityType::object), Vec4{x, 0, 0, 0},
-                                   0, memory.taskTypeIndex(EntityType::object)};
+    return GameMemory::TaskRequest{EntityType::object, modelOf(EntityType::object),
+                                   Vec4{x, 0, 0, 0}, 0, memory.taskTypeIndex(EntityType::object)};
   };
   memory.setTaskFrames(1);
   for (int i = 0; i < GameMemory::poolCapacity - 1; ++i) ASSERT_NE(memory.createTask(at(0)), 0u);
