@@ -211,16 +211,16 @@ void World::file(const Entity& entity) const {
   auto [it, fresh] = filedIn_.try_emplace(lo, cell);
   if (!fresh) {
     if (it->second == cell) return;
-    std::erase(cells_[it->second], lo);
+    std::erase_if(cells_[it->second], [lo](const Filed& f) { return f.lo == lo; });
     it->second = cell;
   }
-  cells_[cell].push_back(lo);
+  cells_[cell].push_back(Filed{lo, &entity});
 }
 
 void World::unfile(std::uint64_t lo) const {
   auto it = filedIn_.find(lo);
   if (it == filedIn_.end()) return;
-  std::erase(cells_[it->second], lo);
+  std::erase_if(cells_[it->second], [lo](const Filed& f) { return f.lo == lo; });
   filedIn_.erase(it);
 }
 
@@ -246,10 +246,10 @@ std::vector<const Entity*> World::entitiesNear(Vec4 from, Vec4 to) const {
         std::fabs(lowY) < cellBias && std::fabs(highY) < cellBias)) {
     return entities();
   }
-  std::vector<std::uint64_t> keys;
+  std::vector<Filed> near;
   auto take = [&](std::uint64_t cell) {
     auto it = cells_.find(cell);
-    if (it != cells_.end()) keys.insert(keys.end(), it->second.begin(), it->second.end());
+    if (it != cells_.end()) near.insert(near.end(), it->second.begin(), it->second.end());
   };
   // Column by column: the squares within `margin` of the part of the segment that passes within
   // `margin` of the column.
@@ -271,10 +271,10 @@ std::vector<const Entity*> World::entitiesNear(Vec4 from, Vec4 to) const {
     }
   }
   take(wideCell);
-  std::sort(keys.begin(), keys.end());
+  std::sort(near.begin(), near.end(), [](const Filed& a, const Filed& b) { return a.lo < b.lo; });
   std::vector<const Entity*> list;
-  list.reserve(keys.size());
-  for (std::uint64_t lo : keys) list.push_back(&entities_.find(lo)->second);
+  list.reserve(near.size());
+  for (const Filed& f : near) list.push_back(f.entity);
   return list;
 }
 

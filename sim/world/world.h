@@ -208,10 +208,15 @@ class World {
   // The peds counting down to getting out (leavingFrames > 0), by the same key, so a frame steps
   // these in the order it always did without walking every entity.
   std::set<std::uint64_t> leaving_;
-  // The entities by the square of the ground their place stands over (the low word's list per
-  // square), so that a ray test looks only at the squares along the ray. Built when first asked
-  // and again after a model changed, since a model's box decides where its entities go.
-  mutable std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> cells_;
+  // The entities by the square of the ground their place stands over, so that a ray test looks
+  // only at the squares along the ray. Built when first asked and again after a model changed,
+  // since a model's box decides where its entities go. An entity stays where the map keeps it
+  // until it is deleted, so its address holds while it is filed.
+  struct Filed {
+    std::uint64_t lo;
+    const Entity* entity;
+  };
+  mutable std::unordered_map<std::uint64_t, std::vector<Filed>> cells_;
   mutable std::unordered_map<std::uint64_t, std::uint64_t> filedIn_;  // the low word's square
   mutable bool cellsStale_ = true;
   std::vector<Entity> deleted_;
