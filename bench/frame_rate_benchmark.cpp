@@ -3,9 +3,12 @@
 // makes one. IdleFrames: the editor idle and closed, the cost every scenario and the sandbox pay
 // per frame before the editor does anything. EditorOpenFrames: the editor open on its fly camera
 // over 1,000 items that a map in Maps/Autoload placed on a disc of 380 m around the player.
+// CrowdedWorldFrames: 10,000 entities that the game itself put in the world, none of them in a
+// map, with the editor closed (/0) and open (/1): what the world's own frame costs as it fills.
 //
 //   build/linux/bin/qor_bench --benchmark_filter=IdleFrames
 //   build/linux/bin/qor_bench --benchmark_filter=EditorOpenFrames
+//   build/linux/bin/qor_bench --benchmark_filter=CrowdedWorldFrames
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +29,7 @@ namespace {
 // Until the editor has said it is ready, the frames still measure its start-up.
 constexpr int startFrames = 10;
 constexpr int placedItems = 1000;
+constexpr int crowd = 10'000;
 constexpr std::uint32_t keyF1 = 0x70;  // the editor key
 
 struct Game {
@@ -79,6 +83,21 @@ std::string discMap(int count, float radius) {
   return text + "</QORMap>\n";
 }
 
+// Opens the editor with the editor key; false unless its fly camera renders.
+bool openEditor(std::string& error) {
+  sim::Host& host = sim::host();
+  std::size_t from = host.logLines().size();
+  host.keyDown(keyF1);
+  host.runFrame();
+  host.keyUp(keyF1);
+  host.runFrames(60);
+  if (!logged(from, "renders")) {
+    error = "the editor did not open on a fly camera that renders";
+    return false;
+  }
+  return true;
+}
+
 // The plug-in loaded again over a game folder with the disc map in Maps/Autoload, every item in
 // the world, and the editor opened on a fly camera that renders. Once for the whole run.
 bool openEditorOverPlacedItems(std::string& error) {
@@ -92,7 +111,6 @@ bool openEditorOverPlacedItems(std::string& error) {
     error = "cannot write the map";
     return false;
   }
-  std::size_t from = host.logLines().size();
   if (!host.loadPlugin(game.plugin, error)) return false;
   const std::size_t wanted = host.world().entityCount() + placedItems;
   for (int frame = 0; frame < 50'000 && host.world().entityCount() < wanted; ++frame) {
@@ -102,14 +120,7 @@ bool openEditorOverPlacedItems(std::string& error) {
     error = "the map's items did not all enter the world";
     return false;
   }
-  host.keyDown(keyF1);
-  host.runFrame();
-  host.keyUp(keyF1);
-  host.runFrames(60);
-  if (!logged(from, "renders")) {
-    error = "the editor did not open on a fly camera that renders";
-    return false;
-  }
+  if (!openEditor(error)) return false;
   done = 1;
   return true;
 }
@@ -123,6 +134,65 @@ void EditorOpenFrames(benchmark::State& state) {
   measureFrames(state);
 }
 BENCHMARK(EditorOpenFrames)->MinTime(1.0);
+
+// A fresh host whose world holds `crowd` entities of the game's own over a disc of 380 m around
+// the player: props of four models turned every way, every tenth a hatch with a driver, every
+// twentieth a worker standing; the plug-in started on it with no map to load, and the editor open
+// when `open`. Made again only when the run before wanted the other.
+bool startInCrowdedWorld(bool open, std::string& error) {
+  static int made = -1;  // the `open` of the world standing, -1 for none
+  if (made == static_cast<int>(open)) return true;
+  made = -1;
+  sim::host().unloadPlugin();
+  std::filesystem::remove(std::filesystem::path(game.folder) /
+                          "QORMapEditor/Maps/Autoload/disc.xml");
+  sim::resetHost();
+  sim::Host& host = sim::host();
+  sim::World& world = host.world();
+  sim::loadModelLists(world, game.folder + "/QORMapEditor");
+  const char* props[] = {"prop_crate_01", "prop_bench_01", "prop_cone_01", "prop_barrier_01"};
+  const ModelKey hatch = sim::gameModelKey(sim::sampleModel::hatch);
+  const ModelKey worker = sim::gameModelKey(sim::sampleModel::worker);
+  std::mt19937 random(21);
+  std::uniform_real_distribution<float> unit(0, 1);
+  for (int i = 0; i < crowd; ++i) {
+    float r = 380 * std::sqrt(unit(random));
+    float angle = 2 * std::numbers::pi_v<float> * unit(random);
+    Vec4 at{r * std::cos(angle), r * std::sin(angle), 0, 0};
+    Vec4 turn{0, 0, 360 * unit(random), 0};
+    if (i % 10 == 9) {
+      EntityHandle car = world.addGameEntity(sim::EntityType::vehicle, hatch, at, turn);
+      EntityHandle driver = world.addGameEntity(sim::EntityType::ped, worker, at);
+      world.seatPed(car, driver, -1);
+      ++i;
+    } else if (i % 20 == 4) {
+      world.addGameEntity(sim::EntityType::ped, worker, at, turn);
+    } else {
+      world.addGameEntity(sim::EntityType::object, sim::gameModelKey(props[i % 4]), at, turn);
+    }
+  }
+  std::size_t from = host.logLines().size();
+  if (!host.loadPlugin(game.plugin, error)) return false;
+  host.runFrames(startFrames);
+  if (!logged(from, "ready")) {
+    error = "the plug-in did not start";
+    return false;
+  }
+  if (open && !openEditor(error)) return false;
+  made = static_cast<int>(open);
+  return true;
+}
+
+void CrowdedWorldFrames(benchmark::State& state) {
+  std::string error;
+  if (!startInCrowdedWorld(state.range(0) != 0, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  state.counters["entities"] = static_cast<double>(sim::host().world().entityCount());
+  measureFrames(state);
+}
+BENCHMARK(CrowdedWorldFrames)->Arg(0)->Arg(1)->MinTime(1.0);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -164,6 +165,8 @@ struct GameMemory::State {
     std::uint64_t finishedStep = 0;
   };
   std::vector<Slot> pool = std::vector<Slot>(poolCapacity + 1);
+  // The indexes of the live slots, in pool order: a step and a pin walk these, not the pool.
+  std::set<std::uint32_t> liveIndexes;
   std::uint32_t nextIndex = 1;
   std::uint64_t steps = 0, created = 0, pinCalls = 0, releaseCalls = 0, stray = 0;
 

@@ -137,7 +137,9 @@ RayHit castRay(const World& world, Vec4 fromPoint, Vec4 toPoint, int flags, Enti
     }
   }
 
-  for (const Entity* entity : world.entities()) {
+  const std::vector<const Entity*> entities =
+      scan == RayScan::nearBoxes ? world.entitiesNear(fromPoint, toPoint) : world.entities();
+  for (const Entity* entity : entities) {
     if (!(flags & flagOf(entity->type)) || !entity->collision || entity->handle == ignore ||
         world.hiddenByModelHide(*entity)) {
       continue;

@@ -73,6 +73,7 @@ void GameMemory::State::finish(std::uint32_t index) {
 void GameMemory::State::free(std::uint32_t index) {
   Slot& s = pool[index];
   s.live = false;
+  liveIndexes.erase(index);
   s.task = Task{};
   s.generation = static_cast<std::uint8_t>((s.generation + 1) & 0xf);
   const Fault* f = fault(Link::taskRecord);
@@ -89,8 +90,8 @@ std::uintptr_t pinFunction(std::uintptr_t record, std::uintptr_t task, GameMemor
   ++s->pinCalls;
   std::uint32_t handle = 0;
   std::uint32_t index = 0;
-  for (std::uint32_t i = 1; i <= GameMemory::poolCapacity; ++i) {
-    if (s->pool[i].live && s->pool[i].task.record == task) index = i;
+  for (std::uint32_t i : s->liveIndexes) {
+    if (s->pool[i].task.record == task) index = i;
   }
   const GameMemory::Fault* f = s->fault(GameMemory::Link::pinHandle);
   if (index != 0 && !(f && *f == GameMemory::Fault::null)) {
@@ -151,6 +152,7 @@ std::uintptr_t GameMemory::createTask(const TaskRequest& request) {
 
   State::Slot& slot = s.pool[index];
   slot.live = true;
+  s.liveIndexes.insert(index);
   slot.task = Task{};
   slot.task.record = s.recordAt(index);
   slot.task.poolIndex = index;
@@ -175,9 +177,9 @@ std::uintptr_t GameMemory::createTask(const TaskRequest& request) {
 void GameMemory::step() {
   State& s = *state_;
   ++s.steps;
-  for (std::uint32_t i = 1; i <= poolCapacity; ++i) {
+  for (auto it = s.liveIndexes.begin(); it != s.liveIndexes.end();) {
+    const std::uint32_t i = *it++;  // freeing i takes it out of the list
     State::Slot& slot = s.pool[i];
-    if (!slot.live) continue;
     // Finished and held by nobody (never pinned, or released): freed a step after it finished.
     if (slot.task.status == taskFinished) {
       if (slot.task.pins == 0 && slot.finishedStep < s.steps) s.free(i);

@@ -1,5 +1,6 @@
 #include "world/world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,18 @@ namespace {
 constexpr std::uint64_t handleTag = 0x51D0000000000000;
 
 int typeIndex(EntityType type) { return static_cast<int>(type); }
+
+// Squares of the ground for the ray tests. An entity is filed by its place when its box, however
+// turned, stays within `cellSize` of it, and its place is near enough for the float rounding of
+// its turned box to stay small; the rest are `wideCell`, looked at by every ray.
+constexpr double cellSize = 16;
+constexpr double placeLimit = 100'000;
+constexpr std::int64_t cellBias = 1 << 20;  // every square's numbers biased positive
+constexpr std::uint64_t wideCell = ~std::uint64_t{0};
+
+std::uint64_t cellKey(std::int64_t x, std::int64_t y) {
+  return static_cast<std::uint64_t>(x + cellBias) << 32 | static_cast<std::uint64_t>(y + cellBias);
+}
 }  // namespace
 
 double radiansPerUnit(RotationUnit unit) {
@@ -42,7 +55,10 @@ World::~World() = default;
 
 // --- models ------------------------------------------------------------------------------------
 
-void World::addModel(const ModelInfo& model) { models_[model.key].info = model; }
+void World::addModel(const ModelInfo& model) {
+  models_[model.key].info = model;
+  cellsStale_ = true;
+}
 
 const ModelInfo* World::model(ModelKey key) const {
   auto it = models_.find(key);
@@ -100,6 +116,7 @@ void World::setPlayerPresent(bool present) {
   } else if (!present && !player_.isZero()) {
     Entity* ped = find(player_);
     if (ped) unseat(*ped);
+    unfile(player_.lo);
     entities_.erase(player_.lo);
     player_ = EntityHandle{};
   }
@@ -128,6 +145,7 @@ Entity& World::create(EntityType type, ModelKey model, Vec4 position, Vec4 rotat
     const ModelInfo* info = this->model(model);
     entity.seats.resize(static_cast<std::size_t>((info ? info->seats : 0) + 1));
   }
+  file(entity);
   return entity;
 }
 
@@ -169,10 +187,105 @@ std::vector<const Entity*> World::entities() const {
   return list;
 }
 
+std::uint64_t World::cellOf(const Entity& entity) const {
+  const ModelInfo* info = model(entity.model);
+  if (!info) return wideCell;
+  const double cx = std::max(std::fabs(info->min.x), std::fabs(info->max.x));
+  const double cy = std::max(std::fabs(info->min.y), std::fabs(info->max.y));
+  const double cz = std::max(std::fabs(info->min.z), std::fabs(info->max.z));
+  // The ray test's own reach for a box this far out is at most 1.11 times its farthest corner.
+  const double reach = 1.25 * std::sqrt(cx * cx + cy * cy + cz * cz) + 0.01;
+  const Vec4& p = entity.position;
+  if (!(reach <= cellSize) || !(std::fabs(p.x) <= placeLimit) || !(std::fabs(p.y) <= placeLimit) ||
+      !(std::fabs(p.z) <= placeLimit)) {
+    return wideCell;  // NaNs too
+  }
+  return cellKey(static_cast<std::int64_t>(std::floor(p.x / cellSize)),
+                 static_cast<std::int64_t>(std::floor(p.y / cellSize)));
+}
+
+void World::file(const Entity& entity) const {
+  if (cellsStale_) return;  // all filed afresh when next asked
+  const std::uint64_t lo = entity.handle.lo;
+  const std::uint64_t cell = cellOf(entity);
+  auto [it, fresh] = filedIn_.try_emplace(lo, cell);
+  if (!fresh) {
+    if (it->second == cell) return;
+    std::erase_if(cells_[it->second], [lo](const Filed& f) { return f.lo == lo; });
+    it->second = cell;
+  }
+  cells_[cell].push_back(Filed{lo, &entity});
+}
+
+void World::unfile(std::uint64_t lo) const {
+  auto it = filedIn_.find(lo);
+  if (it == filedIn_.end()) return;
+  std::erase_if(cells_[it->second], [lo](const Filed& f) { return f.lo == lo; });
+  filedIn_.erase(it);
+}
+
+std::vector<const Entity*> World::entitiesNear(Vec4 from, Vec4 to) const {
+  if (cellsStale_) {
+    cells_.clear();
+    filedIn_.clear();
+    cellsStale_ = false;
+    for (const auto& [lo, entity] : entities_) file(entity);
+  }
+  const double ax = from.x, ay = from.y, bx = to.x, by = to.y;
+  // Any filed entity near enough to be touched stands within `cellSize` of the segment seen from
+  // above; `margin` adds a little for the rounding of what follows.
+  const double margin = cellSize + 0.01;
+  const double lowX = std::floor((std::min(ax, bx) - margin) / cellSize);
+  const double highX = std::floor((std::max(ax, bx) + margin) / cellSize);
+  const double lowY = std::floor((std::min(ay, by) - margin) / cellSize);
+  const double highY = std::floor((std::max(ay, by) + margin) / cellSize);
+  // A ray out where nothing is filed, or along more columns of squares than there are
+  // entities: all of them.
+  if (!(highX - lowX <= static_cast<double>(entities_.size()) + 64) ||
+      !(std::fabs(lowX) < cellBias && std::fabs(highX) < cellBias &&
+        std::fabs(lowY) < cellBias && std::fabs(highY) < cellBias)) {
+    return entities();
+  }
+  std::vector<Filed> near;
+  auto take = [&](std::uint64_t cell) {
+    auto it = cells_.find(cell);
+    if (it != cells_.end()) near.insert(near.end(), it->second.begin(), it->second.end());
+  };
+  // Column by column: the squares within `margin` of the part of the segment that passes within
+  // `margin` of the column.
+  const double dx = bx - ax, dy = by - ay;
+  for (auto x = static_cast<std::int64_t>(lowX); x <= static_cast<std::int64_t>(highX); ++x) {
+    double first = 0, last = 1;
+    if (dx != 0) {
+      const double left = (static_cast<double>(x) * cellSize - margin - ax) / dx;
+      const double right = (static_cast<double>(x + 1) * cellSize + margin - ax) / dx;
+      first = std::max(0.0, std::min(left, right));
+      last = std::min(1.0, std::max(left, right));
+      if (first > last) continue;
+    }
+    const double y0 = ay + dy * first, y1 = ay + dy * last;
+    const double bottom = std::floor((std::min(y0, y1) - margin) / cellSize);
+    const double top = std::floor((std::max(y0, y1) + margin) / cellSize);
+    for (auto y = static_cast<std::int64_t>(bottom); y <= static_cast<std::int64_t>(top); ++y) {
+      take(cellKey(x, y));
+    }
+  }
+  take(wideCell);
+  std::sort(near.begin(), near.end(), [](const Filed& a, const Filed& b) { return a.lo < b.lo; });
+  std::vector<const Entity*> list;
+  list.reserve(near.size());
+  for (const Filed& f : near) list.push_back(f.entity);
+  return list;
+}
+
 void World::setPosition(Entity& entity, Vec4 position) {
   entity.position = Vec4{position.x, position.y, position.z, 0};
+  file(entity);
   for (EntityHandle occupant : entity.seats) {
-    if (Entity* ped = find(occupant)) ped->position = entity.position;
+    if (Entity* ped = find(occupant)) {
+      ped->position = entity.position;
+      file(*ped);
+    }
   }
 }
 
@@ -229,6 +342,7 @@ bool World::remove(DeleteCall call, EntityHandle handle) {
     if (Entity* ped = find(occupant)) {
       ped->vehicle = EntityHandle{};
       ped->leavingFrames = -1;
+      leaving_.erase(ped->handle.lo);
     }
   }
   if (entity->placedByGame && entity->type == EntityType::object && propReturnFrames_ > 0) {
@@ -236,6 +350,7 @@ bool World::remove(DeleteCall call, EntityHandle handle) {
         Return{entity->model, entity->home, entity->homeRotation, propReturnFrames_});
   }
   deleted_.push_back(*entity);
+  unfile(handle.lo);
   entities_.erase(handle.lo);
   return true;
 }
@@ -259,6 +374,7 @@ bool World::seatPed(EntityHandle vehicle, EntityHandle ped, int seat) {
   person->vehicle = vehicle;
   person->seat = seat;
   person->position = car->position;
+  file(*person);
   return true;
 }
 
@@ -277,6 +393,7 @@ void World::unseat(Entity& ped) {
   ped.vehicle = EntityHandle{};
   ped.seat = 0;
   ped.leavingFrames = -1;
+  leaving_.erase(ped.handle.lo);
 }
 
 void World::getOut(Entity& ped) {
@@ -285,6 +402,7 @@ void World::getOut(Entity& ped) {
   Vec4 outside = offsetToWorld(*car, Vec4{-2.0f, 0, 0, 0});
   unseat(ped);
   ped.position = outside;
+  file(ped);
 }
 
 void World::leaveVehicle(Entity& ped) {
@@ -293,6 +411,7 @@ void World::leaveVehicle(Entity& ped) {
     getOut(ped);
   } else {
     ped.leavingFrames = leaveFrames_;
+    leaving_.insert(ped.handle.lo);
   }
 }
 
@@ -326,8 +445,14 @@ void World::step() {
     record.loaded = true;
     return true;
   });
-  for (auto& [lo, entity] : entities_) {
-    if (entity.leavingFrames > 0 && --entity.leavingFrames == 0) getOut(entity);
+  for (auto it = leaving_.begin(); it != leaving_.end();) {
+    Entity& ped = entities_.find(*it)->second;
+    if (--ped.leavingFrames > 0) {
+      ++it;
+      continue;
+    }
+    it = leaving_.erase(it);
+    getOut(ped);
   }
   for (auto it = returns_.begin(); it != returns_.end();) {
     if (--it->framesLeft > 0) {

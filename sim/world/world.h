@@ -32,7 +32,7 @@ struct Entity {
   EntityHandle handle;
   EntityType type = EntityType::object;
   ModelKey model = 0;
-  Vec4 position;        // metres; the fourth lane is always 0
+  Vec4 position;        // metres; the fourth lane is always 0. Moved through World::setPosition
   Vec4 rotation;        // pitch, roll, yaw in the world's rotation unit; fourth lane 0
   bool player = false;  // the player's ped, or another player's
 
@@ -100,6 +100,11 @@ class World {
   std::size_t entityCount() const { return entities_.size(); }
   // Every entity in the order of creation.
   std::vector<const Entity*> entities() const;
+  // The entities whose box, however turned, the segment from `from` to `to` may touch, in the
+  // order of creation: those whose place lies near the segment seen from above, and every one
+  // whose box is too large, whose model is unknown or whose place is too far out to be filed by
+  // it. A ray test looks only at these.
+  std::vector<const Entity*> entitiesNear(Vec4 from, Vec4 to) const;
   // Entities deleted so far, as they were when they went, in order.
   const std::vector<Entity>& deleted() const { return deleted_; }
 
@@ -195,8 +200,25 @@ class World {
   int loadDelay(const ModelRecord& record) const;
   void unseat(Entity& ped);
   void getOut(Entity& ped);
+  void file(const Entity& entity) const;
+  void unfile(std::uint64_t lo) const;
+  std::uint64_t cellOf(const Entity& entity) const;
 
   std::map<std::uint64_t, Entity> entities_;  // by the handle's low word: creation order
+  // The peds counting down to getting out (leavingFrames > 0), by the same key, so a frame steps
+  // these in the order it always did without walking every entity.
+  std::set<std::uint64_t> leaving_;
+  // The entities by the square of the ground their place stands over, so that a ray test looks
+  // only at the squares along the ray. Built when first asked and again after a model changed,
+  // since a model's box decides where its entities go. An entity stays where the map keeps it
+  // until it is deleted, so its address holds while it is filed.
+  struct Filed {
+    std::uint64_t lo;
+    const Entity* entity;
+  };
+  mutable std::unordered_map<std::uint64_t, std::vector<Filed>> cells_;
+  mutable std::unordered_map<std::uint64_t, std::uint64_t> filedIn_;  // the low word's square
+  mutable bool cellsStale_ = true;
   std::vector<Entity> deleted_;
   std::uint64_t serial_ = 0;
   EntityHandle player_;

@@ -459,6 +459,40 @@ TEST(GameMemoryTasks, ThePinHandleNamesThePoolSlotAndHoldsTheTask) {
   EXPECT_EQ(none.handle(), 0u);
 }
 
+// Tasks that finish in the same frame make their entities in pool order, which once the pool has
+// wrapped round is not the order they were made in. Guards a step that walks its tasks in any
+// order but the pool's, or loses its way when a step frees many of them at once.
+TEST(GameMemoryTasks, TasksFinishingTogetherMakeTheirEntitiesInPoolOrder) {
+  World& world = freshWorld();
+  GameMemory& memory = world.memory();
+  auto at = [&](float x) {
+    return GameMemory::TaskRequest{EntityType::object, modelOf(EntityType::object),
+                                   Vec4{x, 0, 0, 0}, 0, memory.taskTypeIndex(EntityType::object)};
+  };
+  memory.setTaskFrames(1);
+  for (int i = 0; i < GameMemory::poolCapacity - 1; ++i) ASSERT_NE(memory.createTask(at(0)), 0u);
+  host().runFrame();  // they finish
+  host().runFrame();  // and, pinned by nobody, are freed
+  ASSERT_TRUE(memory.tasks().empty());
+
+  memory.setTaskFrames(2);
+  std::uintptr_t last = memory.createTask(at(1));   // the pool's last slot
+  std::uintptr_t first = memory.createTask(at(2));  // wrapped round to its first
+  auto tasks = memory.tasks();
+  ASSERT_EQ(tasks.size(), 2u);
+  EXPECT_EQ(tasks[0].record, first);
+  EXPECT_EQ(tasks[1].record, last);
+  host().runFrame();
+  host().runFrame();
+  tasks = memory.tasks();
+  ASSERT_EQ(tasks.size(), 2u);
+  const Entity* fromFirst = world.find(tasks[0].entity);
+  const Entity* fromLast = world.find(tasks[1].entity);
+  ASSERT_TRUE(fromFirst && fromLast);
+  EXPECT_EQ(fromFirst->position.x, 2.0f);
+  EXPECT_LT(fromFirst->handle.lo, fromLast->handle.lo) << "the first slot's entity came first";
+}
+
 // Each link broken in each way stops a careful reader exactly where it breaks, never further
 // on (random bytes: wherever they happen to send it, never to the end); mending the chain lets
 // the same reader through again. A fault that went unnoticed, or one that broke the wrong link,

@@ -121,6 +121,46 @@ TEST_F(RayTest, EntityBoxesTurnAndOnlyCollidableOnesStopTheRay) {
   EXPECT_EQ(cast(from, to).hit, 0);
 }
 
+// A ray test looks only at the entities filed near the ray, so every way an entity comes to stand
+// elsewhere must move it there for the rays too: moved, carried in a vehicle, let out of it, its
+// model's box grown, deleted. A ray straight down finds each where it is now, not where it was.
+TEST_F(RayTest, EntitiesAreHitWhereTheyAreNow) {
+  World& w = world();
+  auto down = [](Vec4 at, int flags) {
+    return cast(Vec4{at.x, at.y, 50, 0}, Vec4{at.x, at.y, 0.5f, 0}, {}, flags);
+  };
+  auto hits = [&](Vec4 at, EntityHandle entity, int flags) {
+    Result r = down(at, flags);
+    return r.hit == 1 && r.entity == entity;
+  };
+  const ModelKey crateKey = key(sampleModel::crate);
+  EntityHandle crate = w.addGameEntity(EntityType::object, crateKey, Vec4{5, 5, 0, 0});
+  EntityHandle hatch =
+      w.addGameEntity(EntityType::vehicle, key(sampleModel::hatch), Vec4{-40, 0, 0, 0});
+  EntityHandle driver =
+      w.addGameEntity(EntityType::ped, key(sampleModel::worker), Vec4{0, -40, 1, 0});
+  ASSERT_TRUE(hits(Vec4{5, 5, 0, 0}, crate, rayFlags::objects));
+
+  n::setEntityPosition(crate, Vec4{205, -130, 0, 0});
+  EXPECT_TRUE(hits(Vec4{205, -130, 0, 0}, crate, rayFlags::objects)) << "moved";
+  EXPECT_EQ(down(Vec4{5, 5, 0, 0}, rayFlags::objects).hit, 0) << "where it was";
+  ASSERT_TRUE(w.seatPed(hatch, driver, -1));
+  EXPECT_TRUE(hits(Vec4{-40, 0, 0, 0}, driver, rayFlags::peds)) << "seated";
+  n::setEntityPosition(hatch, Vec4{-300, 260, 0, 0});
+  EXPECT_TRUE(hits(Vec4{-300, 260, 0, 0}, driver, rayFlags::peds)) << "carried along";
+  n::leaveVehicle(driver);
+  EXPECT_TRUE(hits(n::entityPosition(driver), driver, rayFlags::peds)) << "out beside it";
+
+  ModelInfo grown = *w.model(crateKey);
+  grown.min.x = grown.min.y = -30;
+  grown.max.x = grown.max.y = 30;
+  w.addModel(grown);
+  EXPECT_TRUE(hits(Vec4{233, -158, 0, 0}, crate, rayFlags::objects)) << "its grown box";
+  n::keepEntity(crate);
+  n::deleteObject(&crate);
+  EXPECT_EQ(down(Vec4{205, -130, 0, 0}, rayFlags::objects).hit, 0) << "deleted";
+}
+
 // However a box is turned, the ray meets it at its far corners: a ray that only grazes a corner,
 // square to the line from the entity's origin, is as far from the origin as a hit can be, so a
 // shortcut that passes over boxes by their distance would lose it first.

@@ -381,6 +381,71 @@ TEST(WorldVehicle, PeopleToldToLeaveSitOnUntilTheDelayHasPassed) {
   EXPECT_EQ(n::entityPosition(driver).x, 30.0f);
 }
 
+// What befalls a ped while it is getting out ends its wait for good, and neither stops nor hurries
+// the one getting out beside it, which is out on the third frame exactly. Guards a world that keeps
+// stepping a ped it no longer has, or lets a ped out of the vehicle it sat down in again.
+TEST(WorldVehicle, APedThatGoesOrSitsAgainWhileGettingOutStopsWaiting) {
+  constexpr int noSeat = -2;
+  struct Case {
+    const char* what;
+    // Done to the driver of `hatch` a frame after it and the passenger were told to leave.
+    void (*meanwhile)(World& world, EntityHandle& driver, EntityHandle hatch);
+    bool playerDrives;
+    bool driverGone;
+    int seatWhenPassengerOut;  // the driver's seat in the hatch then
+    bool seatedAtEnd;          // in a vehicle five frames later
+  } cases[] = {
+      {"deleted", [](World&, EntityHandle& driver, EntityHandle) {
+         n::keepEntity(driver);
+         n::deletePed(&driver);
+       }, false, true, noSeat, false},
+      {"the player taken away", [](World& world, EntityHandle&, EntityHandle) {
+         world.setPlayerPresent(false);
+       }, true, true, noSeat, false},
+      {"sat down in another seat", [](World& world, EntityHandle& driver, EntityHandle hatch) {
+         world.seatPed(hatch, driver, 1);
+       }, false, false, 1, true},
+      {"sat down again and told to leave again",
+       [](World& world, EntityHandle& driver, EntityHandle hatch) {
+         world.seatPed(hatch, driver, 1);
+         n::leaveVehicle(driver);  // its own three frames, from now
+       }, false, false, 1, false},
+      {"sat down in another vehicle", [](World& world, EntityHandle& driver, EntityHandle) {
+         EntityHandle van = world.addGameEntity(EntityType::vehicle, key("veh_van"), {30, 0, 0});
+         world.seatPed(van, driver, -1);
+       }, false, false, noSeat, true},
+  };
+  for (const Case& c : cases) {
+    World& world = freshWorld();
+    world.setLeaveFrames(3);
+    EntityHandle hatch =
+        world.addGameEntity(EntityType::vehicle, key(sampleModel::hatch), {0, 0, 0});
+    EntityHandle driver = c.playerDrives
+                              ? world.player()
+                              : world.addGameEntity(EntityType::ped, key(sampleModel::worker), {});
+    EntityHandle passenger = world.addGameEntity(EntityType::ped, key(sampleModel::worker), {});
+    ASSERT_TRUE(world.seatPed(hatch, driver, -1));
+    ASSERT_TRUE(world.seatPed(hatch, passenger, 0));
+    const EntityHandle driverBefore = driver;
+    n::leaveVehicle(driver);
+    n::leaveVehicle(passenger);
+    world.step();
+    c.meanwhile(world, driver, hatch);
+    world.step();
+    EXPECT_EQ(n::pedInSeat(hatch, 0), passenger) << c.what;
+    world.step();
+    EXPECT_TRUE(n::pedInSeat(hatch, 0).isZero()) << c.what << ": the passenger is out";
+    EXPECT_EQ(world.exists(driverBefore), !c.driverGone) << c.what;
+    if (c.driverGone) continue;
+    for (int seat = -1; seat < 2; ++seat) {
+      EXPECT_EQ(n::pedInSeat(hatch, seat) == driver, seat == c.seatWhenPassengerOut)
+          << c.what << ", seat " << seat;
+    }
+    for (int i = 0; i < 5; ++i) world.step();
+    EXPECT_EQ(!world.find(driver)->vehicle.isZero(), c.seatedAtEnd) << c.what;
+  }
+}
+
 // The game streams its own props back in: a script's delete lasts only until then, which is why
 // the editor hides the place of a world prop it deleted. Only the game's props come back, where the
 // game first put them and turned as it first turned them, not where a script had moved them.
