@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/platform.h"
 #include "render/renderer.h"
 
 namespace {
@@ -22,7 +23,9 @@ TEST(WritePng, WritesEveryPixelAsReadBack) {
   for (int i = 0; i < 21; ++i) {
     image.pixels.push_back(static_cast<std::uint32_t>(i * 0x0B1D2900u) | 0xFFu);
   }
-  std::string path = (std::filesystem::temp_directory_path() / "qor_render_png_test.png").string();
+  std::string path = (std::filesystem::temp_directory_path() /
+                     ("qor_render_png_test_" + std::to_string(sim::currentProcessId()) + ".png"))
+                        .string();
   std::string error;
   ASSERT_TRUE(qor::sandbox::writePng(image, path, error)) << error;
   int w = 0, h = 0, channels = 0;

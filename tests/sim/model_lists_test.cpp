@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/platform.h"
 #include "storage/catalogue.h"
 #include "storage/files.h"
 #include "world/world.h"
@@ -144,7 +145,8 @@ class ModelListsFolder : public ::testing::Test {
   void SetUp() override {
     folder = fs::temp_directory_path() /
              ("qor-model-lists-" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+              std::to_string(sim::currentProcessId()));
     fs::remove_all(folder);
     fs::create_directories(folder);
   }

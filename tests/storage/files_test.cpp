@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data_folder_fixture.h"
+#include "host/platform.h"
 #include "platform/os.h"
 
 namespace qor {
@@ -21,7 +22,8 @@ class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() /
-           ("qor-files-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("qor-files-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            "-" + std::to_string(sim::currentProcessId()));
     fs::remove_all(root);
     fs::create_directories(root);
   }

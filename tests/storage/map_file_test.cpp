@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "host/platform.h"
 #include "storage/files.h"
 #include "storage/model_key.h"
 #include "world/models.h"
@@ -386,7 +387,8 @@ class MapFileOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
     root = std::filesystem::temp_directory_path() /
-           ("qor-mapfile-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("qor-mapfile-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            "-" + std::to_string(sim::currentProcessId()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
   }

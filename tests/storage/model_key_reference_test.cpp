@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #endif
 
+#include "host/platform.h"
 #include "storage/model_key.h"
 #include "world/model_lists.h"
 #include "world/models.h"
@@ -64,7 +65,8 @@ TEST(ModelKeyReference, AgreesWithMurmurHash3FromOutsideTheProject) {
   ASSERT_GT(sample.size(), 15000u) << "the sample lists beside the build";
   names.insert(names.end(), sample.begin(), sample.end());
 
-  fs::path file = fs::temp_directory_path() / "qor-model-key-reference-names.txt";
+  fs::path file = fs::temp_directory_path() /
+                 ("qor-model-key-reference-names-" + std::to_string(sim::currentProcessId()) + ".txt");
   {
     std::ofstream out(file, std::ios::binary);
     for (const std::string& name : names) out << name << '\n';
