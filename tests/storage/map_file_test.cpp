@@ -388,7 +388,8 @@ TEST(MapReader, TheRootsItemCountIsOnlyAHint) {
   const std::string items = "  <Item model=\"a\"/>\n  <Item model=\"b\"/>\n  <Item model=\"c\"/>\n";
   const char* counts[] = {"0", "1", "3", "-2", "x", "", "4000000000", "99999999999999999999999999"};
   for (const char* count : counts) {
-    std::string text = std::string("<?xml?>\n<QORMap name=\"n\" items=\"") + count + "\">\n" + items;
+    std::string text =
+        std::string("<?xml?>\n<QORMap name=\"n\" items=\"") + count + "\">\n" + items;
     MapFileContents read;
     ASSERT_TRUE(readMapText(text, read)) << count;
     EXPECT_EQ(read.items.size(), 3u) << count;
