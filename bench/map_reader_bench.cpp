@@ -2,11 +2,13 @@
 // that parses the same file into a document and reads the same attributes into the same records.
 // The editor's reader is meant to take at most half the parser's time. Then the file's bytes and
 // the editor's whole reader on maps of 1,000 to 1,000,000 items: the time per item (us_item)
-// should stay flat.
+// should stay flat. The parser alone on bytes in memory shows the share of the file read, and
+// faults_item the page faults per item that a big map's fresh result memory costs.
 //
 //   build/linux/bin/qor_map_reader_bench
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -139,6 +141,20 @@ const std::u16string& scaledMap(int count) {
   return scaledMaps.emplace(count, std::move(path)).first->second;
 }
 
+long minorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+void perItem(benchmark::State& state, int count, long faults) {
+  state.counters["us_item"] = benchmark::Counter(
+      static_cast<double>(count) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                             benchmark::Counter::kInvert);
+  state.counters["faults_item"] =
+      static_cast<double>(faults) / (static_cast<double>(state.iterations()) * count);
+}
+
 void ReadFileBytes(benchmark::State& state) {
   int count = static_cast<int>(state.range(0));
   const std::u16string& path = scaledMap(count);
@@ -160,15 +176,33 @@ void EditorReaderScaled(benchmark::State& state) {
   int count = static_cast<int>(state.range(0));
   const std::u16string& path = scaledMap(count);
   qor::MapFileContents contents;
+  long faults = minorFaults();
   for (auto _ : state) {
     qor::readMapFile(path, contents);
     benchmark::DoNotOptimize(contents.items.data());
   }
-  state.counters["us_item"] = benchmark::Counter(
-      static_cast<double>(count) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                             benchmark::Counter::kInvert);
+  perItem(state, count, minorFaults() - faults);
 }
 BENCHMARK(EditorReaderScaled)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond);
+
+// The parser alone, on bytes already in memory, and the page faults it takes per item: a big
+// map's result is fresh memory each time, which the system hands out a page at a time.
+void EditorTextScaled(benchmark::State& state) {
+  int count = static_cast<int>(state.range(0));
+  std::string bytes;
+  qor::readFile(scaledMap(count), bytes);
+  qor::MapFileContents contents;
+  long faults = minorFaults();
+  for (auto _ : state) {
+    qor::readMapText(bytes, contents);
+    benchmark::DoNotOptimize(contents.items.data());
+  }
+  perItem(state, count, minorFaults() - faults);
+}
+BENCHMARK(EditorTextScaled)
     ->RangeMultiplier(10)
     ->Range(1000, 1000000)
     ->Unit(benchmark::kMillisecond);

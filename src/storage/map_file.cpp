@@ -88,6 +88,7 @@ enum ItemAttribute : std::size_t {
 constexpr std::array<std::string_view, 6> hideNames = {"model", "key", "x", "y", "z", "radius"};
 enum HideAttribute : std::size_t { hideModel, hideKey, hideX, hideY, hideZ, hideRadius };
 constexpr std::array<std::string_view, 1> rootNames = {"name"};
+constexpr std::array<std::string_view, 1> countNames = {"items"};
 
 // The one-pass search below relies on this.
 template <std::size_t count>
@@ -98,7 +99,7 @@ constexpr bool shortNamesWithoutBlanks(const std::array<std::string_view, count>
   return true;
 }
 static_assert(shortNamesWithoutBlanks(itemNames) && shortNamesWithoutBlanks(hideNames) &&
-              shortNamesWithoutBlanks(rootNames));
+              shortNamesWithoutBlanks(rootNames) && shortNamesWithoutBlanks(countNames));
 
 // values[i] = the text between the double quotes after the first " names[i]=\"" of the line,
 // searched in one piece (so x is never found inside an attribute whose name merely ends in x);
@@ -214,6 +215,32 @@ void readHide(std::string_view line, MapFileContents& out) {
   out.hides.push_back(std::move(hide));
 }
 
+// The fewest bytes a line takes to yield an item, its line feed counted: " model=\"<Item\"" is 14.
+constexpr std::size_t shortestItemLine = 15;
+
+// The item count the root line announces, as room to reserve, so a big map's items are built in
+// place instead of moved each time the list grows. The writer puts the root on the second line;
+// a root further down, or a count that is not plain digits, gives no hint. Never trusted beyond
+// what the text can hold, so a file that lies asks for no more than its size allows.
+std::size_t announcedItems(std::string_view text) {
+  const std::size_t most = text.size() / shortestItemLine + 1;
+  LineSplitter lines(text);
+  std::string_view line;
+  for (int i = 0; i < 3 && lines.next(line); ++i) {
+    if (line.find("<QORMap") == std::string_view::npos) continue;
+    std::array<std::string_view, 1> count;
+    findAttributes(line, countNames, count);
+    std::size_t items = 0;
+    for (char c : count[0]) {
+      if (c < '0' || c > '9') return 0;
+      items = items * 10 + static_cast<std::size_t>(c - '0');
+      if (items >= most) return most;
+    }
+    return items;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string writeMapXml(const MapDocument& document) {
@@ -272,6 +299,7 @@ void readMapLine(std::string_view line, MapFileContents& out) {
 // The lines are views into the text, so a big map is read without a string per line.
 bool readMapText(std::string_view text, MapFileContents& out) {
   out = MapFileContents{};
+  out.items.reserve(announcedItems(text));
   bool anyLine = false;
   LineSplitter lines(text);
   for (std::string_view line; lines.next(line);) {

@@ -383,6 +383,22 @@ TEST(MapReader, ALineCutAnywhereGivesAtMostItsOwnItem) {
   }
 }
 
+// The root's item count is only room made ahead: a file whose count lies reads all its items,
+// and asks for no more room than its own text could fill.
+TEST(MapReader, TheRootsItemCountIsOnlyAHint) {
+  const std::string items = "  <Item model=\"a\"/>\n  <Item model=\"b\"/>\n  <Item model=\"c\"/>\n";
+  const char* counts[] = {"0", "1", "3", "-2", "x", "", "4000000000", "99999999999999999999999999"};
+  for (const char* count : counts) {
+    std::string text =
+        std::string("<?xml?>\n<QORMap name=\"n\" items=\"") + count + "\">\n" + items;
+    MapFileContents read;
+    ASSERT_TRUE(readMapText(text, read)) << count;
+    EXPECT_EQ(read.items.size(), 3u) << count;
+    EXPECT_EQ(read.name, "n") << count;
+    EXPECT_LE(read.items.capacity(), text.size()) << count;
+  }
+}
+
 class MapFileOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
