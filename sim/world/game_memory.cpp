@@ -98,11 +98,11 @@ void GameMemory::State::writeImage() {
 }
 
 void GameMemory::State::writeTable() {
-  std::uintptr_t page = image + (tableAt & ~(pageSize - 1));
+  std::uintptr_t page = image + (table & ~(pageSize - 1));
   pages::protect(page, pageSize, Access::readWrite);
   for (int i = 0; i < tableFunctions; ++i)
-    put<std::uint64_t>(image + tableAt + 8 * static_cast<std::uintptr_t>(i), image + textAt);
-  put<std::uint64_t>(image + tableAt + tableProgramFunction,
+    put<std::uint64_t>(image + table + 8 * static_cast<std::uintptr_t>(i), image + textAt);
+  put<std::uint64_t>(image + table + tableProgramFunction,
                      pointer(Link::tableFunction, image + programFunctionAt, noAccess));
   pages::protect(page, pageSize, Access::read);
 }
@@ -137,7 +137,7 @@ void GameMemory::State::writeChain() {
   put<std::uint64_t>(block + blockDescriptor, pointer(Link::descriptor, descriptor, noAccess));
   put<std::uint64_t>(block + blockHolder, pointer(Link::holder, holder, noAccess));
   put<std::uint64_t>(holder + holderTable,
-                     pointer(Link::table, image + tableAt, image + imageNoAccessAt));
+                     pointer(Link::table, image + table, image + imageNoAccessAt));
   put<std::uint64_t>(holder + holderProgram, pointer(Link::program, program, noAccess));
   writeTable();
 
@@ -292,6 +292,16 @@ void GameMemory::setTypePlacement(EntityType kind, TypePlacement placement) {
 
 std::uint32_t GameMemory::taskTypeIndex(EntityType kind) const {
   return state_->typeIndex(kindIndex(kind));
+}
+
+void GameMemory::setImageSize(std::uint32_t bytes) {
+  State& s = *state_;
+  pages::protect(s.image, pageSize, Access::readWrite);
+  put<std::uint32_t>(s.image + ntHeaderAt + 0x50, bytes);
+  pages::protect(s.image, pageSize, Access::read);
+  // Its table of virtual functions lies inside it, as every executable's own does.
+  s.table = bytes >= tableAt + tableFunctions * 8 ? tableAt : lowTableAt;
+  s.writeChain();
 }
 
 void GameMemory::breakLink(Link link, Fault fault) {

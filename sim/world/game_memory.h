@@ -76,6 +76,11 @@ class GameMemory {
   void setTaskFrames(int frames);
   enum class TaskOutcome { entity, refused, noEntity, neverFinishes };
   void setTaskOutcome(TaskOutcome outcome);
+  // The image size its header gives (imageBytes at first), as another executable that reports the
+  // same build has its own: a smaller one ends before the places build 1.0.2.1 has its functions
+  // at, and keeps the holder's table inside it. The pages stay as they are, so a call past its end
+  // still lands; a reader finds the image once, so set it before.
+  void setImageSize(std::uint32_t bytes);
 
   // --- the game's side -----------------------------------------------------------------------
   struct TaskRequest {

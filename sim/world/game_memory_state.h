@@ -37,6 +37,8 @@ inline constexpr std::uintptr_t taskRecordBytes = 0x80;
 inline constexpr std::uintptr_t ntHeaderAt = 0x100;
 inline constexpr std::uintptr_t textAt = 0x1000, programFunctionAt = 0x1040;
 inline constexpr std::uintptr_t rdataAt = 0x3900000, tableAt = rdataAt + 0x80;
+// Where an executable whose image ends before tableAt keeps its table instead.
+inline constexpr std::uintptr_t lowTableAt = 0x1000080;
 inline constexpr std::uintptr_t dataAt = 0x3980000;
 inline constexpr std::uintptr_t imageNoAccessAt = 0x3000000;
 inline constexpr int tableFunctions = 8;
@@ -134,6 +136,8 @@ struct GameMemory::State {
 
   World& world;
   std::uintptr_t image = 0;
+  // The holder's table of virtual functions, from the image base.
+  std::uintptr_t table = layout::tableAt;
   layout::Heap heap;
 
   // The thread chain. `own` is the array the world builds; `tls` the one it is planted in.

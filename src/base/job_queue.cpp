@@ -13,7 +13,9 @@ namespace {
 // neither queueJob nor the take-and-remove step waits, so it needs no lock.
 struct JobQueueState {
   std::deque<Job> waiting;
-  std::string running;
+  // The job being run lives here, not on the job script's stack: a job waiting when the plug-in
+  // unloads is never resumed, so its stack never unwinds, and the reset must free what it owns.
+  Job current;
   bool started = false;
 };
 JobQueueState state;
@@ -38,7 +40,7 @@ std::optional<Job> takeWaitingJob(const void* group) {
 
 std::size_t jobsWaiting() { return state.waiting.size(); }
 
-const std::string& runningJobName() { return state.running; }
+const std::string& runningJobName() { return state.current.name; }
 
 void resetJobQueue() { state = JobQueueState{}; }
 
@@ -47,11 +49,10 @@ void jobScript() {
   state.started = true;
   for (;;) {
     if (!state.waiting.empty()) {
-      Job job = std::move(state.waiting.front());
+      state.current = std::move(state.waiting.front());
       state.waiting.pop_front();
-      state.running = job.name;
-      job.action();
-      state.running.clear();
+      state.current.action();
+      state.current = Job{};  // what the action owned goes now, as with a job of its own
     }
     scriptWait(0);
   }

@@ -43,8 +43,8 @@ const std::string& runningJobName();
 // reset returns at once.
 void jobScript();
 
-// Drops every waiting job unrun and forgets the running one, as at load. Only once the job script
-// is unregistered: a job it was running is never resumed.
+// Drops every waiting job unrun and frees the one being run with all its action owns, as at load.
+// Only once the job script is unregistered: a job it was running is never resumed.
 void resetJobQueue();
 
 }  // namespace qor

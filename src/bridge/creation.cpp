@@ -178,6 +178,9 @@ struct CreationState {
   std::list<Underway> underway;
   std::size_t unfinished = 0;
   std::size_t taskStartsLeft = 0;  // in this frame
+  // The creation createEntity is making. Like the pipeline it lives here, not on the job script's
+  // stack, which never unwinds when the plug-in unloads during a wait: the reset frees it.
+  std::unique_ptr<EntityCreation> alone;
 };
 CreationState state;
 
@@ -396,15 +399,17 @@ void queueCopy(const MapItem& copy) {
 bool createEntity(ItemKind kind, ModelKey key, Vec4 position, float headingDegrees,
                   EntityHandle& out) {
   out = EntityHandle{};
-  EntityCreation creation(kind, key, position, headingDegrees);
+  state.alone = std::make_unique<EntityCreation>(kind, key, position, headingDegrees);
   for (;;) {
     TaskFrame frame;
-    EntityCreation::Step step = creation.step(frame);
+    EntityCreation::Step step = state.alone->step(frame);
     if (step.done) break;
     scriptWait(step.waitMs);
   }
-  out = creation.entity();
-  return creation.made();
+  out = state.alone->entity();
+  bool made = state.alone->made();
+  state.alone.reset();
+  return made;
 }
 
 bool queueCreation(const char* name, std::unique_ptr<CreationOrder> order) {

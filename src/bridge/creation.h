@@ -14,7 +14,7 @@
 namespace qor {
 
 // Loads the model (up to 4 s) and creates the entity; heading in degrees (props take none).
-// Only on the job script. On failure logs why and returns false.
+// Only on the job script, by one job at a time. On failure logs why and returns false.
 bool createEntity(ItemKind kind, ModelKey key, Vec4 position, float headingDegrees,
                   EntityHandle& out);
 
@@ -77,8 +77,9 @@ bool queueCreation(const char* name, std::unique_ptr<CreationOrder> order);
 // Creation jobs queued and not yet finished.
 std::int32_t pendingCreates();
 
-// Drops the overflow unrun and the counts, as at load. Only together with the job queue's reset,
-// or a creation job left in the queue would count below zero.
+// Drops the overflow unrun, the creations under way and the counts, as at load. Only together
+// with the job queue's reset, or a creation job left in the queue would count below zero, and only
+// once the job script is unregistered: a creation it was making is never resumed.
 void resetCreation();
 
 }  // namespace qor

@@ -35,6 +35,7 @@ constexpr Address taskEntity = 0x28;
 constexpr Address recordBytes = 64;  // a task record's bytes the task path reads
 constexpr Address pinFunction = 0x381a110;
 constexpr Address releaseFunction = 0x205d410;
+constexpr Address codeBytes = 16;  // of a function the task path calls: its first instructions
 constexpr std::uint8_t taskFinished = 5;
 constexpr int tlsSlots = 128;
 
@@ -63,6 +64,13 @@ bool readAt(Address address, T& out) {
 
 bool inImage(Address address) { return address >= state.imageStart && address < state.imageEnd; }
 
+// A game function is called only where the image found holds readable code: another executable
+// reporting the same build would otherwise send the call into arbitrary memory.
+bool callable(Address function) {
+  return inImage(function) && state.imageEnd - function >= codeBytes &&
+         os::readable(function, codeBytes);
+}
+
 bool findGameImage() {
   if (state.imageEnd != 0) return true;
   Address base = getGameBase();
@@ -88,7 +96,7 @@ Address probeSlot(int slot) {
   Address block = threadBlock(slot), holder = 0, table = 0, function = 0;
   if (!block || !readAt(block + blockHolder, holder) || !holder) return 0;
   if (!readAt(holder, table) || !table || !inImage(table)) return 0;
-  if (!readAt(table + tableProgramFunction, function) || !function || !inImage(function)) return 0;
+  if (!readAt(table + tableProgramFunction, function) || !function || !callable(function)) return 0;
   Address program = os::callFunction(function, holder);
   std::uint32_t count = 0;
   Address ranges = 0;
@@ -209,6 +217,10 @@ bool taskStart(TaskFrame& frame, ItemKind kind, ModelKey key, Vec4 position,
   }
   if (!findGameImage()) {
     error = "game image not found";
+    return false;
+  }
+  if (!callable(state.imageStart + pinFunction) || !callable(state.imageStart + releaseFunction)) {
+    error = "the game's task functions lie outside its image";
     return false;
   }
   if (!frame.programLooked) {

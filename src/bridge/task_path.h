@@ -1,8 +1,9 @@
 #pragma once
 // Creating an entity through the game's own task system: the script program found through the
 // game thread's TLS array, a task made by the kind's task create native, pinned and awaited for up
-// to 300 frames. Only game build 1.0.2.1 has the known layout; every read of game memory is
-// checked first, so any other build or a broken link fails with a text instead of a crash.
+// to 300 frames. Only game build 1.0.2.1 has the known layout; every read of game memory and every
+// call into it is checked first (a call only into readable code inside the game's image), so any
+// other build, another executable or a broken link fails with a text instead of a crash.
 
 #include <cstdint>
 #include <string>

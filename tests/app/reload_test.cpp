@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "../storage/map_fixture.h"
@@ -12,12 +13,15 @@
 #include "app/editor_mode.h"
 #include "app/entry.h"
 #include "app/map_io.h"
+#include "base/job_queue.h"
 #include "base/module.h"
 #include "bridge/creation.h"
 #include "bridge/entity.h"
 #include "camera/camera.h"
 #include "editor/pick.h"
 #include "host/platform.h"
+#include "platform/host.h"
+#include "world/models.h"
 
 namespace qor {
 namespace {
@@ -101,6 +105,58 @@ TEST_F(Reload, DetachPutsEveryModuleBackAsAtLoad) {
   runJobs();
   ASSERT_EQ(mapDocument().items.size(), 2u);
   EXPECT_EQ(mapDocument().items[0].id, 1u) << "ids count from 1 again";
+}
+
+// What stands in for a creation job's work: it owns `owned` and makes a model that never loads,
+// so it is still under way a few frames in.
+class HeldOrder final : public CreationOrder {
+ public:
+  explicit HeldOrder(std::shared_ptr<int> owned) : owned_(std::move(owned)) {}
+  bool start(CreationSpec& spec) override {
+    spec.key = sim::gameModelKey(model::neverLoads);
+    return true;
+  }
+  void finish(bool, EntityHandle) override {}
+
+ private:
+  std::shared_ptr<int> owned_;
+};
+
+// Guards against what a job owns living only on the job script's stack, which never unwinds when
+// the plug-in unloads in the middle of the job: detach frees it, whichever job it is.
+TEST_F(Reload, DetachFreesTheJobItWasRunning) {
+  struct Case {
+    const char* name;
+    void (*start)(std::shared_ptr<int> owned);
+  } cases[] = {
+      {"a job waiting", [](std::shared_ptr<int> owned) {
+         queueJob("job", [owned = std::move(owned)] {
+           for (;;) scriptWait(0);
+         });
+       }},
+      {"a creation under way", [](std::shared_ptr<int> owned) {
+         queueCreation("create", std::make_unique<HeldOrder>(std::move(owned)));
+       }},
+      {"an entity being made alone", [](std::shared_ptr<int> owned) {
+         queueJob("preview", [owned = std::move(owned)] {
+           EntityHandle made;
+           createEntity(ItemKind::prop, sim::gameModelKey(model::neverLoads), Vec4{}, 0, made);
+         });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    libraryEntry(&moduleToken, processAttach);
+    sim::host().runFrames(3);
+    auto owned = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = owned;
+    c.start(std::move(owned));
+    sim::host().runFrames(5);
+    ASSERT_FALSE(runningJobName().empty());
+    libraryEntry(&moduleToken, processDetach);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(runningJobName().empty());
+  }
 }
 
 // The plug-in's own file, loaded twice by the simulated host: the same start-up, the same

@@ -111,5 +111,31 @@ TEST_F(JobQueueTest, AJobTakesOnlyItsGroupsJobsFromTheFront) {
   EXPECT_EQ(jobsWaiting(), 0u);
 }
 
+// Guards against a running job kept on the job script's stack, which never unwinds once the
+// script is unregistered (the plug-in unloads): the reset must free it with the waiting ones, and
+// a job script registered again runs jobs afresh.
+TEST_F(JobQueueTest, TheResetFreesTheJobBeingRunAndTheWaitingOnes) {
+  auto running = std::make_shared<int>(1), waiting = std::make_shared<int>(2);
+  std::weak_ptr<int> runningWatch = running, waitingWatch = waiting;
+  queueJob("create", [owned = std::move(running)] {
+    for (;;) scriptWait(0);
+  });
+  queueJob("create", [owned = std::move(waiting)] {});
+  sim::host().runFrames(3);
+  ASSERT_EQ(runningJobName(), "create");
+  scriptUnregister(&moduleToken);
+  resetJobQueue();
+  EXPECT_TRUE(runningWatch.expired()) << "the job being run";
+  EXPECT_TRUE(waitingWatch.expired()) << "the job waiting";
+  EXPECT_EQ(runningJobName(), "");
+  EXPECT_EQ(jobsWaiting(), 0u);
+
+  scriptRegister(&moduleToken, jobScript);
+  bool ran = false;
+  queueJob("job", [&ran] { ran = true; });
+  sim::host().runFrames(2);
+  EXPECT_TRUE(ran);
+}
+
 }  // namespace
 }  // namespace qor

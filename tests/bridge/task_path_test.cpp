@@ -21,6 +21,7 @@ using Fault = sim::GameMemory::Fault;
 // Every text the task path may end in; anything else means a failure it doesn't describe.
 const std::set<std::string> taskPathErrors = {
     "game image not found",
+    "the game's task functions lie outside its image",
     "no script program found on any TLS slot",
     "this script program has no object task type",
     "the create native returned no task",
@@ -57,6 +58,12 @@ class TaskPathTest : public GameTest {
       if (at != std::string::npos) reason = lines[i].substr(at + 9);
     }
     return made;
+  }
+
+  // A fresh game and plug-in, as at the start of a test: the image is found afresh.
+  void freshGame() {
+    TearDown();
+    SetUp();
   }
 
   static std::size_t linesWith(const std::string& text) {
@@ -184,6 +191,52 @@ TEST_F(TaskPathTest, ATaskThatNeverFinishesIsLeftPinnedAndSaysSo) {
   EXPECT_EQ(linesWith("[QOR] spawn: object still running after 300 frames (left pinned)"), 1u);
   EXPECT_EQ(memory().releaseCalls(), 0u);
   EXPECT_EQ(memory().tasks().size(), 1u);
+}
+
+// Guards against calling the pin and release functions at their fixed offsets without checking
+// them: an executable that reports the same build but whose image ends before them gets no call
+// and no task, and the host makes the entity.
+TEST_F(TaskPathTest, TaskFunctionsOutsideTheImageAreNeverCalled) {
+  constexpr auto pin = sim::GameMemory::pinOffset, release = sim::GameMemory::releaseOffset;
+  static_assert(release < pin);
+  struct Case {
+    const char* name;
+    std::uintptr_t imageSize;
+  } cases[] = {
+      {"ends before both", release - 0x1000},
+      {"ends before the pin function", pin - 0x1000},
+      {"ends where the pin function starts", pin},
+      {"ends inside the pin function's first bytes", pin + 8},
+  };
+  for (const Case& c : cases) {
+    for (bool hostMakesIt : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (hostMakesIt ? ", the host makes it" : ", host fails"));
+      freshGame();
+      memory().setImageSize(static_cast<std::uint32_t>(c.imageSize));
+      world().setHostSpawnFails(sim::EntityType::object, !hostMakesIt);
+      std::string reason;
+      EXPECT_EQ(createCrate(reason), hostMakesIt);
+      EXPECT_EQ(memory().tasksCreated(), 0u);
+      EXPECT_EQ(memory().pinCalls(), 0u);
+      EXPECT_EQ(memory().releaseCalls(), 0u);
+      if (hostMakesIt) {
+        const auto entities = world().entities();
+        ModelKey crate = key(sim::sampleModel::crate);
+        EXPECT_EQ(std::count_if(entities.begin(), entities.end(),
+                                [crate](const sim::Entity* e) { return e->model == crate; }),
+                  1);
+      } else {
+        EXPECT_EQ(reason, "the game's task functions lie outside its image");
+      }
+    }
+  }
+  // The whole image: the same creation goes through the game's task.
+  freshGame();
+  onlyTheTaskPath();
+  std::string reason;
+  EXPECT_TRUE(createCrate(reason)) << reason;
+  EXPECT_EQ(memory().pinCalls(), 1u);
+  EXPECT_EQ(memory().releaseCalls(), 1u);
 }
 
 // Every link of the chain in turn null, without access, or garbage: the task path ends in one
