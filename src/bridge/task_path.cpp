@@ -219,7 +219,12 @@ bool taskStart(TaskFrame& frame, ItemKind kind, ModelKey key, Vec4 position,
     error = "game image not found";
     return false;
   }
-  if (!callable(state.imageStart + pinFunction) || !callable(state.imageStart + releaseFunction)) {
+  if (!frame.functionsLooked) {
+    frame.functionsLooked = true;
+    frame.functionsCallable =
+        callable(state.imageStart + pinFunction) && callable(state.imageStart + releaseFunction);
+  }
+  if (!frame.functionsCallable) {
     error = "the game's task functions lie outside its image";
     return false;
   }

@@ -14,11 +14,14 @@ namespace qor {
 
 inline constexpr int taskWaitFrames = 300;
 
-// What the task path read of the game's memory during one frame (the script program, the task
-// pool's slots), shared by every task started or looked at in that frame. Make one afresh after
+// What the task path read of the game's memory during one frame (whether its task functions can
+// be called, the script program, the task pool's slots), shared by every task started or looked
+// at in that frame. Make one afresh after
 // every wait: the game runs between two of the job script's waits, never during one, so within a
 // frame what was read still holds. Filled by the task path only.
 struct TaskFrame {
+  bool functionsLooked = false;
+  bool functionsCallable = false;
   bool programLooked = false;
   std::uintptr_t program = 0;
   bool poolLooked = false;
