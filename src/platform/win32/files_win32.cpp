@@ -49,7 +49,12 @@ ReadResult readFile(const std::u16string& path, std::string& bytes) {
   bytes.clear();
   HANDLE file = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return ReadResult::cannotOpen;
+  if (file == INVALID_HANDLE_VALUE) {
+    // A folder can't be opened this way at all; saying so is all the attributes are asked for.
+    DWORD attributes = GetFileAttributesW(wide(path));
+    bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return folder ? ReadResult::notAFile : ReadResult::cannotOpen;
+  }
   // Asked of the opened handle, so nothing can be swapped in between a check and the open: a
   // pipe or a console would wait for input, and a device such as NUL has no end to read to.
   ReadResult result = ReadResult::ok;
