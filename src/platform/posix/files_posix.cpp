@@ -82,8 +82,9 @@ std::vector<std::u16string> findFiles(const std::u16string& folder, const std::u
 
 ReadResult readFile(const std::u16string& path, std::string& bytes) {
   bytes.clear();
-  // Without O_NONBLOCK opening a FIFO waits for a writer; the type is then asked of what was
-  // opened, so nothing can be swapped in between a check and the open.
+  // Without O_NONBLOCK opening a FIFO waits for a writer (a regular file reads the same either
+  // way); the type is then asked of what was opened, so nothing can be swapped in between a
+  // check and the open.
   int fd = open(systemPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return ReadResult::cannotOpen;
   struct stat info {};
