@@ -110,6 +110,8 @@ void toggleLoadOnStart() {
     }
   } else if (safeWrite(copy, writeMapXml())) {
     notify("%s will load on start", name.c_str());
+  } else {
+    notify("couldn't save %s: %s won't load on start", toUtf8(copy).c_str(), name.c_str());
   }
 }
 
@@ -123,8 +125,11 @@ void autosaveTick(double now) {
   if (minutes <= 0 || !mapDocument().dirty || deadline <= 0 || deadline > now) return;
   // Moved before the write, so a failing disk is tried again one interval later, not every frame.
   deadline = now + minutes * 60.0;
-  if (saveMapTo(mapsFolder() + u"Autosave.xml", true)) {
+  std::u16string path = mapsFolder() + u"Autosave.xml";
+  if (saveMapTo(path, true)) {
     log("autosaved %zu items", mapDocument().items.size());
+  } else {
+    log("couldn't autosave to %s", toUtf8(path).c_str());
   }
 }
 

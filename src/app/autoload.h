@@ -39,7 +39,7 @@ void unloadAutoloadedMaps();
 bool isLoadOnStart();
 
 // Deletes the autoload copy, or writes the map as it is now to it, and says which; a copy that
-// can't be deleted is named, and the map still loads on start. The world is not touched.
+// can't be deleted or written is named, and the row stays as it was. The world is not touched.
 void toggleLoadOnStart();
 
 // Sets the first autosave deadline when the start-up maps are loaded at `now`: one interval on, or
@@ -48,7 +48,7 @@ void startAutosave(double now);
 
 // The autosave rule, every frame with the frame's clock time: when `autosave_minutes` is above 0,
 // the map is dirty and the deadline has come, moves the deadline one interval on and writes
-// Maps\Autosave.xml quietly. `dirty` stays set.
+// Maps\Autosave.xml quietly: the log alone says whether that worked. `dirty` stays set.
 void autosaveTick(double now);
 
 // When the next autosave is due, in clockSeconds time; 0 until startAutosave.

@@ -60,9 +60,12 @@ void saveMap() {
   std::string text = writeMapXml();
   if (!writeMapText(mapFilePath(mapsFolder(), document.mapName), text, false)) return;
   markClean();
-  // A map marked to load on start stays identical to its saved version; a failure here is silent.
+  // A map marked to load on start stays identical to its saved version.
   std::u16string copy = mapFilePath(autoloadFolder(), document.mapName);
-  if (fileExists(copy)) safeWrite(copy, text);
+  if (fileExists(copy) && !safeWrite(copy, text)) {
+    notify("couldn't save %s: %s loads on start as it was", toUtf8(copy).c_str(),
+           document.mapName.c_str());
+  }
 }
 
 void loadMap(const std::string& fileName) {

@@ -135,8 +135,18 @@ PathKind pathKind(const std::u16string& path);
 // Empty when the folder can't be searched.
 std::vector<std::u16string> findFiles(const std::u16string& folder, const std::u16string& pattern);
 
-// The whole file. False when it can't be opened or read.
-bool readFile(const std::u16string& path, std::string& bytes);
+// The editor reads only regular files up to this size: its biggest files, maps of a million
+// items (about 200 MiB), stay below it, and a file past it is a mistake, never a map to read in
+// part.
+inline constexpr std::uint64_t readLimitBytes = std::uint64_t{256} << 20;  // 256 MiB
+
+enum class ReadResult { ok, cannotOpen, notAFile, tooBig, failed };
+
+// The whole file into `bytes`, links followed. Only a regular file of at most readLimitBytes is
+// read: a pipe, a device or a folder is refused without waiting for a writer, and so is a file
+// larger than the limit, also one that grows past it while it is read. On anything but ok,
+// `bytes` is empty.
+ReadResult readFile(const std::u16string& path, std::string& bytes);
 
 // Creates or truncates the file, writes all bytes in one call, flushes them to the disk and closes
 // it. False when any step fails; a file that failed part-way may be left behind for the caller.

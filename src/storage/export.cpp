@@ -27,7 +27,11 @@ std::string exportText(const std::vector<MapItem>& items) {
 
 bool exportCoordinates() {
   const MapDocument& map = mapDocument();
-  if (!safeWrite(mapsFolder() + toUtf16(map.mapName) + u".txt", exportText(map.items))) return false;
+  std::u16string path = mapsFolder() + toUtf16(map.mapName) + u".txt";
+  if (!safeWrite(path, exportText(map.items))) {
+    notify("couldn't export coordinates to %s", toUtf8(path).c_str());
+    return false;
+  }
   notify("exported coordinates to Maps\\%s.txt", map.mapName.c_str());
   return true;
 }

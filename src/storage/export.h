@@ -14,8 +14,8 @@ namespace qor {
 std::string exportText(const std::vector<MapItem>& items);
 
 // Writes the export of the current map to Maps\<mapName>.txt, replacing an earlier one, and tells
-// the user. False when the file could not be written; then nothing is shown. The document itself
-// is not touched.
+// the user how that went. False when the file could not be written. The document itself is not
+// touched.
 bool exportCoordinates();
 
 }  // namespace qor

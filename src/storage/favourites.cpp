@@ -51,19 +51,26 @@ void resetFavourites() { lists = NameLists{}; }
 
 void loadFavourites() { lists.favourites = readFavouriteLines(readLines(favouritesPath())); }
 
-void saveFavourites() { safeWrite(favouritesPath(), favouritesText(lists.favourites)); }
+bool saveFavourites() { return safeWrite(favouritesPath(), favouritesText(lists.favourites)); }
 
+// The change stays in the list when the file can't be written: the user sees what they chose for
+// the rest of the session, and the next write that works saves it with the rest.
 void toggleFavourite(std::string_view name) {
   std::string shown(name);
   auto found = std::find(lists.favourites.begin(), lists.favourites.end(), name);
-  if (found == lists.favourites.end()) {
+  bool added = found == lists.favourites.end();
+  if (added) {
     lists.favourites.push_back(shown);
-    notify("%s added to favourites", shown.c_str());
   } else {
     lists.favourites.erase(found);
-    notify("%s removed from favourites", shown.c_str());
   }
-  saveFavourites();
+  const char* change = added ? "added to" : "removed from";
+  if (saveFavourites()) {
+    notify("%s %s favourites", shown.c_str(), change);
+  } else {
+    notify("couldn't save %s: %s %s favourites for this session only",
+           toUtf8(favouritesPath()).c_str(), shown.c_str(), change);
+  }
 }
 
 void noteRecent(std::string_view name) {

@@ -24,11 +24,12 @@ void loadFavourites();
 // Empties both lists, as before loadFavourites; the file is not touched.
 void resetFavourites();
 
-// Adds the name when absent, removes it when present, tells the user which, and rewrites the file.
+// Adds the name when absent, removes it when present, rewrites the file and tells the user which;
+// when the file can't be written, says so instead, and the change holds until the plug-in unloads.
 void toggleFavourite(std::string_view name);
 
-// Writes favourites.txt from the list; a failed write is silent and the list keeps the change.
-void saveFavourites();
+// Writes favourites.txt from the list; false when that failed, which it doesn't report.
+bool saveFavourites();
 
 // Puts the name at the front of recents(), dropping any earlier place of it and the names past the
 // limit.

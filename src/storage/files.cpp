@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/log.h"
 #include "base/module.h"
 #include "platform/os.h"
 
@@ -59,7 +60,17 @@ std::vector<std::string> listFiles(const std::u16string& folder, const std::u16s
   return names;
 }
 
-bool readFile(const std::u16string& path, std::string& bytes) { return os::readFile(path, bytes); }
+bool readFile(const std::u16string& path, std::string& bytes) {
+  os::ReadResult result = os::readFile(path, bytes);
+  // A missing file is an everyday thing (no favourites yet); a refused one is worth a line.
+  if (result == os::ReadResult::notAFile) {
+    log("couldn't read %s: not a regular file", toUtf8(path).c_str());
+  } else if (result == os::ReadResult::tooBig) {
+    log("couldn't read %s: larger than %llu MiB", toUtf8(path).c_str(),
+        static_cast<unsigned long long>(os::readLimitBytes >> 20));
+  }
+  return result == os::ReadResult::ok;
+}
 
 std::vector<std::string> readLines(const std::u16string& path) {
   std::vector<std::string> lines;

@@ -31,7 +31,8 @@ bool fileExists(const std::u16string& path);
 // Names (UTF-8, with extension) of the files in `folder` matching `pattern`, sorted by lessNoCase.
 std::vector<std::string> listFiles(const std::u16string& folder, const std::u16string& pattern);
 
-// The whole file into `bytes`. False when it can't be opened or read.
+// The whole file into `bytes`. False when it can't be opened or read, and when it is not a
+// regular file or is larger than the editor reads (256 MiB): those two leave a log line.
 bool readFile(const std::u16string& path, std::string& bytes);
 
 // The file's lines, as LineSplitter splits its bytes. Missing file: no lines.

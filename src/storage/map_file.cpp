@@ -264,6 +264,24 @@ std::string writeMapXml(const MapDocument& document) {
 
 std::string writeMapXml() { return writeMapXml(mapDocument()); }
 
+namespace {
+
+// Windows opens these names as devices in any folder, whatever the letter case and whatever
+// follows the first dot, trailing blanks and dots included: a map saved as con.xml would go to
+// the console. The length of the device word at the front of `name`, 0 when there is none.
+std::size_t deviceWordLength(std::string_view name) {
+  std::string_view word = name.substr(0, name.find('.'));
+  while (word.ends_with(' ')) word.remove_suffix(1);
+  std::string folded = toLowerAscii(word);
+  for (std::string_view device : {"con", "prn", "aux", "nul"}) {
+    if (folded == device) return word.size();
+  }
+  bool numbered = folded.size() == 4 && (folded.starts_with("com") || folded.starts_with("lpt"));
+  return numbered && folded[3] >= '1' && folded[3] <= '9' ? word.size() : 0;
+}
+
+}  // namespace
+
 std::string sanitizeMapName(std::string_view name) {
   std::string kept;
   for (char c : name) {
@@ -272,6 +290,7 @@ std::string sanitizeMapName(std::string_view name) {
     if (allowed) kept += c;
   }
   kept = trimText(kept);
+  if (std::size_t device = deviceWordLength(kept)) kept.insert(device, 1, '_');
   return kept.empty() ? "untitled" : kept;
 }
 

@@ -34,7 +34,9 @@ bool readMapText(std::string_view text, MapFileContents& out);
 // Keeps ASCII letters, digits, the blank, "-", "." and "_" (every other byte goes, those of
 // multi-byte characters too), trims blanks at both ends; "untitled" when nothing is left. So a
 // map name never holds a path separator, a double quote or a character Windows refuses, and the
-// root line, which writes the name unescaped, stays well-formed.
+// root line, which writes the name unescaped, stays well-formed. A name that Windows would open
+// as a device (con, prn, aux, nul, com1 to com9, lpt1 to lpt9, in any case, before a dot or
+// alone) gets an underscore after that word, so "con" becomes "con_" and "Nul.old" "Nul_.old".
 std::string sanitizeMapName(std::string_view name);
 
 // Adds what one line holds to `out`: the map's name, an item and a hide are looked for on every

@@ -3,15 +3,21 @@
 #include <algorithm>
 #include <variant>
 
+#include "base/log.h"
 #include "storage/files.h"
 #include "storage/numbers.h"
 
 namespace qor {
 namespace {
 
-// The plug-in's settings: the defaults until loadSettings at start-up, then what setSettings puts
-// in place, until resetSettings at detach.
-Settings current;
+// From load until resetSettings at detach. values: the defaults until loadSettings at start-up,
+// then what setSettings puts in place. writeFailing: the last write of the file failed and the
+// user was told, so a row changed again and again on a read-only disk says it once.
+struct SettingsState {
+  Settings values;
+  bool writeFailing = false;
+};
+SettingsState state;
 
 constexpr const char* editorKeyNames[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
                                           "F7", "F8", "F9", "F10", "F11", "F12"};
@@ -101,13 +107,13 @@ std::u16string settingsPath() { return dataFolder() + u"settings.ini"; }
 
 }  // namespace
 
-const Settings& settings() { return current; }
+const Settings& settings() { return state.values; }
 
-void setSettings(const Settings& values) { current = values; }
+void setSettings(const Settings& values) { state.values = values; }
 
-Settings* settingsForMenu() { return &current; }
+Settings* settingsForMenu() { return &state.values; }
 
-void resetSettings() { current = Settings{}; }
+void resetSettings() { state = SettingsState{}; }
 
 const char* editorKeyName(std::int32_t index) {
   // The menu keeps the index in range; a stray one writes the default rather than read past the table.
@@ -141,8 +147,16 @@ std::string settingsText(const Settings& values) {
   return text;
 }
 
-void loadSettings() { readSettingsLines(readLines(settingsPath()), current); }
+void loadSettings() { readSettingsLines(readLines(settingsPath()), state.values); }
 
-void saveSettings() { safeWrite(settingsPath(), settingsText(current)); }
+bool saveSettings() {
+  bool written = safeWrite(settingsPath(), settingsText(state.values));
+  if (!written && !state.writeFailing) {
+    notify("couldn't save %s: changed settings last until the game closes",
+           toUtf8(settingsPath()).c_str());
+  }
+  state.writeFailing = !written;
+  return written;
+}
 
 }  // namespace qor

@@ -54,8 +54,10 @@ void resetSettings();
 
 // Reads settings.ini into the record; fields the file doesn't set keep their values.
 void loadSettings();
-// Writes the whole record to settings.ini; a failed write is not reported.
-void saveSettings();
+// Writes the whole record to settings.ini; false when that failed. The values stay in force
+// either way. The first failure after a write that worked tells the user; the ones after it
+// don't, so a row changed on a read-only disk doesn't say it at every step.
+bool saveSettings();
 
 // The name of editor key `index` as the file and the menu write it: "F1" to "F12". An index
 // outside 0..11 gives "F1", the default.

@@ -179,12 +179,15 @@ TEST_F(AutoloadTest, ACopyThatCantBeDeletedIsNamedAndStillLoads) {
   EXPECT_EQ(notifications().back(), "QOR Map Editor: harbour won't load on start");
 }
 
-TEST_F(AutoloadTest, ACopyThatCantBeWrittenShowsNothing) {
+// A copy that can't be written is named too, and the row keeps showing that it doesn't load.
+TEST_F(AutoloadTest, ACopyThatCantBeWrittenIsNamed) {
   std::filesystem::remove_all(inData("Maps/Autoload"));
   write("Maps/Autoload", "a file, not a folder");
   toggleLoadOnStart();
   EXPECT_FALSE(isLoadOnStart());
-  EXPECT_TRUE(notifications().empty());
+  EXPECT_EQ(notifications(), std::vector<std::string>{"QOR Map Editor: couldn't save "
+                                                      "QORMapEditor\\Maps\\Autoload\\untitled.xml: "
+                                                      "untitled won't load on start"});
 }
 
 class AutosaveTest : public MapFolderTest {

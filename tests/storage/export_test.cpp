@@ -60,12 +60,14 @@ TEST_F(ExportFile, WritesMapsNameTxtAndTellsTheUserWithoutTouchingTheMap) {
   EXPECT_EQ(notifications().size(), 2u);
 }
 
-// A folder in place of the export stops root too; then the user is told nothing.
-TEST_F(ExportFile, AFailedWriteShowsNothing) {
+// A folder in place of the export stops root too; then the user is told where it failed.
+TEST_F(ExportFile, AFailedWriteIsNamed) {
   setMapName("blocked");
   std::filesystem::create_directory(inData("Maps/blocked.txt"));
   EXPECT_FALSE(exportCoordinates());
-  EXPECT_TRUE(notifications().empty());
+  EXPECT_EQ(notifications(),
+            std::vector<std::string>{
+                "QOR Map Editor: couldn't export coordinates to QORMapEditor\\Maps\\blocked.txt"});
 }
 
 }  // namespace

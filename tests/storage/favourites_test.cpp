@@ -58,15 +58,16 @@ TEST_F(Favourites, NamesCompareWithCase) {
   EXPECT_FALSE(isFavourite("CHAIR_01"));
 }
 
-// A folder where the file goes stops root too: the list keeps the change, the user is told of the
-// change itself and of nothing else.
+// A folder where the file goes stops root too: the list keeps the change for the session, and the
+// user is told that, once, instead of hearing it was saved.
 TEST_F(Favourites, AFailedWriteKeepsTheChangeInMemory) {
   loadFavourites();  // none yet
   std::filesystem::create_directory(inData("favourites.txt"));
   toggleFavourite("a");
   EXPECT_EQ(favourites(), Names{"a"});
   EXPECT_TRUE(std::filesystem::is_directory(inData("favourites.txt")));
-  EXPECT_EQ(notifications(), Names{"QOR Map Editor: a added to favourites"});
+  EXPECT_EQ(notifications(), Names{"QOR Map Editor: couldn't save QORMapEditor\\favourites.txt: a "
+                                   "added to favourites for this session only"});
 }
 
 // A second load of the plug-in starts with neither list; the file stays for loadFavourites.

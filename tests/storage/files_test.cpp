@@ -12,6 +12,10 @@
 #include "host/platform.h"
 #include "platform/os.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>  // mkfifo: the standard library can't make a pipe
+#endif
+
 namespace qor {
 namespace {
 
@@ -96,6 +100,66 @@ TEST_F(FilesTest, ReadFileGivesTheWholeFileWhateverSizeItWasTold) {
   EXPECT_TRUE(readFile(path("empty.txt"), got));
   EXPECT_TRUE(got.empty());
   EXPECT_FALSE(readFile(path("missing.txt"), got));
+}
+
+// A file past the limit is refused whole, never read in part; one at the limit reads. The files
+// are sparse, so nothing of their size is written.
+TEST_F(FilesTest, ReadFileRefusesAFileLargerThanTheLimit) {
+  struct Case {
+    const char* what;
+    std::uint64_t size;
+    bool read;
+  } cases[] = {
+      {"at the limit", os::readLimitBytes, true},
+      {"one byte past it", os::readLimitBytes + 1, false},
+      {"far past it", os::readLimitBytes * 16, false},
+  };
+  for (const Case& c : cases) {
+    write("sparse.bin", "");
+    fs::resize_file(root / "sparse.bin", c.size);
+    std::string got = "left over";
+    EXPECT_EQ(os::readFile(path("sparse.bin"), got),
+              c.read ? os::ReadResult::ok : os::ReadResult::tooBig) << c.what;
+    EXPECT_EQ(got.size(), c.read ? c.size : 0) << c.what;
+    got = "left over";
+    EXPECT_EQ(readFile(path("sparse.bin"), got), c.read) << c.what;
+  }
+  EXPECT_EQ(sim::host().logLines().back(),
+            "[QOR] couldn't read " + toUtf8(path("sparse.bin")) + ": larger than 256 MiB");
+
+  // One that grew past the limit after its size was asked is refused too.
+  os::misjudgeNextFileSize(10);
+  std::string got = "left over";
+  EXPECT_EQ(os::readFile(path("sparse.bin"), got), os::ReadResult::tooBig);
+  EXPECT_TRUE(got.empty());
+}
+
+// Only regular files are read: a folder, and a device the system opens by name, come back as
+// refused at once instead of as an empty file or a read that never ends.
+TEST_F(FilesTest, ReadFileRefusesWhatIsNotARegularFile) {
+  std::string got = "left over";
+  EXPECT_EQ(os::readFile(toUtf16(root.string()), got), os::ReadResult::notAFile);
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(os::readFile(path("missing.txt"), got), os::ReadResult::cannotOpen);
+#ifdef _WIN32
+  EXPECT_EQ(os::readFile(u"NUL", got), os::ReadResult::notAFile);
+  EXPECT_EQ(os::readFile(path("nul.xml"), got), os::ReadResult::notAFile) << "in any folder";
+#else
+  // Through a link, as a file in the data folder could be: /dev/zero would read for ever.
+  fs::create_symlink("/dev/zero", root / "zero.xml");
+  EXPECT_EQ(os::readFile(path("zero.xml"), got), os::ReadResult::notAFile);
+  EXPECT_TRUE(readLines(path("zero.xml")).empty());
+  EXPECT_EQ(sim::host().logLines().back(),
+            "[QOR] couldn't read " + toUtf8(path("zero.xml")) + ": not a regular file");
+  // A pipe nobody writes to: opening it the plain way would wait for a writer for ever.
+  ASSERT_EQ(mkfifo((root / "pipe.xml").c_str(), 0666), 0);
+  EXPECT_EQ(os::readFile(path("pipe.xml"), got), os::ReadResult::notAFile);
+  EXPECT_TRUE(got.empty());
+  // Linked files are read as what they point to.
+  write("real.txt", "x\n");
+  fs::create_symlink(root / "real.txt", root / "link.txt");
+  EXPECT_EQ(readLines(path("link.txt")), std::vector<std::string>{"x"});
+#endif
 }
 
 TEST_F(FilesTest, ListFilesSortsWithoutCaseAndSkipsFolders) {

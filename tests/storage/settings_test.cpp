@@ -172,7 +172,7 @@ TEST_F(SettingsFile, SetInForceAndResetToTheDefaults) {
 }
 
 // Faults that stop root too: the disk filling up part-way, and a folder where the file goes. The
-// old file stays whole and the values stay in memory.
+// old file stays whole, the values stay in memory, and the user hears of it once.
 TEST_F(SettingsFile, AFailedSaveKeepsTheOldFileAndTheValues) {
   write("settings.ini", "fov=100\n");
   setSetting(&Settings::fov, 45);
@@ -186,7 +186,10 @@ TEST_F(SettingsFile, AFailedSaveKeepsTheOldFileAndTheValues) {
   saveSettings();
   EXPECT_TRUE(std::filesystem::is_directory(inData("settings.ini")));
   EXPECT_EQ(settings().fov, 45);
-  EXPECT_TRUE(notifications().empty()) << "a failed write says nothing";
+  EXPECT_EQ(notifications(),
+            std::vector<std::string>{"QOR Map Editor: couldn't save QORMapEditor\\settings.ini: "
+                                     "changed settings last until the game closes"})
+      << "the second failure in a row says nothing";
 }
 
 }  // namespace

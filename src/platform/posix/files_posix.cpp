@@ -80,20 +80,32 @@ std::vector<std::u16string> findFiles(const std::u16string& folder, const std::u
   return names;
 }
 
-bool readFile(const std::u16string& path, std::string& bytes) {
+ReadResult readFile(const std::u16string& path, std::string& bytes) {
   bytes.clear();
-  int fd = open(systemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  // Without O_NONBLOCK opening a FIFO waits for a writer (a regular file reads the same either
+  // way); the type is then asked of what was opened, so nothing can be swapped in between a
+  // check and the open.
+  int fd = open(systemPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return ReadResult::cannotOpen;
   struct stat info {};
-  bool sized = fstat(fd, &info) == 0;
-  if (sized && S_ISDIR(info.st_mode)) {
+  ReadResult result = ReadResult::ok;
+  long long size = 0;
+  if (fstat(fd, &info) != 0) {
+    result = ReadResult::failed;
+  } else if (!S_ISREG(info.st_mode)) {
+    result = ReadResult::notAFile;
+  } else {
+    size = static_cast<long long>(info.st_size);
+    if (long long told = sizeFault.exchange(-1); told >= 0) size = told;
+    if (static_cast<std::uint64_t>(size) > readLimitBytes) result = ReadResult::tooBig;
+  }
+  if (result != ReadResult::ok) {
     close(fd);
-    return false;
+    return result;
   }
   // Sized to the file as it is now and read straight into, so its bytes take one allocation. A
-  // file that shrank meanwhile is cut where its data ended; one that grew goes on in blocks.
-  long long size = sized ? static_cast<long long>(info.st_size) : 0;
-  if (long long told = sizeFault.exchange(-1); told >= 0) size = told;
+  // file that shrank meanwhile is cut where its data ended; one that grew goes on in blocks, up
+  // to the limit.
   if (size > 0) {
     bytes.reserve(static_cast<std::size_t>(size));
     adviseHugePages(bytes.data(), bytes.capacity());
@@ -108,11 +120,14 @@ bool readFile(const std::u16string& path, std::string& bytes) {
   }
   bytes.resize(filled);
   char block[65536];
-  while (n > 0 && (n = readSome(fd, block, sizeof block)) > 0) {
+  while (n > 0 && bytes.size() <= readLimitBytes && (n = readSome(fd, block, sizeof block)) > 0) {
     bytes.append(block, static_cast<std::size_t>(n));
   }
   close(fd);
-  return n == 0;
+  if (n < 0) result = ReadResult::failed;
+  if (bytes.size() > readLimitBytes) result = ReadResult::tooBig;
+  if (result != ReadResult::ok) std::string().swap(bytes);  // the memory goes too
+  return result;
 }
 
 bool writeFile(const std::u16string& path, std::string_view bytes) {

@@ -45,16 +45,38 @@ std::vector<std::u16string> findFiles(const std::u16string& folder, const std::u
   return names;
 }
 
-bool readFile(const std::u16string& path, std::string& bytes) {
+ReadResult readFile(const std::u16string& path, std::string& bytes) {
   bytes.clear();
   HANDLE file = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  // Sized to the file as it is now and read straight into, so its bytes take one allocation. A
-  // file that shrank meanwhile is cut where its data ended; one that grew goes on in blocks.
+  if (file == INVALID_HANDLE_VALUE) {
+    // A folder can't be opened this way at all; saying so is all the attributes are asked for.
+    DWORD attributes = GetFileAttributesW(wide(path));
+    bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return folder ? ReadResult::notAFile : ReadResult::cannotOpen;
+  }
+  // Asked of the opened handle, so nothing can be swapped in between a check and the open: a
+  // pipe or a console would wait for input, and a device such as NUL has no end to read to.
+  ReadResult result = ReadResult::ok;
+  BY_HANDLE_FILE_INFORMATION facts{};
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size)) size.QuadPart = 0;
-  if (long long told = sizeFault.exchange(-1); told >= 0) size.QuadPart = told;
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    result = ReadResult::notAFile;
+  } else if (!GetFileInformationByHandle(file, &facts) || !GetFileSizeEx(file, &size)) {
+    result = ReadResult::failed;
+  } else if (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    result = ReadResult::notAFile;
+  } else {
+    if (long long told = sizeFault.exchange(-1); told >= 0) size.QuadPart = told;
+    if (static_cast<std::uint64_t>(size.QuadPart) > readLimitBytes) result = ReadResult::tooBig;
+  }
+  if (result != ReadResult::ok) {
+    CloseHandle(file);
+    return result;
+  }
+  // Sized to the file as it is now and read straight into, so its bytes take one allocation. A
+  // file that shrank meanwhile is cut where its data ended; one that grew goes on in blocks, up
+  // to the limit.
   bytes.resize(size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0);
   std::size_t filled = 0;
   bool ok = true;
@@ -67,13 +89,16 @@ bool readFile(const std::u16string& path, std::string& bytes) {
   }
   bytes.resize(filled);
   char block[65536];
-  while (ok && n != 0) {
+  while (ok && n != 0 && bytes.size() <= readLimitBytes) {
     if (!ReadFile(file, block, sizeof block, &n, nullptr)) ok = false;
     if (!ok || n == 0) break;
     bytes.append(block, n);
   }
   CloseHandle(file);
-  return ok;
+  if (!ok) result = ReadResult::failed;
+  if (bytes.size() > readLimitBytes) result = ReadResult::tooBig;
+  if (result != ReadResult::ok) std::string().swap(bytes);  // the memory goes too
+  return result;
 }
 
 bool writeFile(const std::u16string& path, std::string_view bytes) {
