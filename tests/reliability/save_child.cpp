@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/host.h"
 #include "storage/files.h"
 #include "storage/map_file.h"
 #include "trial_map.h"
@@ -22,6 +23,13 @@ void say(const std::string& line) {
 }
 
 }  // namespace
+
+// The child is its own host: what the editor would log or show goes to its standard error, where
+// it can't be mistaken for the lines the test reads.
+extern "C" {
+void logLine(const char* text) { std::fprintf(stderr, "%s\n", text); }
+void showNotification(const char* text) { std::fprintf(stderr, "notify: %s\n", text); }
+}
 
 int main(int argc, char** argv) {
   if (argc != 3) {
