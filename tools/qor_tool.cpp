@@ -40,8 +40,13 @@ int printKeys(int count, char** names) {
 }
 
 bool readMap(const char* file, qor::MapFileContents& map) {
-  if (qor::readMapFile(qor::toUtf16(file), map)) return true;
-  std::fprintf(stderr, "qor-tool: couldn't read %s\n", file);
+  qor::MapFileRead read = qor::readMapFile(qor::toUtf16(file), map);
+  if (read) return true;
+  if (read.fault == qor::MapFileFault::notAMap) {
+    std::fprintf(stderr, "qor-tool: %s is not a map file\n", file);
+  } else {
+    std::fprintf(stderr, "qor-tool: couldn't read %s\n", file);
+  }
   return false;
 }
 
