@@ -76,7 +76,12 @@ int printCheck(const char* file) {
 int printExport(const char* file) {
   qor::MapFileContents map;
   if (!readMap(file, map)) return 1;
-  std::fputs(qor::exportText(map.items).c_str(), stdout);
+  // Byte for byte: a model name may hold a NUL, which a C string would end at.
+  std::string text = qor::exportText(map.items);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "qor-tool: couldn't write the export\n");
+    return 1;
+  }
   return 0;
 }
 
