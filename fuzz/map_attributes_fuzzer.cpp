@@ -78,7 +78,8 @@ qor::MapFileContents asFormatSays(const std::vector<std::string>& lines, bool& r
 // Bit for bit, so a zero of the wrong sign shows (it would save as -0.0000); NaNs of any payload
 // are one.
 bool same(float a, float b) {
-  return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  return (std::isnan(a) && std::isnan(b)) ||
+         std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 bool same(const Vec4& a, const Vec4& b) {
   return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z) && same(a.w, b.w);
@@ -121,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qor::MapFileFault fault = lines.empty() ? qor::MapFileFault::unreadable
                             : root        ? qor::MapFileFault::none
                                           : qor::MapFileFault::notAMap;
-  require(fileRead.fault == fault, "readMapFile takes a file with a root line, and no other, as a map");
+  require(fileRead.fault == fault, "readMapFile takes a file with a root line, and only that, as a map");
   require(textRead.fault == fileRead.fault, "readMapText says what readMapFile says");
   require(same(fromFile, expected), "readMapFile reads what the format says");
   require(same(fromText, fromFile), "readMapText reads what readMapFile reads");

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qor::MapFileRead read = qor::readMapFile(qor::toUtf16(qor::fuzz::inputPath()), map);
   bool root = false;
   for (const std::string& line : lines) root = root || line.find("<QORMap") != std::string::npos;
-  require(static_cast<bool>(read) == root, "readMapFile succeeds exactly when a line holds the root");
+  require(static_cast<bool>(read) == root, "readMapFile succeeds when a line holds the root, only then");
   require((read.fault == qor::MapFileFault::unreadable) == lines.empty(),
           "readMapFile calls a file unreadable exactly when it has no line");
 

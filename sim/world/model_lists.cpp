@@ -101,7 +101,8 @@ void madeUpPed(ModelInfo& model, std::string_view pedClass) {
 
 // The list's lines; false, with `error` saying why, when the path is there but can't be read as
 // a file. A missing list has no lines.
-bool linesOf(const std::filesystem::path& file, std::vector<std::string>& lines, std::string& error) {
+bool linesOf(const std::filesystem::path& file, std::vector<std::string>& lines,
+             std::string& error) {
   namespace fs = std::filesystem;
   std::error_code fault;
   fs::file_status status = fs::status(file, fault);

@@ -71,8 +71,10 @@ TEST_F(AutoloadTest, AFileThatIsNoMapIsNotCountedAndTheLogSaysSo) {
   autoloadMaps();
   EXPECT_TRUE(autoloadState().names.empty());
   EXPECT_TRUE(notifications().empty()) << "no map was loaded";
-  EXPECT_LT(logIndex("[QOR] autoload: wide.xml is not a map file, skipped"), sim::host().logLines().size());
-  EXPECT_LT(logIndex("[QOR] autoload: notes.xml is not a map file, skipped"), sim::host().logLines().size());
+  for (const char* name : {"wide.xml", "notes.xml"}) {
+    EXPECT_LT(logIndex(std::string("[QOR] autoload: ") + name + " is not a map file, skipped"),
+              sim::host().logLines().size());
+  }
 
   write("Maps/Autoload/real.xml", mapText("real", {item(model::crate)}));
   unloadAutoloadedMaps();

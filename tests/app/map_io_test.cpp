@@ -245,7 +245,8 @@ TEST_F(MapIoTest, AFileThatIsNoMapLeavesTheMapAlone) {
   // A root alone is a map, one with no items.
   write("Maps/bare.xml", "<QORMap name=\"bare\">\n");
   loadMap("bare.xml");
-  EXPECT_EQ(notifications().back(), "QOR Map Editor: loading bare: 0 items, 0 hidden world objects");
+  EXPECT_EQ(notifications().back(),
+            "QOR Map Editor: loading bare: 0 items, 0 hidden world objects");
   EXPECT_TRUE(mapDocument().items.empty());
 }
 

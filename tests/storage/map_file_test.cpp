@@ -474,7 +474,8 @@ TEST_F(MapFileOnDisk, OnlyAFileWithTheRootIsAMapAndEveryLineBreakCounts) {
       {"line feeds", lf, MapFileFault::none, 2, 1},
       {"carriage returns alone", withBreaks({"\r"}), MapFileFault::none, 2, 1},
       {"CR, LF and CR LF mixed", withBreaks({"\r", "\n", "\r\n"}), MapFileFault::none, 2, 1},
-      {"CR alone after a byte order mark", "\xEF\xBB\xBF" + withBreaks({"\r"}), MapFileFault::none, 2, 1},
+      {"CR alone after a byte order mark", "\xEF\xBB\xBF" + withBreaks({"\r"}), MapFileFault::none,
+       2, 1},
       {"UTF-16 LE with its mark", utf16(false, true), MapFileFault::notAMap, 0, 0},
       {"UTF-16 BE with its mark", utf16(true, true), MapFileFault::notAMap, 0, 0},
       {"UTF-16 LE without a mark", utf16(false, false), MapFileFault::notAMap, 0, 0},
@@ -519,7 +520,8 @@ TEST_F(MapFileOnDisk, SplitsLinesAsReadLinesDoes) {
     MapFileContents got;
     MapFileRead read = readMapFile(path, got);
     EXPECT_EQ(static_cast<bool>(read), hasRoot) << ::testing::PrintToString(bytes);
-    EXPECT_EQ(read.fault == MapFileFault::unreadable, lines.empty()) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(read.fault == MapFileFault::unreadable, lines.empty())
+        << ::testing::PrintToString(bytes);
     EXPECT_EQ(got.items.size(), expected.items.size()) << ::testing::PrintToString(bytes);
     EXPECT_EQ(got.hides.size(), expected.hides.size()) << ::testing::PrintToString(bytes);
   }

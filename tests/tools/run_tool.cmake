@@ -2,8 +2,8 @@
 #   cmake -DTOOL=<program> [-DARGS=a|b|c] [-DEXPECT_EXIT=N] [-DEXPECT_STDOUT=regex]
 #         [-DEXPECT_STDOUT_FILE=file] [-DEXPECT_STDERR=regex] -P run_tool.cmake
 # ARGS come with | between them. A literal \n in a regex stands for a newline. EXPECT_STDOUT_FILE
-# is compared byte for byte, NUL bytes included. Exit codes 1 and 2 must come with something on stderr, and stdout
-# must then be empty unless a regex says otherwise.
+# is compared byte for byte, NUL bytes included. Exit codes 1 and 2 must come with something on
+# stderr, and stdout must then be empty unless a regex says otherwise.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT DEFINED TOOL)
