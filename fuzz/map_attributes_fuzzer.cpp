@@ -3,7 +3,9 @@
 // line of readLines searched with find for " name=\"", numbers by the C library's strtod and
 // strtoull. The file reader and the reader of text in memory must agree with it and with each other.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -38,10 +40,14 @@ std::uint8_t flag(std::string_view line, std::string_view name, bool fallback) {
 ModelKey hex(std::string_view text) { return std::strtoull(std::string(text).c_str(), nullptr, 16); }
 
 // The format's reader, step by step.
-qor::MapFileContents asFormatSays(const std::vector<std::string>& lines) {
+qor::MapFileContents asFormatSays(const std::vector<std::string>& lines, bool& root) {
   qor::MapFileContents out;
+  root = false;
   for (const std::string& line : lines) {
-    if (line.find("<QORMap") != std::string::npos) out.name = attributeText(line, "name");
+    if (line.find("<QORMap") != std::string::npos) {
+      out.name = attributeText(line, "name");
+      root = true;
+    }
     if (line.find("<Item") != std::string::npos) {
       qor::MapItem item;
       std::string_view kind = attributeText(line, "kind");
@@ -69,8 +75,12 @@ qor::MapFileContents asFormatSays(const std::vector<std::string>& lines) {
   return out;
 }
 
-// Zeros of either sign are one: textToDouble gives -0 for a lone minus sign, strtod +0.
-bool same(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+// Bit for bit, so a zero of the wrong sign shows (it would save as -0.0000); NaNs of any payload
+// are one.
+bool same(float a, float b) {
+  return (std::isnan(a) && std::isnan(b)) ||
+         std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 bool same(const Vec4& a, const Vec4& b) {
   return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z) && same(a.w, b.w);
 }
@@ -104,11 +114,17 @@ bool same(const qor::MapFileContents& a, const qor::MapFileContents& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> lines = qor::fuzz::linesOf(data, size);
   qor::MapFileContents fromFile, fromText;
-  bool fileRead = qor::readMapFile(qor::toUtf16(qor::fuzz::inputPath()), fromFile);
-  bool textRead = qor::readMapText(std::string_view(reinterpret_cast<const char*>(data), size), fromText);
-  require(fileRead == !lines.empty(), "readMapFile says whether the file gave a line");
-  require(textRead == fileRead, "readMapText says what readMapFile says");
-  require(same(fromFile, asFormatSays(lines)), "readMapFile reads what the format says");
+  qor::MapFileRead fileRead = qor::readMapFile(qor::toUtf16(qor::fuzz::inputPath()), fromFile);
+  qor::MapFileRead textRead =
+      qor::readMapText(std::string_view(reinterpret_cast<const char*>(data), size), fromText);
+  bool root = false;
+  qor::MapFileContents expected = asFormatSays(lines, root);
+  qor::MapFileFault fault = lines.empty() ? qor::MapFileFault::unreadable
+                            : root        ? qor::MapFileFault::none
+                                          : qor::MapFileFault::notAMap;
+  require(fileRead.fault == fault, "readMapFile takes a file with a root line, and only that, as a map");
+  require(textRead.fault == fileRead.fault, "readMapText says what readMapFile says");
+  require(same(fromFile, expected), "readMapFile reads what the format says");
   require(same(fromText, fromFile), "readMapText reads what readMapFile reads");
   return 0;
 }

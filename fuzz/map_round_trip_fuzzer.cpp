@@ -1,4 +1,5 @@
-// The map reader and writer together, on any text: readMapFile never fails on content, keeps no
+// The map reader and writer together, on any text: readMapFile takes any file with a root line as
+// a map, whatever else it holds, and no other; keeps no
 // item or hide whose key is 0, gives kinds the writer can write and items with no id or entity.
 // What the writer makes of what was read is a fixed point: a map file written from a read map
 // reads back into the same file, unless a name or model read from the input holds what the reader
@@ -46,8 +47,12 @@ qor::MapDocument documentOf(const qor::MapFileContents& map) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> lines = qor::fuzz::linesOf(data, size);
   qor::MapFileContents map;
-  bool read = qor::readMapFile(qor::toUtf16(qor::fuzz::inputPath()), map);
-  require(read == !lines.empty(), "readMapFile succeeds exactly when the file has a line");
+  qor::MapFileRead read = qor::readMapFile(qor::toUtf16(qor::fuzz::inputPath()), map);
+  bool root = false;
+  for (const std::string& line : lines) root = root || line.find("<QORMap") != std::string::npos;
+  require(static_cast<bool>(read) == root, "readMapFile succeeds when a line holds the root, only then");
+  require((read.fault == qor::MapFileFault::unreadable) == lines.empty(),
+          "readMapFile calls a file unreadable exactly when it has no line");
 
   for (const qor::MapItem& item : map.items) {
     require(item.key != 0, "no item with key 0");
@@ -63,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (plain(map)) {
     std::string written = qor::writeMapXml(documentOf(map));
     qor::MapFileContents again;
-    require(qor::readMapText(written, again), "a written map reads");
+    require(static_cast<bool>(qor::readMapText(written, again)), "a written map reads");
     require(again.items.size() == map.items.size() && again.hides.size() == map.hides.size(),
             "a written map reads back with as many items and hides");
     require(qor::writeMapXml(documentOf(again)) == written,

@@ -10,21 +10,23 @@
 
 namespace {
 
-// The contract of readLines, step by step: a leading byte order mark skipped, one carriage return
-// before each line feed dropped, a last line without its line feed kept unless nothing is left.
+// The contract of readLines, step by step: a leading byte order mark skipped; a line ends at LF,
+// at CR LF or at a CR alone, and the break stays out of it; a last line without a break kept.
 std::vector<std::string> modelLines(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   std::vector<std::string> lines;
-  auto cut = [](std::string_view line) {
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return std::string(line);
-  };
-  std::size_t at = 0;
-  for (std::size_t end; (end = bytes.find('\n', at)) != std::string_view::npos; at = end + 1) {
-    lines.push_back(cut(bytes.substr(at, end - at)));
+  std::string line;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    char c = bytes[at];
+    if (c != '\r' && c != '\n') {
+      line += c;
+      continue;
+    }
+    if (c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
+    lines.push_back(line);
+    line.clear();
   }
-  std::string last = cut(bytes.substr(at));
-  if (!last.empty()) lines.push_back(last);
+  if (!line.empty()) lines.push_back(line);
   return lines;
 }
 
@@ -43,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(split == lines, "LineSplitter splits the bytes as readLines splits the file");
 
   for (const std::string& line : lines) {
+    require(line.find_first_of("\r\n") == std::string::npos, "no line holds a line break");
     std::vector<std::string> pieces = qor::splitText(line, '|');
     std::string joined;
     for (std::size_t i = 0; i < pieces.size(); ++i) joined += (i ? "|" : "") + pieces[i];

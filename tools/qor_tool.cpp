@@ -40,8 +40,13 @@ int printKeys(int count, char** names) {
 }
 
 bool readMap(const char* file, qor::MapFileContents& map) {
-  if (qor::readMapFile(qor::toUtf16(file), map)) return true;
-  std::fprintf(stderr, "qor-tool: couldn't read %s\n", file);
+  qor::MapFileRead read = qor::readMapFile(qor::toUtf16(file), map);
+  if (read) return true;
+  if (read.fault == qor::MapFileFault::notAMap) {
+    std::fprintf(stderr, "qor-tool: %s is not a map file\n", file);
+  } else {
+    std::fprintf(stderr, "qor-tool: couldn't read %s\n", file);
+  }
   return false;
 }
 
@@ -71,7 +76,12 @@ int printCheck(const char* file) {
 int printExport(const char* file) {
   qor::MapFileContents map;
   if (!readMap(file, map)) return 1;
-  std::fputs(qor::exportText(map.items).c_str(), stdout);
+  // Byte for byte: a model name may hold a NUL, which a C string would end at.
+  std::string text = qor::exportText(map.items);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "qor-tool: couldn't write the export\n");
+    return 1;
+  }
   return 0;
 }
 

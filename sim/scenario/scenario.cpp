@@ -41,7 +41,11 @@ std::string prepareGame(const ScenarioSetup& setup, std::ostream& errors) {
     return "";
   }
   // The game knows the models that the lists in its data folder describe.
-  loadModelLists(host().world(), setup.gameFolder + "/QORMapEditor");
+  ModelListCounts lists = loadModelLists(host().world(), setup.gameFolder + "/QORMapEditor");
+  if (!lists.error.empty()) {
+    errors << "qor-sim: " << lists.error << '\n' << std::flush;
+    return "";
+  }
   return plugin;
 }
 

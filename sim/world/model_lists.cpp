@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
+#include <system_error>
 #include <string_view>
 #include <vector>
 
@@ -98,11 +99,28 @@ void madeUpPed(ModelInfo& model, std::string_view pedClass) {
   }
 }
 
-std::vector<std::string> linesOf(const std::filesystem::path& file) {
-  std::vector<std::string> lines;
+// The list's lines; false, with `error` saying why, when the path is there but can't be read as
+// a file. A missing list has no lines.
+bool linesOf(const std::filesystem::path& file, std::vector<std::string>& lines,
+             std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code fault;
+  fs::file_status status = fs::status(file, fault);
+  if (status.type() == fs::file_type::not_found) return true;
+  auto name = file.u8string();
+  std::string shown(name.begin(), name.end());
+  if (fault || status.type() != fs::file_type::regular) {
+    error = "the model list " + shown + " is not a file";
+    return false;
+  }
   std::ifstream in(file, std::ios::binary);
-  if (!in) return lines;
-  std::string text(std::istreambuf_iterator<char>(in), {});
+  std::ostringstream read;
+  // Through the stream buffer, which turns a failed read into failbit instead of an exception.
+  if (!in || !(read << in.rdbuf())) {
+    error = "cannot read the model list " + shown;
+    return false;
+  }
+  std::string text = read.str();
   std::size_t at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
@@ -112,7 +130,7 @@ std::vector<std::string> linesOf(const std::filesystem::path& file) {
     lines.push_back(std::move(line));
     at = end + 1;
   }
-  return lines;
+  return true;
 }
 
 }  // namespace
@@ -154,7 +172,9 @@ ModelListCounts loadModelLists(World& world, const std::string& dataFolder) {
                {"peds.txt", EntityType::ped, &ModelListCounts::peds}};
   ModelListCounts counts;
   for (const auto& list : lists) {
-    for (const std::string& line : linesOf(folder / list.file)) {
+    std::vector<std::string> lines;
+    if (!linesOf(folder / list.file, lines, counts.error)) return counts;
+    for (const std::string& line : lines) {
       ModelInfo model;
       if (!modelFromListLine(list.kind, line, model)) continue;
       ++(counts.*list.count);

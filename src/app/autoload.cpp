@@ -66,7 +66,12 @@ void resetAutoload() { state = AutoloadModuleState{}; }
 void autoloadMaps() {
   for (const std::string& name : listFiles(autoloadFolder(), u"*.xml")) {
     MapFileContents contents;
-    if (!readMapFile(autoloadFolder() + toUtf16(name), contents)) continue;
+    MapFileRead read = readMapFile(autoloadFolder() + toUtf16(name), contents);
+    if (read.fault == MapFileFault::notAMap) {
+      log("autoload: %s is not a map file, skipped", name.c_str());
+      continue;
+    }
+    if (!read) continue;
     state.loaded.names.push_back(name);
     for (const MapItem& item : contents.items) {
       queueCreation("autoload", std::make_unique<AutoloadOrder>(item));

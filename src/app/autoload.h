@@ -28,7 +28,8 @@ const AutoloadState& autoloadState();
 void resetAutoload();
 
 // Loads every *.xml of the Autoload folder, in lessNoCase order, into the world: items through
-// "autoload" creation jobs, hides at once. Unreadable files are skipped silently.
+// "autoload" creation jobs, hides at once. Unreadable files are skipped silently; files with no
+// root line are no maps, skipped with a log line, and not counted.
 void autoloadMaps();
 
 // Deletes every autoloaded entity and shows every autoloaded hide again; the files stay. Autoload

@@ -70,7 +70,15 @@ void saveMap() {
 
 void loadMap(const std::string& fileName) {
   MapFileContents contents;
-  if (!readMapFile(mapsFolder() + toUtf16(fileName), contents)) {
+  std::u16string path = mapsFolder() + toUtf16(fileName);
+  MapFileRead read = readMapFile(path, contents);
+  if (read.fault == MapFileFault::notAMap) {
+    // Loading it would clear the map for nothing, and a save would then write over the file.
+    log("load: no <QORMap> line in %s (another encoding, or not a map)", toUtf8(path).c_str());
+    notify("couldn't load %s: not a map file", fileName.c_str());
+    return;
+  }
+  if (!read) {
     notify("couldn't read %s", fileName.c_str());
     return;
   }

@@ -15,7 +15,8 @@ bool saveMapTo(const std::u16string& path, bool quiet);
 void saveMap();
 
 // Load: `fileName` is a name inside the Maps folder with its extension ("Autosave.xml" too). An
-// unreadable file leaves the document untouched. Otherwise the map is cleared, the file's items
+// unreadable file, or one with no root line (no map), leaves the document untouched and says so.
+// Otherwise the map is cleared, the file's items
 // enter it at once with fresh ids in file order, their entities made by creation jobs over the
 // next frames, and its hides are applied at once. An item whose entity can't be made stays in the
 // map without one.

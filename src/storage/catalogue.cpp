@@ -76,10 +76,7 @@ ModelKey listedKey(const Fields& fields) {
 // At least as many as the lines a LineSplitter finds in `bytes`.
 std::size_t lineCount(std::string_view bytes) {
   std::size_t lines = 1;
-  for (std::size_t at = bytes.find('\n'); at != std::string_view::npos;
-       at = bytes.find('\n', at + 1)) {
-    ++lines;
-  }
+  for (char c : bytes) lines += c == '\n' || c == '\r';
   return lines;
 }
 

@@ -1,6 +1,7 @@
 #include "storage/files.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/log.h"
 #include "base/module.h"
@@ -87,16 +88,23 @@ LineSplitter::LineSplitter(std::string_view bytes) : rest_(bytes) {
 
 bool LineSplitter::next(std::string_view& line) {
   if (rest_.empty()) return false;
-  std::size_t end = rest_.find('\n');
-  std::string_view found = rest_.substr(0, end);
-  if (found.ends_with('\r')) found.remove_suffix(1);
-  if (end == std::string_view::npos) {
-    rest_ = {};
-    if (found.empty()) return false;  // a lone carriage return is no line
-  } else {
-    rest_.remove_prefix(end + 1);
+  const char* begin = rest_.data();
+  const char* end = begin + rest_.size();
+  // The line feed found last time still bounds this line unless it was passed, so a file of
+  // carriage returns alone is not searched to its end for every line.
+  if (!lineFeed_ || lineFeed_ < begin) {
+    const void* feed = std::memchr(begin, '\n', rest_.size());
+    lineFeed_ = feed ? static_cast<const char*>(feed) : end;
   }
-  line = found;
+  std::size_t length = static_cast<std::size_t>(lineFeed_ - begin);
+  std::size_t breakSize = lineFeed_ == end ? 0 : 1;
+  if (const void* carriage = std::memchr(begin, '\r', length)) {
+    std::size_t at = static_cast<std::size_t>(static_cast<const char*>(carriage) - begin);
+    breakSize = at + 1 == length ? breakSize + 1 : 1;  // CR LF, or a CR alone
+    length = at;
+  }
+  line = rest_.substr(0, length);
+  rest_.remove_prefix(length + breakSize);
   return true;
 }
 

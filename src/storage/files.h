@@ -38,9 +38,10 @@ bool readFile(const std::u16string& path, std::string& bytes);
 // The file's lines, as LineSplitter splits its bytes. Missing file: no lines.
 std::vector<std::string> readLines(const std::u16string& path);
 
-// The lines of a file's bytes, as views into them: a leading byte order mark skipped, one carriage
-// return before each line feed dropped, empty lines kept, a last line without its line feed kept
-// unless nothing is left of it. The bytes must outlive the splitter and its lines.
+// The lines of a file's bytes, as views into them: a leading byte order mark skipped; a line
+// ends at a line feed, a carriage return and line feed, or a carriage return alone (files from
+// old editors), none of which stays in the line; empty lines kept; a last line without a break
+// kept. The bytes must outlive the splitter and its lines.
 class LineSplitter {
  public:
   explicit LineSplitter(std::string_view bytes);
@@ -49,6 +50,7 @@ class LineSplitter {
 
  private:
   std::string_view rest_;
+  const char* lineFeed_ = nullptr;  // the first line feed at or past rest_, or its end; none yet
 };
 
 // Writes path + ".tmp" and moves it over `path`, so the target is either the old file or the

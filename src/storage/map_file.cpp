@@ -294,7 +294,7 @@ std::string sanitizeMapName(std::string_view name) {
   return kept.empty() ? "untitled" : kept;
 }
 
-void readMapLine(std::string_view line, MapFileContents& out) {
+bool readMapLine(std::string_view line, MapFileContents& out) {
   bool root = false, item = false, hide = false;
   const char* data = line.data();
   for (std::size_t at = 0; at < line.size();) {
@@ -313,26 +313,28 @@ void readMapLine(std::string_view line, MapFileContents& out) {
   }
   if (item) readItem(line, out);
   if (hide) readHide(line, out);
+  return root;
 }
 
 // The lines are views into the text, so a big map is read without a string per line.
-bool readMapText(std::string_view text, MapFileContents& out) {
+MapFileRead readMapText(std::string_view text, MapFileContents& out) {
   out = MapFileContents{};
   out.items.reserve(announcedItems(text));
-  bool anyLine = false;
+  bool anyLine = false, root = false;
   LineSplitter lines(text);
   for (std::string_view line; lines.next(line);) {
     anyLine = true;
-    readMapLine(line, out);
+    root = readMapLine(line, out) || root;
   }
-  return anyLine;
+  if (!anyLine) return {MapFileFault::unreadable};
+  return {root ? MapFileFault::none : MapFileFault::notAMap};
 }
 
-bool readMapFile(const std::u16string& path, MapFileContents& out) {
+MapFileRead readMapFile(const std::u16string& path, MapFileContents& out) {
   std::string bytes;
   if (!readFile(path, bytes)) {
     out = MapFileContents{};
-    return false;
+    return {MapFileFault::unreadable};
   }
   return readMapText(bytes, out);
 }

@@ -24,12 +24,26 @@ struct MapFileContents {
 std::string writeMapXml();
 std::string writeMapXml(const MapDocument& document);
 
-// Reads the file's lines (as readLines splits them) into `out`, emptied first. False when the
-// file can't be opened or yields no line; true otherwise, whatever the lines hold.
-bool readMapFile(const std::u16string& path, MapFileContents& out);
+// Why a file read as no map.
+enum class MapFileFault {
+  none,
+  unreadable,  // it can't be opened, or holds no line
+  notAMap,     // no line holds the root element: some other text, or another encoding
+};
+
+// The outcome of reading a map file: true only when it held a map.
+struct MapFileRead {
+  MapFileFault fault = MapFileFault::none;
+  explicit operator bool() const { return fault == MapFileFault::none; }
+};
+
+// Reads the file's lines (as LineSplitter splits them) into `out`, emptied first. A map is a file
+// with a line holding the root element; whatever else its lines hold, it reads. A file that isn't
+// one still leaves in `out` what its lines held.
+MapFileRead readMapFile(const std::u16string& path, MapFileContents& out);
 
 // The same for the bytes of a file already in memory.
-bool readMapText(std::string_view text, MapFileContents& out);
+MapFileRead readMapText(std::string_view text, MapFileContents& out);
 
 // Keeps ASCII letters, digits, the blank, "-", "." and "_" (every other byte goes, those of
 // multi-byte characters too), trims blanks at both ends; "untitled" when nothing is left. So a
@@ -40,7 +54,7 @@ bool readMapText(std::string_view text, MapFileContents& out);
 std::string sanitizeMapName(std::string_view name);
 
 // Adds what one line holds to `out`: the map's name, an item and a hide are looked for on every
-// line. Items and hides whose key comes out 0 are dropped.
-void readMapLine(std::string_view line, MapFileContents& out);
+// line. Items and hides whose key comes out 0 are dropped. True when the line holds the root.
+bool readMapLine(std::string_view line, MapFileContents& out);
 
 }  // namespace qor

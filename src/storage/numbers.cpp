@@ -96,9 +96,15 @@ std::optional<double> leadingDouble(std::string_view text) {
 }
 
 float narrowToFloat(double value) {
-  if (std::fabs(value) > std::numeric_limits<float>::max()) {
-    return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-  }
+  // Rounding to nearest takes everything short of halfway to the next power of two down to the
+  // largest float (3.4028235e38, its usual spelling, lies past it), and the halfway point up, to
+  // the even side.
+  constexpr double halfwayPastLargest = 0x1.ffffffp127;
+  constexpr float largest = std::numeric_limits<float>::max();
+  double size = std::fabs(value);
+  float sign = value > 0 ? 1.0f : -1.0f;
+  if (size >= halfwayPastLargest) return sign * std::numeric_limits<float>::infinity();
+  if (size > largest) return sign * largest;
   return static_cast<float>(value);
 }
 

@@ -17,7 +17,8 @@ double textToDouble(std::string_view text);
 // The same reading, but none when the text begins with no number (what someone typed).
 std::optional<double> leadingDouble(std::string_view text);
 
-// The double narrowed to a float; beyond the float range it becomes an infinity of its sign.
+// The double narrowed to a float, rounded to nearest (ties to even) as C's conversion rounds:
+// from halfway past the largest float on it is an infinity of its sign.
 float narrowToFloat(double value);
 
 // The C text-to-int conversion: leading white space, an optional sign and decimal digits; text

@@ -61,6 +61,28 @@ TEST_F(AutoloadTest, LoadsTheXmlFilesInNameOrderIntoTheWorldOnly) {
   EXPECT_EQ(notifications().size(), 1u);
 }
 
+// A map saved as UTF-16 or a text file that isn't one holds no root: counting it as loaded would
+// announce a map that put nothing into the world.
+TEST_F(AutoloadTest, AFileThatIsNoMapIsNotCountedAndTheLogSaysSo) {
+  std::string utf16;
+  for (char c : mapText("wide", {item(model::crate)})) utf16 += std::string{c, '\0'};
+  write("Maps/Autoload/wide.xml", "\xFF\xFE" + utf16);
+  write("Maps/Autoload/notes.xml", "just some notes\n");
+  autoloadMaps();
+  EXPECT_TRUE(autoloadState().names.empty());
+  EXPECT_TRUE(notifications().empty()) << "no map was loaded";
+  for (const char* name : {"wide.xml", "notes.xml"}) {
+    EXPECT_LT(logIndex(std::string("[QOR] autoload: ") + name + " is not a map file, skipped"),
+              sim::host().logLines().size());
+  }
+
+  write("Maps/Autoload/real.xml", mapText("real", {item(model::crate)}));
+  unloadAutoloadedMaps();
+  autoloadMaps();
+  EXPECT_EQ(autoloadState().names, std::vector<std::string>{"real.xml"});
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: loaded 1 map(s) from Maps\\Autoload");
+}
+
 TEST_F(AutoloadTest, AnEmptyFolderShowsNothing) {
   autoloadMaps();
   EXPECT_TRUE(notifications().empty());

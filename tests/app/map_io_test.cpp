@@ -30,6 +30,12 @@ namespace model = sim::sampleModel;
 
 using MapIoTest = MapFolderTest;
 
+std::size_t logCount(const std::string& text) {
+  std::size_t n = 0;
+  for (const std::string& line : sim::host().logLines()) n += line.find(text) != std::string::npos;
+  return n;
+}
+
 constexpr std::string_view jogger = "ped_jogger";
 constexpr std::string_view van = "veh_van";
 
@@ -188,7 +194,6 @@ TEST_F(MapIoTest, TheLoadedMapIsNamedByTheFileOrItsName) {
       {"Autosave.xml", mapText("harbour", {}), "harbour"},
       {"odd.xml", "<QORMap name=\"my map!/2\">\n", "my map2"},
       {"noext", "<QORMap>\n", "noext"},
-      {"word.xml", "hello\n", "word"},
       {"quotes.xml", "<QORMap name=\"???\">\n", "untitled"},
   };
   for (const Case& c : cases) {
@@ -214,6 +219,46 @@ TEST_F(MapIoTest, AFileThatCantBeReadChangesNothing) {
   EXPECT_EQ(mapDocument().items.size(), 1u);
   EXPECT_EQ(mapDocument().mapName, "mine");
   EXPECT_TRUE(mapDocument().dirty);
+}
+
+// Loading a file that holds no map would clear the user's map for nothing, and a Save would then
+// write the empty map over that file: the map stays, and the user is told why.
+TEST_F(MapIoTest, AFileThatIsNoMapLeavesTheMapAlone) {
+  std::string utf16;
+  for (char c : mapText("wide", {item(model::crate)})) utf16 += std::string{'\0', c};
+  write("Maps/wide.xml", "\xFE\xFF" + utf16);
+  write("Maps/notes.xml", "hello\n");
+  place(item(model::crate));
+  setMapName("mine");
+  markDirty();
+  loadMap("wide.xml");
+  loadMap("notes.xml");
+  EXPECT_EQ(notifications(),
+            (std::vector<std::string>{"QOR Map Editor: couldn't load wide.xml: not a map file",
+                                      "QOR Map Editor: couldn't load notes.xml: not a map file"}));
+  EXPECT_EQ(logCount("no <QORMap> line in "), 2u);
+  EXPECT_EQ(logCount("wide.xml (another encoding, or not a map)"), 1u) << "the log names the file";
+  EXPECT_EQ(mapDocument().items.size(), 1u);
+  EXPECT_EQ(mapDocument().mapName, "mine");
+  EXPECT_TRUE(mapDocument().dirty);
+
+  // A root alone is a map, one with no items.
+  write("Maps/bare.xml", "<QORMap name=\"bare\">\n");
+  loadMap("bare.xml");
+  EXPECT_EQ(notifications().back(),
+            "QOR Map Editor: loading bare: 0 items, 0 hidden world objects");
+  EXPECT_TRUE(mapDocument().items.empty());
+}
+
+// A map whose lines end in a carriage return alone loads every item, so a Save keeps them all.
+TEST_F(MapIoTest, AMapWithCarriageReturnsAloneLoadsEveryItem) {
+  std::string text = mapText("old", {item(model::crate), item(model::hatch, ItemKind::vehicle),
+                                     item(model::worker, ItemKind::ped)});
+  for (char& c : text) c = c == '\n' ? '\r' : c;
+  write("Maps/old.xml", text);
+  loadMap("old.xml");
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: loading old: 3 items, 0 hidden world objects");
+  EXPECT_EQ(mapDocument().items.size(), 3u);
 }
 
 TEST_F(MapIoTest, NewMapWantsASecondPressWithinThreeSeconds) {

@@ -2,6 +2,7 @@
 #   cmake -DQOR_SIM=<qor-sim> -DGAME=<folder> [-DSCRIPT=<script>] [-DARGS=<more arguments>]
 #         [-DEMULATOR=<runner>] [-DPLUGIN=<file> -DPLUGIN_AS=<name>]
 #         [-DEXPECT_EXIT=N] [-DEXPECT_STDERR=regex] [-DEXPECT_STDOUT=regex] [-DSTDERR_LINES=N]
+#         [-DFOLDERS=<folder in the game folder>|...]
 #         -P run_scenario.cmake
 # Lists (EMULATOR, ARGS) come with | between their items. With SCRIPT, qor-sim gets
 # --script SCRIPT --game GAME, and the script's marker comments override the EXPECT_* values:
@@ -49,6 +50,11 @@ endif()
 
 # Fresh every run: nothing of an earlier run may make this one pass.
 file(REMOVE_RECURSE ${GAME})
+# Folders where the game wants files, made before qor-sim sets the rest of the game folder up.
+string(REPLACE "|" ";" folders "${FOLDERS}")
+foreach(folder IN LISTS folders)
+  file(MAKE_DIRECTORY ${GAME}/${folder})
+endforeach()
 if(DEFINED PLUGIN)
   # Put in place after the build, so it is newer than the build's plug-in and qor-sim keeps it.
   file(MAKE_DIRECTORY ${GAME})

@@ -193,6 +193,19 @@ TEST_F(ModelListsFolder, NoListsAddNothing) {
   EXPECT_EQ(counts.props + counts.vehicles + counts.peds + counts.added, 0u);
 }
 
+// A list the game can't read is a bad game file, said in words: reading a folder as a file would
+// otherwise throw out of the stream and abort the run.
+TEST_F(ModelListsFolder, AListThatIsAFolderIsNamedAsAnError) {
+  write("props.txt", "Crates|prop_new_crate\n");
+  std::filesystem::create_directories(folder / "vehicles.txt");
+  World& world = freshWorld();
+  ModelListCounts counts = loadModelLists(world, folder.string());
+  EXPECT_NE(counts.error.find("vehicles.txt is not a file"), std::string::npos) << counts.error;
+  EXPECT_EQ(counts.props, 1u) << "the lists before it are read";
+  EXPECT_EQ(counts.vehicles, 0u);
+  EXPECT_TRUE(loadModelLists(freshWorld(), (folder / "missing").string()).error.empty());
+}
+
 // The sample lists beside the build, as the game reads them. Two lines sharing a key would leave
 // one of the two models unknown to the game; a model the world can't create would make its
 // catalogue row fail in every scenario that places it.

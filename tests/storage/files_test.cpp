@@ -66,10 +66,17 @@ TEST_F(FilesTest, ReadLinesSplitsAsTheFilesAreWritten) {
       {"no final line feed", "a\nb", {"a", "b"}},
       {"only the byte order mark", "\xEF\xBB\xBF", {}},
       {"byte order mark then text", "\xEF\xBB\xBFx=1\n", {"x=1"}},
-      {"two carriage returns keep one", "a\r\r\nb", {"a\r", "b"}},
       {"two line feeds", "a\n\nb\n", {"a", "", "b"}},
-      {"a lone carriage return at the end", "a\n\r", {"a"}},
       {"empty file", "", {}},
+      // Old editors end lines with a carriage return alone: it breaks a line as a line feed does.
+      {"carriage returns alone", "a\rb\rc", {"a", "b", "c"}},
+      {"a final carriage return", "a\rb\r", {"a", "b"}},
+      {"CR, LF and CR LF mixed", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+      {"a carriage return before CR LF is a line of its own", "a\r\r\nb", {"a", "", "b"}},
+      {"LF then CR is two breaks", "a\n\rb", {"a", "", "b"}},
+      {"a carriage return at the end after a line feed", "a\n\r", {"a", ""}},
+      {"only a carriage return", "\r", {""}},
+      {"byte order mark then CR alone", "\xEF\xBB\xBF" "a\rb", {"a", "b"}},
   };
   for (const Case& c : cases) {
     write("lines.txt", c.bytes);

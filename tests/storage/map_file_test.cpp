@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -320,12 +321,16 @@ TEST(MapReader, NumbersReadAsTheCLibraryReadsThem) {
       {"abc", 0.0f},      {".5", 0.5f},      {"-.5", -0.5f},   {"5.", 5.0f},
       {"1e", 1.0f},       {"-", 0.0f},       {"12,5", 12.0f},  {"0.1", 0.1f},
       {"1e-50", 0.0f},    {"\t-3", -3.0f},   {"00012", 12.0f}, {"1E+2", 100.0f},
+      {"-abc", 0.0f},     {"-.", 0.0f},      {"-0", -0.0f},    {"-0.0000", -0.0f},
+      {"3.4028235e38", std::numeric_limits<float>::max()},
+      {"-3.4028235e38", -std::numeric_limits<float>::max()},
   };
   for (const Case& c : cases) {
     std::string line = std::string("<Item model=\"m\" key=\"0x1\" x=\"") + c.text + "\"/>";
     MapFileContents read = readText(line);
     ASSERT_EQ(read.items.size(), 1u) << c.text;
     EXPECT_EQ(read.items[0].position.x, c.value) << c.text;
+    EXPECT_EQ(std::signbit(read.items[0].position.x), std::signbit(c.value)) << c.text;
     EXPECT_EQ(read.items[0].position.x, static_cast<float>(std::strtod(c.text, nullptr))) << c.text;
   }
   for (const char* text : {"1e400", "inf", "-Infinity", "1e39"}) {
@@ -426,13 +431,73 @@ TEST_F(MapFileOnDisk, ReadsAFileAndSaysWhenThereIsNone) {
   ASSERT_EQ(out.items.size(), 1u);
   EXPECT_EQ(out.items[0].position.x, 2.0f);
 
-  EXPECT_TRUE(readMapFile(write("word.xml", "hello"), out)) << "any line reads, as an empty map";
+  EXPECT_EQ(readMapFile(write("word.xml", "hello"), out).fault, MapFileFault::notAMap)
+      << "a line without the root is no map";
   EXPECT_EQ(out.name, "");
   EXPECT_TRUE(out.items.empty()) << "the result is emptied first";
 
-  EXPECT_FALSE(readMapFile(write("empty.xml", ""), out));
-  EXPECT_FALSE(readMapFile(write("bom.xml", "\xEF\xBB\xBF"), out));
-  EXPECT_FALSE(readMapFile(toUtf16((root / "missing.xml").string()), out));
+  EXPECT_EQ(readMapFile(write("empty.xml", ""), out).fault, MapFileFault::unreadable);
+  EXPECT_EQ(readMapFile(write("bom.xml", "\xEF\xBB\xBF"), out).fault, MapFileFault::unreadable);
+  EXPECT_EQ(readMapFile(toUtf16((root / "missing.xml").string()), out).fault,
+            MapFileFault::unreadable);
+}
+
+// The writer's two-item map in each form a file may come in. Text in another encoding holds no
+// root line the reader can see, so it is no map; old line endings still give every line, so a
+// save never writes the first item alone over the file.
+TEST_F(MapFileOnDisk, OnlyAFileWithTheRootIsAMapAndEveryLineBreakCounts) {
+  const std::string lf = "<?xml version=\"1.0\"?>\n<QORMap version=\"1\" name=\"yard\">\n"
+                         "  <Item model=\"a\" key=\"0x1\" x=\"1\"/>\n"
+                         "  <Item model=\"b\" key=\"0x2\" x=\"2\"/>\n"
+                         "  <Hide model=\"c\" key=\"0x3\"/>\n</QORMap>\n";
+  auto withBreaks = [&](const std::vector<std::string>& breaks) {
+    std::string text;
+    std::size_t next = 0;
+    for (char c : lf) {
+      text += c == '\n' ? breaks[next++ % breaks.size()] : std::string(1, c);
+    }
+    return text;
+  };
+  auto utf16 = [&](bool bigEndian, bool mark) {
+    std::string bytes = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (char c : lf) {
+      bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    MapFileFault fault;
+    std::size_t items, hides;
+  } cases[] = {
+      {"line feeds", lf, MapFileFault::none, 2, 1},
+      {"carriage returns alone", withBreaks({"\r"}), MapFileFault::none, 2, 1},
+      {"CR, LF and CR LF mixed", withBreaks({"\r", "\n", "\r\n"}), MapFileFault::none, 2, 1},
+      {"CR alone after a byte order mark", "\xEF\xBB\xBF" + withBreaks({"\r"}), MapFileFault::none,
+       2, 1},
+      {"UTF-16 LE with its mark", utf16(false, true), MapFileFault::notAMap, 0, 0},
+      {"UTF-16 BE with its mark", utf16(true, true), MapFileFault::notAMap, 0, 0},
+      {"UTF-16 LE without a mark", utf16(false, false), MapFileFault::notAMap, 0, 0},
+      {"UTF-16 BE without a mark", utf16(true, false), MapFileFault::notAMap, 0, 0},
+      {"text with no root", "shopping list\r\n<Item model=\"a\" key=\"0x1\"/>\n",
+       MapFileFault::notAMap, 1, 0},
+      {"only the closing line", "</QORMap>\n", MapFileFault::notAMap, 0, 0},
+      {"an empty file", "", MapFileFault::unreadable, 0, 0},
+      {"a root and nothing else", "<QORMap name=\"bare\">", MapFileFault::none, 0, 0},
+  };
+  for (const Case& c : cases) {
+    MapFileContents out;
+    MapFileRead read = readMapFile(write("map.xml", c.bytes), out);
+    EXPECT_EQ(read.fault, c.fault) << c.what;
+    EXPECT_EQ(static_cast<bool>(read), c.fault == MapFileFault::none) << c.what;
+    EXPECT_EQ(out.items.size(), c.items) << c.what;
+    EXPECT_EQ(out.hides.size(), c.hides) << c.what;
+    if (c.items == 2) {
+      EXPECT_EQ(out.name, "yard") << c.what;
+      EXPECT_EQ(out.items[1].position.x, 2.0f) << c.what;
+    }
+  }
 }
 
 // readMapFile splits the file itself, to read a big map without a string per line; it must see
@@ -444,15 +509,19 @@ TEST_F(MapFileOnDisk, SplitsLinesAsReadLinesDoes) {
       "",          "\xEF\xBB\xBF",     "\r",          "\r\r",           "\n",
       "\r\n",      a,                "a\r",         a + "\n" + b,      a + "\r\n\r\n" + b,
       a + "\r\r\n", "\xEF\xBB\xBF" + a, a + "\n\r",    "\xEF\xBB" + a,    a + b,
-      a + "\r" + b, "\n\n\n" + b + "\r",  "\xEF\xBB\xBF\n",
+      a + "\r" + b, "\n\n\n" + b + "\r",  "\xEF\xBB\xBF\n", "<QORMap>\r" + a, a + "\r<QORMap>",
   };
   for (const std::string& bytes : cases) {
     std::u16string path = write("lines.xml", bytes);
     std::vector<std::string> lines = readLines(path);
     MapFileContents expected;
-    for (const std::string& line : lines) readMapLine(line, expected);
+    bool hasRoot = false;
+    for (const std::string& line : lines) hasRoot = readMapLine(line, expected) || hasRoot;
     MapFileContents got;
-    EXPECT_EQ(readMapFile(path, got), !lines.empty()) << ::testing::PrintToString(bytes);
+    MapFileRead read = readMapFile(path, got);
+    EXPECT_EQ(static_cast<bool>(read), hasRoot) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(read.fault == MapFileFault::unreadable, lines.empty())
+        << ::testing::PrintToString(bytes);
     EXPECT_EQ(got.items.size(), expected.items.size()) << ::testing::PrintToString(bytes);
     EXPECT_EQ(got.hides.size(), expected.hides.size()) << ::testing::PrintToString(bytes);
   }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -31,6 +33,53 @@ TEST(TextToDouble, ReadsWhatTheCConversionReads) {
   EXPECT_TRUE(std::isnan(textToDouble(" NaN(1)")));
   EXPECT_EQ(narrowToFloat(1e300), std::numeric_limits<float>::infinity());
   EXPECT_EQ(narrowToFloat(-1e300), -std::numeric_limits<float>::infinity());
+}
+
+// A map's and a list's numbers are strtod's double narrowed to a float, rounding to nearest. The
+// edges are where a reader of its own parts from the C library: a sign with no number after it is
+// +0 (-0 would save as -0.0000), the usual spelling of the largest float is that float and not an
+// infinity, and halfway past it goes up. Bits are compared, so -0 and +0 differ. Where strtod
+// converts nothing the C library only promises a zero, so the table's own value holds there.
+// likeStrtof: false where strtod's double rounds once more on the way to a float.
+TEST(NarrowToFloat, ReadsTheEdgesAsTheCLibraryRoundsThem) {
+  constexpr float most = std::numeric_limits<float>::max();
+  constexpr float finf = std::numeric_limits<float>::infinity();
+  constexpr float tiny = std::numeric_limits<float>::denorm_min();
+  struct Case {
+    const char* text;
+    float value;
+    bool likeStrtof = true;
+  } cases[] = {
+      {"-", 0.0f},  {"-abc", 0.0f}, {"-.", 0.0f},   {"+", 0.0f},     {".", 0.0f},
+      {"-e5", 0.0f}, {"", 0.0f},    {"-0", -0.0f},  {"-0.0", -0.0f}, {"+0", 0.0f},
+      {"1e", 1.0f}, {"-1e+", -1.0f}, {"1e39", finf}, {"-1e39", -finf}, {"1e400", finf},
+      {"1e-400", 0.0f}, {"-1e-400", -0.0f},
+      // Subnormals, and the halfway point below the smallest of them, which goes to the even 0.
+      {"1e-45", tiny}, {"-1.4e-45", -tiny}, {"0x1p-150", 0.0f}, {"0x1.000002p-150", tiny},
+      {"1.1754942e-38", 0x1.fffffcp-127f}, {"1.17549435e-38", std::numeric_limits<float>::min()},
+      {"4e-324", 0.0f}, {"1e-310", 0.0f},
+      // The largest float's spellings, then the halfway point past it and either side of it.
+      {"3.4028235e38", most}, {"-3.4028235e38", -most}, {"3.40282347e+38", most},
+      {"340282346638528859811704183484516925440", most}, {"0x1.fffffep127", most},
+      {"3.40282356e38", most}, {"0x1.fffffefffffffp127", most},
+      {"340282356779733661637539395458142568448", finf}, {"0x1.ffffffp127", finf},
+      {"-0x1.ffffffp127", -finf}, {"3.40282357e38", finf},
+      {"340282356779733661637539395458142568447", finf, false},
+      {"3.4028235677973366e38", finf, false},
+  };
+  auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + '"');
+    float read = narrowToFloat(textToDouble(c.text));
+    EXPECT_EQ(bits(read), bits(c.value)) << read;
+    char* end = nullptr;
+    double library = std::strtod(c.text, &end);
+    if (end == c.text) continue;
+    EXPECT_EQ(bits(read), bits(static_cast<float>(library))) << "narrowed from strtod";
+    if (c.likeStrtof) {
+      EXPECT_EQ(bits(read), bits(std::strtof(c.text, nullptr))) << "strtof";
+    }
+  }
 }
 
 TEST(TextToInt, DigitsAfterBlanksAndASignSaturatingAt32Bits) {

@@ -2,8 +2,8 @@
 #   cmake -DTOOL=<program> [-DARGS=a|b|c] [-DEXPECT_EXIT=N] [-DEXPECT_STDOUT=regex]
 #         [-DEXPECT_STDOUT_FILE=file] [-DEXPECT_STDERR=regex] -P run_tool.cmake
 # ARGS come with | between them. A literal \n in a regex stands for a newline. EXPECT_STDOUT_FILE
-# is compared byte for byte. Exit codes 1 and 2 must come with something on stderr, and stdout
-# must then be empty unless a regex says otherwise.
+# is compared byte for byte, NUL bytes included. Exit codes 1 and 2 must come with something on
+# stderr, and stdout must then be empty unless a regex says otherwise.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT DEFINED TOOL)
@@ -19,8 +19,14 @@ foreach(name EXPECT_STDOUT EXPECT_STDERR)
   endif()
 endforeach()
 
-execute_process(COMMAND ${TOOL} ${arguments} RESULT_VARIABLE status OUTPUT_VARIABLE out
+# Through a file of this run's own: a CMake variable ends at a NUL byte, and a tool may print one.
+string(MD5 run "${TOOL}|${ARGS}")
+set(captured ${CMAKE_CURRENT_BINARY_DIR}/run_tool-${run}.stdout)
+execute_process(COMMAND ${TOOL} ${arguments} RESULT_VARIABLE status OUTPUT_FILE ${captured}
   ERROR_VARIABLE err)
+file(READ ${captured} out)
+file(READ ${captured} out_hex HEX)
+file(REMOVE ${captured})
 
 set(faults "")
 if(NOT "${status}" STREQUAL "${EXPECT_EXIT}")
@@ -30,8 +36,8 @@ if(DEFINED EXPECT_STDOUT AND NOT out MATCHES "${EXPECT_STDOUT}")
   string(APPEND faults "stdout does not match: ${EXPECT_STDOUT}\n")
 endif()
 if(DEFINED EXPECT_STDOUT_FILE)
-  file(READ ${EXPECT_STDOUT_FILE} want)
-  if(NOT out STREQUAL want)
+  file(READ ${EXPECT_STDOUT_FILE} want HEX)
+  if(NOT out_hex STREQUAL want)
     string(APPEND faults "stdout differs from ${EXPECT_STDOUT_FILE}\n")
   endif()
 endif()
