@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/autoload.h"
 #include "app/map_io.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
@@ -39,11 +40,20 @@ bool clickPressed(ClickSource& source) {
   return true;
 }
 
+// Autoloaded maps can't be edited: their entities are theirs, not the game's to take over (an
+// unload would delete one under the item).
+std::uint32_t takeOverWorldObject(EntityHandle entity) {
+  for (const EntityHandle& autoloaded : autoloadState().entities) {
+    if (autoloaded == entity) return 0;
+  }
+  return takeOverEntity(entity);
+}
+
 void click(ClickSource source, double now) {
   if (placing()) {
     noteClick(source, now, commitPlacement());
   } else {
-    clickSelect(source, now, takeOverEntity);
+    clickSelect(source, now, takeOverWorldObject);
     refreshSelectionPage();
   }
 }

@@ -7,7 +7,9 @@
 #include "../editor/fence_model.h"
 #include "editor_fixture.h"
 #include "host/input_devices.h"
+#include "app/autoload.h"
 #include "document/map_document.h"
+#include "editor/pick.h"
 #include "editor/copy_tools.h"
 #include "editor/placement.h"
 #include "editor/selection.h"
@@ -92,6 +94,25 @@ TEST_F(Dispatch, UndoSkipsTheRestOfTheFrame) {
   host().keyUp(keyCtrl);
   EXPECT_TRUE(mapDocument().items.empty()) << "undone, and no new one put down";
   EXPECT_TRUE(placing());
+}
+
+// Guards against an autoloaded map's entity taken over by a click: it was then both the item's and
+// the autoloaded map's, and Unload deleted it under the item. Autoloaded maps can't be edited.
+TEST_F(Dispatch, AClickLeavesAnAutoloadedEntityToItsMap) {
+  host().runFrame();
+  Vec4 ahead = pick().hitPosition;  // on the crosshair's ray
+  write("Maps/Autoload/fence.xml", mapText("fence", {item(model::crate, ItemKind::prop, ahead)}));
+  autoloadMaps();
+  runJobs();
+  ASSERT_EQ(autoloadState().entities.size(), 1u);
+  EntityHandle autoloaded = autoloadState().entities.front();
+  ASSERT_TRUE(pick().hoverWorldEntity == autoloaded) << "the crosshair is on it";
+  press(keyF);
+  host().runFrame();
+  EXPECT_TRUE(mapDocument().items.empty());
+  unloadAutoloadedMaps();
+  EXPECT_FALSE(world().exists(autoloaded));
+  EXPECT_TRUE(mapDocument().items.empty());
 }
 
 // Esc ends placing first, and only the next Esc lets the selection go; Tab flips rotate mode.
