@@ -11,6 +11,7 @@
 #include "document/map_document.h"
 #include "editor/pick.h"
 #include "editor/copy_tools.h"
+#include "editor/map_edits.h"
 #include "editor/placement.h"
 #include "editor/selection.h"
 #include "editor/undo.h"
@@ -112,6 +113,26 @@ TEST_F(Dispatch, AClickLeavesAnAutoloadedEntityToItsMap) {
   EXPECT_TRUE(mapDocument().items.empty());
   unloadAutoloadedMaps();
   EXPECT_FALSE(world().exists(autoloaded));
+  EXPECT_TRUE(mapDocument().items.empty());
+}
+
+// Guards against an entity the editor made and could not delete being taken over by a click as
+// one of the game's objects: its undo then gave it to the world, where it stayed for good.
+TEST_F(Dispatch, AClickLeavesAnEntityLeftBehindToBeDeleted) {
+  placeCrates();
+  press(keyF);
+  runJobs();
+  ASSERT_EQ(mapDocument().items.size(), 1u);
+  cancelPlacing();
+  MapItem placed = mapDocument().items.front();
+  world().setRefusesDelete(placed.entity, true);
+  removeItem(placed.id);
+  ASSERT_EQ(leftBehindCount(), 1u);
+  world().setPosition(*world().find(placed.entity), pick().hitPosition);
+  host().runFrame();
+  ASSERT_TRUE(pick().hoverWorldEntity == placed.entity) << "the crosshair is on it";
+  press(keyF);
+  host().runFrame();
   EXPECT_TRUE(mapDocument().items.empty());
 }
 
