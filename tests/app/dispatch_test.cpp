@@ -136,6 +136,28 @@ TEST_F(Dispatch, AClickLeavesAnEntityLeftBehindToBeDeleted) {
   EXPECT_TRUE(mapDocument().items.empty());
 }
 
+// Guards against a ghost the game would not delete being forgotten when placing ends, or when a
+// late ghost job finds its placing over: it stayed in the world for good, nobody's.
+TEST_F(Dispatch, AGhostTheGameKeepsGoesOnceTheGameAllows) {
+  placeCrates();
+  EntityHandle ghost = placement().previewEntity;
+  world().setRefusesDelete(ghost, true);
+  press(keyEscape);
+  ASSERT_TRUE(world().exists(ghost));
+  EXPECT_EQ(leftBehindCount(), 1u);
+
+  world().setModelRefusesDelete(key(model::crate), true);
+  startPlacing(ItemKind::prop, std::string(model::crate), key(model::crate), Vec4{});
+  cancelPlacing();  // before its ghost job has run
+  runJobs();
+  EXPECT_EQ(leftBehindCount(), 2u) << "the late ghost";
+  world().setRefusesDelete(ghost, false);
+  world().setModelRefusesDelete(key(model::crate), false);
+  host().runFrames(150);
+  EXPECT_EQ(leftBehindCount(), 0u);
+  EXPECT_EQ(entitiesOf(model::crate), 0u);
+}
+
 // Esc ends placing first, and only the next Esc lets the selection go; Tab flips rotate mode.
 TEST_F(Dispatch, EscapeCancelsPlacingThenClearsTheSelection) {
   placeCrates();
