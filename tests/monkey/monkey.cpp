@@ -162,6 +162,7 @@ class Monkey {
   int pick(const std::vector<Choice>& choices);
 
   void setUp();
+  void windDown();
   void tearDown();
   void writeStartMaps();
 
@@ -679,6 +680,37 @@ void Monkey::setUp() {
   keyboardHandlerRegister(qor::onKeyboardMessage);
 }
 
+// The game behaves again and nothing is pressed: every job must then come to its end, the
+// invariants holding all the while, and the creations counted must come to none.
+void Monkey::windDown() {
+  for (Release& r : releases_) r.undo();
+  releases_.clear();
+  sim::World& w = world();
+  w.memory().restore();
+  w.memory().setTaskOutcome(GameMemory::TaskOutcome::entity);
+  for (auto type : {sim::EntityType::object, sim::EntityType::vehicle, sim::EntityType::ped}) {
+    w.setHostSpawnFails(type, false);
+  }
+  for (ModelKey key : checker_.catalogueKeys()) w.setNeverLoads(key, false);
+  w.setPlayerPresent(true);
+  host().setFocus(sim::Host::Focus::game);
+  constexpr int limit = 20000;
+  for (int i = 0; i < limit && outcome_.ok; ++i, ++frame_) {
+    if (qor::jobsWaiting() == 0 && qor::runningJobName().empty()) {
+      if (qor::pendingCreates() != 0) {
+        fail("no job is left, and pendingCreates is " + std::to_string(qor::pendingCreates()));
+      }
+      return;
+    }
+    host().runFrame();
+    std::string broken = checker_.check();
+    ++outcome_.checks;
+    if (broken.empty()) broken = checker_.takeSaveFault();
+    if (!broken.empty()) fail(broken);
+  }
+  if (outcome_.ok) fail("the jobs have not ended " + std::to_string(limit) + " frames on");
+}
+
 void Monkey::tearDown() {
   keyboardHandlerUnregister(qor::onKeyboardMessage);
   scriptUnregister(&monkeyModule);
@@ -713,6 +745,7 @@ Outcome Monkey::play(std::uint64_t frames) {
     if (broken.empty()) broken = checker_.takeSaveFault();
     if (!broken.empty()) fail(broken);
   }
+  if (outcome_.ok) windDown();
   report_ << "monkey: seed " << seed_ << ": " << outcome_.frames << " frames, "
           << outcome_.checks << " checks, " << checker_.summary() << ", " << pagesSeen_.size()
           << " of " << qor::ui::menuPageCount << " pages seen"
