@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "bridge/creation.h"
 #include "bridge/entity.h"
+#include "editor/map_edits.h"
 #include "platform/natives.h"
 #include "platform/os.h"
 #include "storage/files.h"
@@ -42,7 +43,7 @@ class AutoloadOrder final : public CreationOrder {
   void finish(bool made, EntityHandle entity) override {
     if (!made) return;
     if (unloaded()) {  // unloaded while the entity was being made
-      deleteEntity(entity);
+      deleteOrLeaveBehind(entity);
       return;
     }
     item_.entity = entity;
@@ -89,7 +90,7 @@ void autoloadMaps() {
 }
 
 void unloadAutoloadedMaps() {
-  for (EntityHandle& entity : state.loaded.entities) deleteEntity(entity);
+  for (EntityHandle entity : state.loaded.entities) deleteOrLeaveBehind(entity);
   for (const HiddenObject& hide : state.loaded.hides) {
     natives::unhideWorldModel(hide.position, hide.radius, hide.key);
   }

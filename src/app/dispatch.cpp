@@ -4,10 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/autoload.h"
 #include "app/map_io.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
 #include "editor/adopt.h"
+#include "editor/map_edits.h"
 #include "editor/pick.h"
 #include "editor/placement.h"
 #include "editor/selection.h"
@@ -39,11 +41,24 @@ bool clickPressed(ClickSource& source) {
   return true;
 }
 
+// Only the game's own objects are taken over. An autoloaded map's entities are that map's (an
+// unload would delete one under the item), and one left behind is the editor's own, waiting to be
+// deleted (undoing its taking over would give it to the world for good).
+std::uint32_t takeOverWorldObject(EntityHandle entity) {
+  for (const EntityHandle& autoloaded : autoloadState().entities) {
+    if (autoloaded == entity) return 0;
+  }
+  for (const EntityHandle& left : leftBehindEntities()) {
+    if (left == entity) return 0;
+  }
+  return takeOverEntity(entity);
+}
+
 void click(ClickSource source, double now) {
   if (placing()) {
     noteClick(source, now, commitPlacement());
   } else {
-    clickSelect(source, now, takeOverEntity);
+    clickSelect(source, now, takeOverWorldObject);
     refreshSelectionPage();
   }
 }

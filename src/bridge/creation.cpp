@@ -181,6 +181,10 @@ struct CreationState {
   // The creation createEntity is making. Like the pipeline it lives here, not on the job script's
   // stack, which never unwinds when the plug-in unloads during a wait: the reset frees it.
   std::unique_ptr<EntityCreation> alone;
+  // Orders that count in `pending`, alive: waiting in a queued job or under way. Only those of
+  // the current era count, so the orders a reset left to the job queue's reset don't.
+  std::size_t pendingOrders = 0;
+  std::uint32_t era = 0;
 };
 CreationState state;
 
@@ -264,8 +268,22 @@ void drivePipeline() {
   state.driving = false;
 }
 
+// An order counted in `pending` from its making until its end.
+class PendingOrder : public CreationOrder {
+ public:
+  PendingOrder() : era_(state.era) { ++state.pendingOrders; }
+  PendingOrder(const PendingOrder&) = delete;
+  PendingOrder& operator=(const PendingOrder&) = delete;
+  ~PendingOrder() override {
+    if (era_ == state.era) --state.pendingOrders;
+  }
+
+ private:
+  std::uint32_t era_;
+};
+
 // The order of a queueCreate job: the item as it was when queued.
-class CreateOrder final : public CreationOrder {
+class CreateOrder final : public PendingOrder {
  public:
   explicit CreateOrder(const MapItem& item) : item_(item), generation_(mapDocument().generation) {}
 
@@ -327,7 +345,7 @@ enum class Waiting { copy, loaded, restored };
 
 // The order that makes the entity of an item waiting in the map without one, as the map holds it
 // when its turn comes (what the user changed meanwhile is kept).
-class WaitingItemOrder final : public CreationOrder {
+class WaitingItemOrder final : public PendingOrder {
  public:
   WaitingItemOrder(std::uint32_t id, Waiting why, std::uint32_t batch = 0)
       : id_(id), generation_(mapDocument().generation), why_(why), batch_(batch) {}
@@ -470,6 +488,20 @@ void queueRestore(const MapItem& item) {
 
 std::int32_t pendingCreates() { return state.pending; }
 
-void resetCreation() { state = CreationState{}; }
+std::size_t pendingCreateOrders() { return state.pendingOrders; }
+
+std::vector<EntityHandle> heldCreationEntities() {
+  std::vector<EntityHandle> held;
+  for (const Underway& u : state.underway) {
+    if (u.done && u.creation->made()) held.push_back(u.creation->entity());
+  }
+  return held;
+}
+
+void resetCreation() {
+  std::uint32_t era = state.era + 1;
+  state = CreationState{};
+  state.era = era;
+}
 
 }  // namespace qor

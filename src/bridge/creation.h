@@ -77,6 +77,13 @@ bool queueCreation(const char* name, std::unique_ptr<CreationOrder> order);
 // Creation jobs queued and not yet finished.
 std::int32_t pendingCreates();
 
+// For tests and the monkey: the orders pendingCreates counts that are alive, waiting in the job
+// queue or under way, counted by the orders themselves.
+std::size_t pendingCreateOrders();
+// For tests and the monkey: the entities of creations that are done but wait for earlier ones
+// before their order is told; the world holds them for no one else yet.
+std::vector<EntityHandle> heldCreationEntities();
+
 // Drops the overflow unrun, the creations under way and the counts, as at load. Only together
 // with the job queue's reset, or a creation job left in the queue would count below zero, and only
 // once the job script is unregistered: a creation it was making is never resumed.

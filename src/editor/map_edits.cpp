@@ -25,7 +25,8 @@ struct MapEditsState {
 };
 MapEditsState state;
 
-// Deletes the entity of an item that is going; keeps it for later when the game won't.
+}  // namespace
+
 void deleteOrLeaveBehind(EntityHandle entity) {
   if (deleteEntity(entity) || entity == natives::playerPed()) return;
   if (std::find(state.leftBehind.begin(), state.leftBehind.end(), entity) !=
@@ -38,6 +39,8 @@ void deleteOrLeaveBehind(EntityHandle entity) {
   }
   state.leftBehind.push_back(entity);
 }
+
+namespace {
 
 bool heldByAnItem(EntityHandle entity) {
   const std::vector<MapItem>& items = mapDocument().items;
@@ -81,6 +84,8 @@ void retryLeftBehind(double now) {
 }
 
 std::size_t leftBehindCount() { return state.leftBehind.size(); }
+
+const std::vector<EntityHandle>& leftBehindEntities() { return state.leftBehind; }
 
 void resetMapEdits() { state = MapEditsState{}; }
 

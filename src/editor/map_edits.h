@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "platform/game_types.h"
 
 namespace qor {
 
@@ -11,6 +14,10 @@ namespace qor {
 // in every case. Touches neither `dirty` nor undo. An entity the game refuses to delete is kept on
 // the list of left-behind entities, which retryLeftBehind deletes later.
 void removeItem(std::uint32_t id);
+
+// Deletes an entity the editor made that is going (never the player's ped); one the game refuses
+// to delete goes on the list of left-behind entities.
+void deleteOrLeaveBehind(EntityHandle entity);
 
 // Deletes every entity, shows every hidden object again, empties the map and starts a new
 // generation; keeps the name and nextId. Entities the game refuses to delete are left behind as
@@ -24,6 +31,8 @@ void retryLeftBehind(double now);
 
 // How many entities are left behind now.
 std::size_t leftBehindCount();
+// The left-behind entities themselves, for tests and the monkey.
+const std::vector<EntityHandle>& leftBehindEntities();
 
 // Back to the load-time state: nothing left behind. The entities themselves are not touched.
 void resetMapEdits();

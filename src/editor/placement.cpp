@@ -9,6 +9,7 @@
 #include "bridge/creation.h"
 #include "bridge/entity.h"
 #include "camera/camera.h"
+#include "editor/map_edits.h"
 #include "editor/pick.h"
 #include "editor/snap.h"
 #include "editor/undo.h"
@@ -49,7 +50,7 @@ void runPreviewJob(const PreviewRequest& request) {
   bool ok = createEntity(request.kind, request.key, request.position, request.rotation.z, made);
   if (state.previewGeneration != request.generation) {
     // Cancelled or restarted while the model loaded: leave no ghost behind.
-    if (ok) deleteEntity(made);
+    if (ok) deleteOrLeaveBehind(made);
     return;
   }
   state.previewPending = false;
@@ -142,7 +143,7 @@ bool copyWorldObject(EntityHandle entity) {
 }
 
 void cancelPlacing() {
-  if (entityAlive(state.previewEntity)) deleteEntity(state.previewEntity);
+  if (entityAlive(state.previewEntity)) deleteOrLeaveBehind(state.previewEntity);
   state.previewGeneration += 1;
   state.previewEntity = EntityHandle{};
   state.placing = false;

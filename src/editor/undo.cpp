@@ -45,7 +45,10 @@ void undoAdded(const UndoStep& step) {
     const MapItem* current = findItem(recorded.id);
     if (!current) {
       addCancelled(recorded.id);  // its creation job hasn't run yet
-    } else if (!recorded.adopted || !entityAlive(current->entity)) {
+    } else if (!recorded.adopted || !entityAlive(current->entity) ||
+               !(current->entity == recorded.entity)) {
+      // Only the object taken over goes back to the world; one the editor made again for the
+      // item (its delete undone) is the editor's, deleted as any.
       removeItem(recorded.id);
     } else {
       giveBack(recorded, current->entity);

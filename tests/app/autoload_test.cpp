@@ -10,6 +10,7 @@
 #include "app/map_io.h"
 #include "base/job_queue.h"
 #include "base/log.h"
+#include "editor/map_edits.h"
 #include "platform/os.h"
 #include "storage/map_file.h"
 #include "storage/settings.h"
@@ -125,6 +126,23 @@ TEST_F(AutoloadTest, UnloadTakesEverythingOutAndReloadPutsItBack) {
   EXPECT_EQ(autoloadState().entities.size(), 2u);
   EXPECT_EQ(entitiesOf(model::crate), 1u);
   EXPECT_EQ(world().modelHides().size(), 1u);
+}
+
+// Guards against an autoloaded entity the game would not delete at Unload being forgotten: it
+// stayed in the world for good, nobody's.
+TEST_F(AutoloadTest, AnEntityTheGameKeepsAtUnloadGoesOnceTheGameAllows) {
+  write("Maps/Autoload/a.xml", mapText("a", {item(model::crate)}));
+  autoloadMaps();
+  runJobs();
+  ASSERT_EQ(autoloadState().entities.size(), 1u);
+  EntityHandle kept = autoloadState().entities.front();
+  world().setRefusesDelete(kept, true);
+  unloadAutoloadedMaps();
+  ASSERT_TRUE(world().exists(kept));
+  EXPECT_EQ(leftBehindCount(), 1u);
+  world().setRefusesDelete(kept, false);
+  retryLeftBehind(clockSeconds() + 3);
+  EXPECT_FALSE(world().exists(kept));
 }
 
 // Unload and Reload while the autoload jobs are still waiting: the waiting ones must not put

@@ -7,8 +7,11 @@
 #include "../editor/fence_model.h"
 #include "editor_fixture.h"
 #include "host/input_devices.h"
+#include "app/autoload.h"
 #include "document/map_document.h"
+#include "editor/pick.h"
 #include "editor/copy_tools.h"
+#include "editor/map_edits.h"
 #include "editor/placement.h"
 #include "editor/selection.h"
 #include "editor/undo.h"
@@ -92,6 +95,67 @@ TEST_F(Dispatch, UndoSkipsTheRestOfTheFrame) {
   host().keyUp(keyCtrl);
   EXPECT_TRUE(mapDocument().items.empty()) << "undone, and no new one put down";
   EXPECT_TRUE(placing());
+}
+
+// Guards against an autoloaded map's entity taken over by a click: it was then both the item's and
+// the autoloaded map's, and Unload deleted it under the item. Autoloaded maps can't be edited.
+TEST_F(Dispatch, AClickLeavesAnAutoloadedEntityToItsMap) {
+  host().runFrame();
+  Vec4 ahead = pick().hitPosition;  // on the crosshair's ray
+  write("Maps/Autoload/fence.xml", mapText("fence", {item(model::crate, ItemKind::prop, ahead)}));
+  autoloadMaps();
+  runJobs();
+  ASSERT_EQ(autoloadState().entities.size(), 1u);
+  EntityHandle autoloaded = autoloadState().entities.front();
+  ASSERT_TRUE(pick().hoverWorldEntity == autoloaded) << "the crosshair is on it";
+  press(keyF);
+  host().runFrame();
+  EXPECT_TRUE(mapDocument().items.empty());
+  unloadAutoloadedMaps();
+  EXPECT_FALSE(world().exists(autoloaded));
+  EXPECT_TRUE(mapDocument().items.empty());
+}
+
+// Guards against an entity the editor made and could not delete being taken over by a click as
+// one of the game's objects: its undo then gave it to the world, where it stayed for good.
+TEST_F(Dispatch, AClickLeavesAnEntityLeftBehindToBeDeleted) {
+  placeCrates();
+  press(keyF);
+  runJobs();
+  ASSERT_EQ(mapDocument().items.size(), 1u);
+  cancelPlacing();
+  MapItem placed = mapDocument().items.front();
+  world().setRefusesDelete(placed.entity, true);
+  removeItem(placed.id);
+  ASSERT_EQ(leftBehindCount(), 1u);
+  world().setPosition(*world().find(placed.entity), pick().hitPosition);
+  host().runFrame();
+  ASSERT_TRUE(pick().hoverWorldEntity == placed.entity) << "the crosshair is on it";
+  press(keyF);
+  host().runFrame();
+  EXPECT_TRUE(mapDocument().items.empty());
+}
+
+// Guards against a ghost the game would not delete being forgotten when placing ends, or when a
+// late ghost job finds its placing over: it stayed in the world for good, nobody's.
+TEST_F(Dispatch, AGhostTheGameKeepsGoesOnceTheGameAllows) {
+  placeCrates();
+  EntityHandle ghost = placement().previewEntity;
+  world().setRefusesDelete(ghost, true);
+  press(keyEscape);
+  ASSERT_TRUE(world().exists(ghost));
+  EXPECT_EQ(leftBehindCount(), 1u);
+
+  world().setModelRefusesDelete(key(model::crate), true);
+  startPlacing(ItemKind::prop, std::string(model::crate), key(model::crate), Vec4{});
+  cancelPlacing();  // before its ghost job has run
+  runJobs();
+  EXPECT_EQ(leftBehindCount(), 2u) << "the late ghost";
+  world().setRefusesDelete(ghost, false);
+  world().setModelRefusesDelete(key(model::crate), false);
+  host().runFrames(150);
+  EXPECT_EQ(leftBehindCount(), 0u);
+  EXPECT_EQ(entitiesOf(model::crate), 0u);
 }
 
 // Esc ends placing first, and only the next Esc lets the selection go; Tab flips rotate mode.

@@ -159,6 +159,23 @@ TEST_F(Undo, DeletedAdoptedPropComesBackAndItsHideGoes) {
   EXPECT_FLOAT_EQ(world().find(back->entity)->position.y, 6);
 }
 
+// Guards against the entity made again for a deleted adopted item going to the world when its
+// taking over is undone next: it is the editor's, not the game's object, and stayed for good.
+TEST_F(Undo, AnAdoptedItemMadeAgainGoesWhenItsTakingOverIsUndone) {
+  std::uint32_t id = adoptItem(model::crate, Vec4{3, 4, 0, 0}, EntityType::object);
+  EntityHandle taken = findItem(id)->entity;
+  pushUndo(UndoStep{UndoKind::added, {*findItem(id)}});  // as taking it over records
+  deleteItems({id});
+  undo();
+  runJobs();
+  ASSERT_NE(findItem(id), nullptr);
+  EntityHandle madeAgain = findItem(id)->entity;
+  ASSERT_FALSE(madeAgain == taken);
+  undo();
+  EXPECT_EQ(findItem(id), nullptr);
+  EXPECT_FALSE(world().exists(madeAgain));
+}
+
 // Undoing a delete puts every item back into the map at once, with its own id and in the order
 // the delete visited them: a save before any creation job has run holds them all, in that order.
 TEST_F(Undo, ItemsBroughtBackAreInTheMapBeforeTheirEntities) {
