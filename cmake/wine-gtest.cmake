@@ -5,6 +5,7 @@
 # Optional: -DFILTER=<gtest filter> to run a part; -DSHARD=<i> -DSHARDS=<n> to run every n-th case
 # from the i-th on (0-based), so that ctest can run the parts side by side.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/wine-log.cmake)
 
 set(run ${WINE_RUN} ${WINE} ${PROGRAM})
 set(list_args --gtest_list_tests)
@@ -12,18 +13,22 @@ if(FILTER)
   list(APPEND list_args --gtest_filter=${FILTER})
 endif()
 # Output goes through a file: a Wine server or service started by a run would inherit a pipe and
-# hold it open, and the runner would wait for them.
+# hold it open, and the runner would wait for them. A new file for every run: the desktop process
+# a run starts can outlive it, still writing to the run's output, at its own place in the file.
 if(NOT DEFINED SHARD)
   set(SHARD 0)
 endif()
 get_filename_component(program_name ${PROGRAM} NAME_WE)
-set(output_file ${OUTPUT_DIR}/${program_name}-part${SHARD}.out)
+set(output_base ${OUTPUT_DIR}/${program_name}-part${SHARD})
+set(output_file ${output_base}-list.out)
 execute_process(COMMAND ${run} ${list_args} INPUT_FILE /dev/null OUTPUT_FILE ${output_file}
   ERROR_FILE ${output_file} RESULT_VARIABLE status)
 file(READ ${output_file} listing)
 file(REMOVE ${output_file})
+qor_split_wine_log(listing wine_log)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${PROGRAM} --gtest_list_tests failed (${status}):\n${listing}")
+  qor_wine_log_tail(wine_log 60 wine_tail)
+  message(FATAL_ERROR "${PROGRAM} --gtest_list_tests failed (${status}):\n${listing}${wine_tail}")
 endif()
 
 string(REPLACE "\r" "" listing "${listing}")
@@ -58,24 +63,57 @@ if(SHARDS GREATER 1)
 endif()
 list(LENGTH cases total)
 
+# While a death test runs, its parent's stderr is a temporary file that collects the child's, so
+# a parent that aborts then leaves its reason there and nothing in the output. The files of the
+# prefix written since `since` (in seconds) that hold such a reason, into the variable `out`.
+function(qor_death_test_notes since out)
+  set(prefix "$ENV{WINEPREFIX}")
+  if(prefix STREQUAL "")
+    set(prefix "$ENV{QOR_WINE_PREFIX}")
+  endif()
+  file(GLOB files "${prefix}/drive_c/users/*/Temp/gte*.tmp")
+  set(notes "")
+  foreach(file IN LISTS files)
+    file(TIMESTAMP ${file} written "%s")
+    if(written GREATER_EQUAL since)
+      file(READ ${file} text)
+      if(text MATCHES "CHECK failed|FATAL|[Dd]eath test")
+        string(APPEND notes "--- ${file} (a death test's parent's stderr)\n${text}\n")
+      endif()
+    endif()
+  endforeach()
+  set(${out} "${notes}" PARENT_SCOPE)
+endfunction()
+
 set(failed "")
+set(index 0)
 foreach(case IN LISTS cases)
   string(TIMESTAMP start "%s%f")
+  string(TIMESTAMP start_seconds "%s")
+  math(EXPR index "${index} + 1")
+  set(output_file ${output_base}-${index}.out)
   # Against a hung case only, far beyond what any case takes on a busy machine; unlike the whole
   # part's timeout, it names the case.
   execute_process(COMMAND ${run} --gtest_filter=${case} --gtest_color=no
     INPUT_FILE /dev/null OUTPUT_FILE ${output_file} ERROR_FILE ${output_file} RESULT_VARIABLE status
     TIMEOUT 300)
   file(READ ${output_file} out)
+  file(REMOVE ${output_file})
+  qor_split_wine_log(out wine_log)
   # A process that ended before GoogleTest gave any verdict, on a loaded machine once in many
   # hundred runs of the death tests under Wine, is run once more; the first ending is kept in the
-  # output. A case that fails, or dies again, still fails.
+  # output, with what Wine said of it. A case that fails, or dies again, still fails.
   if(NOT status EQUAL 0 AND NOT out MATCHES "\\[  (FAILED|PASSED|SKIPPED) ")
-    set(first "first run ended without a verdict (exit ${status}):\n${out}")
+    qor_wine_log_tail(wine_log 60 wine_tail)
+    qor_death_test_notes(${start_seconds} notes)
+    set(first "first run ended without a verdict (exit ${status}):\n${out}${wine_tail}${notes}")
+    set(output_file ${output_base}-${index}-again.out)
     execute_process(COMMAND ${run} --gtest_filter=${case} --gtest_color=no
       INPUT_FILE /dev/null OUTPUT_FILE ${output_file} ERROR_FILE ${output_file}
       RESULT_VARIABLE status TIMEOUT 300)
     file(READ ${output_file} out)
+    file(REMOVE ${output_file})
+    qor_split_wine_log(out wine_log)
     message("rerun   ${case}: ${first}")
   endif()
   string(TIMESTAMP end "%s%f")
@@ -85,12 +123,13 @@ foreach(case IN LISTS cases)
   elseif(status EQUAL 0 AND out MATCHES "\\[  SKIPPED \\] 1 test")
     message("skipped ${case}")
   else()
-    message("FAILED  ${case} (exit ${status}, ${milliseconds} ms)\n${out}")
+    qor_wine_log_tail(wine_log 60 wine_tail)
+    qor_death_test_notes(${start_seconds} notes)
+    message("FAILED  ${case} (exit ${status}, ${milliseconds} ms)\n${out}${wine_tail}${notes}")
     list(APPEND failed ${case})
   endif()
 endforeach()
 
-file(REMOVE ${output_file})
 list(LENGTH failed failures)
 if(failures GREATER 0)
   list(JOIN failed "\n  " names)

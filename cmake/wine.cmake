@@ -4,7 +4,13 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 QOR_WINE_RUN)
 list(GET CMAKE_CROSSCOMPILING_EMULATOR 1 QOR_WINE_PROGRAM)
-set(QOR_WINE_ENVIRONMENT QOR_WINE_PREFIX=${CMAKE_BINARY_DIR}/wine-prefix)
+# What Wine itself says goes into every run's output: its errors, and the processes it starts and
+# the exceptions it dispatches, each line stamped with time, process and thread. A run that ends
+# badly then shows how; the drivers keep these lines apart from the program's own output.
+set(QOR_WINE_DEBUG "err+all,fixme-all,+timestamp,+pid,+process,+seh" CACHE STRING
+  "WINEDEBUG for the Windows tests under Wine")
+set(QOR_WINE_ENVIRONMENT QOR_WINE_PREFIX=${CMAKE_BINARY_DIR}/wine-prefix
+  WINEDEBUG=${QOR_WINE_DEBUG})
 
 add_test(NAME wine-prefix
   COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-prefix-setup ${QOR_WINE_PROGRAM})

@@ -43,5 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(recents.size() <= qor::recentsLimit, "no more recents than the limit");
     require(std::count(recents.begin(), recents.end(), name) == 1, "no recent twice");
   }
+  // Each input from a fresh start, so that it alone reproduces a failure, and so that no
+  // allocation outlives the run: libFuzzer scans for leaks after every run that leaves one.
+  qor::resetFavourites();
   return 0;
 }

@@ -122,13 +122,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the key index finds no key that isn't there");
   }
 
-  // Each line as a search query: only blanks and bars match nothing.
-  for (const std::string& query : lines) {
+  // The first lines as search queries: only blanks and bars match nothing. More queries find
+  // nothing new and would cost most of each run.
+  for (std::size_t q = 0; q < lines.size() && q < 16; ++q) {
+    const std::string& query = lines[q];
     bool nothing = query.find_first_not_of(" |") == std::string::npos;
     for (std::size_t i = 0; i < entries.size() && i < 8; ++i) {
       if (nothing) require(!qor::entryMatches(entries[i], query), "an empty query matches nothing");
       else qor::entryMatches(entries[i], query);
     }
   }
+  // The catalogue set above is not kept: a run that leaves an allocation makes libFuzzer scan for
+  // leaks after it, which slows fuzzing tenfold.
+  qor::resetCatalogue();
   return 0;
 }

@@ -41,30 +41,49 @@ void waitUntil(std::int64_t target) {
   }
 }
 
-// Puts the calling thread on a desktop of this process's own. There is one window in front per
-// desktop, so hosts run side by side under one Wine would otherwise take it from each other. Only
-// a thread without windows may move; one that has some stays where it is.
-void moveToOwnDesktop() {
-  std::wstring name = L"qor-sim-" + std::to_wstring(GetCurrentProcessId());
+// Puts the calling thread on a new desktop of this process's own, and gives it back, or null
+// where it could not move. There is one window in front per desktop, so hosts run side by side
+// under one Wine would otherwise take it from each other. Only a thread without windows may move.
+HDESK moveToOwnDesktop(int attempt) {
+  std::wstring name = L"qor-sim-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                      std::to_wstring(attempt);
   HDESK desktop = CreateDesktopW(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-  if (desktop && !SetThreadDesktop(desktop)) CloseDesktop(desktop);
+  if (desktop && !SetThreadDesktop(desktop)) {
+    CloseDesktop(desktop);
+    return nullptr;
+  }
+  return desktop;
+}
+
+HWND makeWindow(HINSTANCE instance, const wchar_t* type) {
+  return CreateWindowExW(0, type, L"QOR simulated game", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                         1280, 720, nullptr, nullptr, instance, nullptr);
 }
 
 // Made on first use by the host's thread, which owns it for the process's life, and shown in
 // front as a game starts; null where the window system gives no windows (Wine with neither a
 // display nor its null driver).
+// Wine starts a desktop process for each new desktop, and on a loaded machine that start fails
+// now and then; no window can be made on that desktop, and the plug-in would size its drawing
+// by the screen instead. So a desktop that takes no window is left for a fresh one, and after a
+// few the thread's first desktop is used.
 HWND gameWindow() {
   static HWND window = [] {
-    moveToOwnDesktop();
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW type{};
     type.lpfnWndProc = DefWindowProcW;
     type.hInstance = instance;
     type.lpszClassName = L"QorSimGame";
     RegisterClassW(&type);
-    HWND made = CreateWindowExW(0, type.lpszClassName, L"QOR simulated game",
-                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1280, 720, nullptr,
-                                nullptr, instance, nullptr);
+    HDESK first = GetThreadDesktop(GetCurrentThreadId());
+    HWND made = nullptr;
+    for (int attempt = 1; attempt <= 3 && !made; ++attempt) {
+      HDESK own = moveToOwnDesktop(attempt);
+      if (!own) break;
+      made = makeWindow(instance, type.lpszClassName);
+      if (!made && SetThreadDesktop(first)) CloseDesktop(own);
+    }
+    if (!made) made = makeWindow(instance, type.lpszClassName);
     if (made) SetForegroundWindow(made);
     return made;
   }();

@@ -75,6 +75,9 @@ file(REMOVE ${GAME}.stdout ${GAME}.stderr)
 # The sanitized build says this once per process at the first fiber switch; it is not qor-sim's.
 string(REGEX REPLACE "==[0-9]+==WARNING: ASan doesn't fully support makecontext/swapcontext[^\n]*\n"
   "" err "${err}")
+# Under Wine, Wine's own lines are not qor-sim's either; they are shown when the run fails.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/wine-log.cmake)
+qor_split_wine_log(err wine_log)
 
 set(faults "")
 if(NOT "${status}" STREQUAL "${EXPECT_EXIT}")
@@ -99,6 +102,7 @@ endif()
 
 string(JOIN " " command ${emulator} ${QOR_SIM} ${arguments})
 if(faults)
-  message(FATAL_ERROR "${command}\n${faults}--- stdout\n${out}--- stderr\n${err}")
+  qor_wine_log_tail(wine_log 60 wine_tail)
+  message(FATAL_ERROR "${command}\n${faults}--- stdout\n${out}--- stderr\n${err}${wine_tail}")
 endif()
 message("${command}\n--- stdout\n${out}--- stderr\n${err}")
