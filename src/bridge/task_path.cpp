@@ -58,7 +58,7 @@ TaskPathState state;
 template <typename T>
 bool readAt(Address address, T& out) {
   if (!os::readable(address, sizeof(T))) return false;
-  std::memcpy(&out, reinterpret_cast<const void*>(address), sizeof(T));
+  os::copyGameMemory(&out, address, sizeof(T));
   return true;
 }
 
@@ -144,7 +144,7 @@ std::uint32_t findTaskType(Address program, std::uint64_t identifier, std::size_
       if (!os::readable(at, entryBytes * n)) break;
       for (std::uint32_t j = 0; j < n; ++j) {
         std::uint64_t id;
-        std::memcpy(&id, reinterpret_cast<const void*>(at + entryBytes * j + entryIdentifier), 8);
+        os::copyGameMemory(&id, at + entryBytes * j + entryIdentifier, 8);
         if (id != identifier) continue;
         found = {program, identifier, chunk + j};
         return found.index;
@@ -185,7 +185,7 @@ template <typename T>
 T recordField(Address record, Address offset) {
   static_assert(sizeof(T) <= recordBytes);
   T value;
-  std::memcpy(&value, reinterpret_cast<const void*>(record + offset), sizeof(T));
+  os::copyGameMemory(&value, record + offset, sizeof(T));
   return value;
 }
 

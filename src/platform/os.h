@@ -37,6 +37,11 @@ void* findExport(const char16_t* moduleName, const char* name);
 // readable. Asked before every read of the game's memory.
 bool readable(std::uintptr_t address, std::size_t length);
 
+// Copies `length` bytes of the game's memory at `address`, found readable first, to `to`. The
+// game's pages are not the editor's: a sanitizer that vets the editor's own reads must not vet
+// these, which may land anywhere the process has pages.
+void copyGameMemory(void* to, std::uintptr_t address, std::size_t length);
+
 // The calling thread's thread-local-storage pointer array, null when there is none.
 void** threadTlsArray();
 

@@ -30,7 +30,7 @@ using Placement = GameMemory::TypePlacement;
 template <typename T>
 bool readAt(std::uintptr_t at, T& out) {
   if (!os::readable(at, sizeof(T))) return false;
-  std::memcpy(&out, reinterpret_cast<const void*>(at), sizeof(T));
+  os::copyGameMemory(&out, at, sizeof(T));
   return true;
 }
 
@@ -146,7 +146,7 @@ TypeFound findType(std::uintptr_t program, std::uint64_t identifier) {
       if (!os::readable(entries, std::size_t{n} * 136)) break;
       for (std::uint32_t j = 0; j < n; ++j) {
         std::uint64_t id = 0;
-        std::memcpy(&id, reinterpret_cast<const void*>(entries + j * 136 + 16), 8);
+        os::copyGameMemory(&id, entries + j * 136 + 16, 8);
         if (id == identifier) return {chunk + j, static_cast<int>(i)};
       }
     }

@@ -101,6 +101,15 @@ bool readable(std::uintptr_t address, std::size_t length) {
   return mapsSayReadable(first, end);
 }
 
+// Byte by byte through volatile reads, so the copy is neither a call to memcpy (which the address
+// sanitizer intercepts) nor loads it instruments.
+__attribute__((no_sanitize("address"))) void copyGameMemory(void* to, std::uintptr_t address,
+                                                             std::size_t length) {
+  auto* out = static_cast<unsigned char*>(to);
+  const volatile auto* in = reinterpret_cast<const volatile unsigned char*>(address);
+  for (std::size_t i = 0; i < length; ++i) out[i] = in[i];
+}
+
 void** threadTlsArray() {
   const QorSimHooks* hooks = simHooks();
   return hooks ? hooks->threadTlsArray() : nullptr;

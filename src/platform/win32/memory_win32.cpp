@@ -1,6 +1,8 @@
 #include <windows.h>
 #include <intrin.h>
 
+#include <cstring>
+
 #include "platform/os.h"
 
 namespace os {
@@ -23,6 +25,10 @@ bool readable(std::uintptr_t address, std::size_t length) {
     if (at + page < at) break;  // the last page of the address space
   }
   return true;
+}
+
+void copyGameMemory(void* to, std::uintptr_t address, std::size_t length) {
+  std::memcpy(to, reinterpret_cast<const void*>(address), length);
 }
 
 // The thread environment block keeps the TLS pointer array at 0x58.
