@@ -6,6 +6,7 @@
 
 #include "app/autoload.h"
 #include "app/map_io.h"
+#include "bridge/creation.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
 #include "editor/adopt.h"
@@ -43,8 +44,10 @@ bool clickPressed(ClickSource& source) {
 
 // Only the game's own objects are taken over. An autoloaded map's entities are that map's (an
 // unload would delete one under the item), and one left behind is the editor's own, waiting to be
-// deleted (undoing its taking over would give it to the world for good).
+// deleted (undoing its taking over would give it to the world for good). One a creation made or
+// is about to receive is given to its item, ghost or map when the job script runs.
 std::uint32_t takeOverWorldObject(EntityHandle entity) {
+  if (isCreationEntity(entity)) return 0;
   for (const EntityHandle& autoloaded : autoloadState().entities) {
     if (autoloaded == entity) return 0;
   }

@@ -39,6 +39,8 @@ class EntityCreation {
   Step step(TaskFrame& frame, bool mayStartTask = true);
   bool made() const { return made_; }
   EntityHandle entity() const { return out_; }
+  // The entity it made, or the one its game task has finished with and it has not taken yet.
+  EntityHandle receiving(TaskFrame& frame) const;
 
  private:
   enum class Phase { request, check, waited, task, poll, done };
@@ -106,6 +108,11 @@ EntityCreation::Step EntityCreation::step(TaskFrame& frame, bool mayStartTask) {
         return Step{true, 0};
     }
   }
+}
+
+EntityHandle EntityCreation::receiving(TaskFrame& frame) const {
+  if (phase_ == Phase::poll) return taskPeek(frame, wait_);
+  return made_ ? out_ : EntityHandle{};
 }
 
 void EntityCreation::finish(bool taskMade) {
@@ -496,6 +503,16 @@ std::vector<EntityHandle> heldCreationEntities() {
     if (u.done && u.creation->made()) held.push_back(u.creation->entity());
   }
   return held;
+}
+
+bool isCreationEntity(EntityHandle entity) {
+  if (entity.isZero()) return false;
+  TaskFrame frame;
+  if (state.alone && state.alone->receiving(frame) == entity) return true;
+  for (const Underway& u : state.underway) {
+    if (u.creation->receiving(frame) == entity) return true;
+  }
+  return false;
 }
 
 void resetCreation() {

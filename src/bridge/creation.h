@@ -84,6 +84,11 @@ std::size_t pendingCreateOrders();
 // before their order is told; the world holds them for no one else yet.
 std::vector<EntityHandle> heldCreationEntities();
 
+// Whether the entity is a creation's: made by one whose order has not been told yet, or finished
+// by the game's task of one under way. The game makes a task's entity in its frame, before the job
+// script takes it, so the world shows it meanwhile as if it were the game's own. Never waits.
+bool isCreationEntity(EntityHandle entity);
+
 // Drops the overflow unrun, the creations under way and the counts, as at load. Only together
 // with the job queue's reset, or a creation job left in the queue would count below zero, and only
 // once the job script is unregistered: a creation it was making is never resumed.

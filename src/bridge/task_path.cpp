@@ -290,4 +290,17 @@ TaskPoll taskPoll(TaskFrame& frame, TaskWait& wait, EntityHandle& out, std::stri
   return TaskPoll::made;
 }
 
+EntityHandle taskPeek(TaskFrame& frame, const TaskWait& wait) {
+  if (wait.pin == 0 || state.scriptSlot < 0) return EntityHandle{};
+  Address record = taskRecord(frame, wait.pin);
+  if (!record || recordField<std::uint8_t>(record, taskStatus) != taskFinished ||
+      recordField<std::uint64_t>(record, taskRefusal) != 0) {
+    return EntityHandle{};
+  }
+  EntityHandle made;
+  made.lo = recordField<std::uint64_t>(record, taskEntity);
+  made.hi = recordField<std::uint64_t>(record, taskEntity + 8);
+  return made;
+}
+
 }  // namespace qor

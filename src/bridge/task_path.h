@@ -47,6 +47,10 @@ bool taskStart(TaskFrame& frame, ItemKind kind, ModelKey key, Vec4 position,
                float headingRadians, TaskWait& wait, std::string& error);
 TaskPoll taskPoll(TaskFrame& frame, TaskWait& wait, EntityHandle& out, std::string& error);
 
+// The entity a pinned task has finished with and taskPoll has not taken yet, or none: for a look
+// from outside the job script. Never waits, counts no try and releases nothing.
+EntityHandle taskPeek(TaskFrame& frame, const TaskWait& wait);
+
 // Forgets the game image, the TLS slot and the task type found, as at load.
 void resetTaskPath();
 

@@ -8,6 +8,9 @@
 #include "editor_fixture.h"
 #include "host/input_devices.h"
 #include "app/autoload.h"
+#include "base/job_queue.h"
+#include "base/version.h"
+#include "bridge/creation.h"
 #include "document/map_document.h"
 #include "editor/pick.h"
 #include "editor/copy_tools.h"
@@ -21,6 +24,7 @@
 #include "ui/menu.h"
 #include "ui/menu_tree.h"
 #include "ui/selection_page.h"
+#include "world/game_memory.h"
 #include "world/models.h"
 #include "world/world.h"
 
@@ -134,6 +138,49 @@ TEST_F(Dispatch, AClickLeavesAnEntityLeftBehindToBeDeleted) {
   press(keyF);
   host().runFrame();
   EXPECT_TRUE(mapDocument().items.empty());
+}
+
+// The plug-in's own order of scripts: the main script's frame, then the job script; on build
+// 1.0.2.1, so creations go through the game's tasks.
+class DispatchInGameOrder : public Dispatch {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    scriptUnregister(&testing::mapJobModule);
+    scriptRegister(&testing::mapJobModule, jobScript);
+    host().setGameVersion(knownGameBuild);
+    openEditor();
+  }
+  static bool taskFinished() {
+    std::vector<sim::GameMemory::Task> tasks = world().memory().tasks();
+    return tasks.size() == 1 && tasks.front().status == sim::taskFinished;
+  }
+};
+
+// Guards against an entity the game's task has just made for a creation being taken over by a
+// click in the same frame, before the job script takes it: the creation then gave it to a second
+// item, the taken-over one.
+TEST_F(DispatchInGameOrder, AClickLeavesAnEntityItsTaskJustMadeToTheCreation) {
+  host().runFrame();
+  world().memory().setTaskFrames(3);
+  MapItem crate = item(model::crate, ItemKind::prop, pick().hitPosition);
+  crate.id = takeNextId();
+  ASSERT_TRUE(queueCreate(crate));
+  // The game steps its tasks after the scripts: one finished now waits for the next frame's job
+  // script, and that frame's main script runs first.
+  for (int i = 0; i < 20 && !taskFinished(); ++i) host().runFrame();
+  ASSERT_TRUE(taskFinished());
+  ASSERT_TRUE(mapDocument().items.empty());
+  EntityHandle entity = world().memory().tasks().front().entity;
+  press(keyF);
+  EXPECT_TRUE(pick().hoverWorldEntity == entity) << "the click was on it";
+  ASSERT_EQ(mapDocument().items.size(), 1u);
+  const MapItem& made = mapDocument().items.front();
+  EXPECT_EQ(made.id, crate.id);
+  EXPECT_FALSE(made.adopted);
+  EXPECT_TRUE(made.entity == entity);
+  runJobs();
+  EXPECT_EQ(mapDocument().items.size(), 1u);
 }
 
 // Guards against a ghost the game would not delete being forgotten when placing ends, or when a

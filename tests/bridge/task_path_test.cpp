@@ -9,6 +9,7 @@
 #include "bridge/creation.h"
 #include "bridge/entity.h"
 #include "bridge_fixture.h"
+#include "platform/natives.h"
 #include "world/game_memory.h"
 
 namespace qor {
@@ -191,6 +192,45 @@ TEST_F(TaskPathTest, ATaskThatNeverFinishesIsLeftPinnedAndSaysSo) {
   EXPECT_EQ(linesWith("[QOR] spawn: object still running after 300 frames (left pinned)"), 1u);
   EXPECT_EQ(memory().releaseCalls(), 0u);
   EXPECT_EQ(memory().tasks().size(), 1u);
+}
+
+// Guards against the look from outside the job script releasing the task under the wait: it sees
+// the entity the poll then takes, none before the task ends and none from a refused task.
+TEST_F(TaskPathTest, APeekSeesOnlyAFinishedTasksEntityAndLeavesTheWaitAlone) {
+  using Outcome = sim::GameMemory::TaskOutcome;
+  for (Outcome outcome : {Outcome::entity, Outcome::refused}) {
+    SCOPED_TRACE(static_cast<int>(outcome));
+    memory().setTaskOutcome(outcome);
+    memory().setTaskFrames(2);
+    bool seenWhileRunning = false;
+    EntityHandle peeked, polled;
+    std::uint64_t releases = memory().releaseCalls();
+    queueJob("job", [&] {
+      TaskFrame frame;
+      TaskWait wait;
+      std::string error;
+      ModelKey crate = key(sim::sampleModel::crate);
+      natives::requestModel(crate);
+      for (int i = 0; i < 100 && !natives::modelLoaded(crate); ++i) scriptWait(50);
+      ASSERT_TRUE(taskStart(frame, ItemKind::prop, crate, Vec4{1, 2, 3, 0}, 0, wait, error))
+          << error;
+      for (int i = 0; i < 10 && memory().tasks().front().status != sim::taskFinished; ++i) {
+        TaskFrame now;
+        seenWhileRunning = seenWhileRunning || !taskPeek(now, wait).isZero();
+        scriptWait(0);
+      }
+      TaskFrame now;
+      peeked = taskPeek(now, wait);
+      EXPECT_TRUE(taskPeek(now, wait) == peeked) << "a second look sees the same";
+      EXPECT_EQ(memory().releaseCalls(), releases);
+      taskPoll(now, wait, polled, error);
+    });
+    runJobs();
+    EXPECT_FALSE(seenWhileRunning);
+    EXPECT_TRUE(peeked == polled);
+    EXPECT_EQ(peeked.isZero(), outcome == Outcome::refused);
+    EXPECT_EQ(memory().releaseCalls(), releases + 1) << "released by the poll alone";
+  }
 }
 
 // Guards against calling the pin and release functions at their fixed offsets without checking
