@@ -6,10 +6,10 @@
 
 #include "app/autoload.h"
 #include "app/map_io.h"
+#include "bridge/entity.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
 #include "editor/adopt.h"
-#include "editor/map_edits.h"
 #include "editor/pick.h"
 #include "editor/placement.h"
 #include "editor/selection.h"

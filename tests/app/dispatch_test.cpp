@@ -8,6 +8,7 @@
 #include "editor_fixture.h"
 #include "host/input_devices.h"
 #include "app/autoload.h"
+#include "bridge/entity.h"
 #include "document/map_document.h"
 #include "editor/pick.h"
 #include "editor/copy_tools.h"
