@@ -7,7 +7,6 @@
 #include "base/log.h"
 #include "bridge/creation.h"
 #include "bridge/entity.h"
-#include "editor/map_edits.h"
 #include "platform/natives.h"
 #include "platform/os.h"
 #include "storage/files.h"

@@ -16,7 +16,6 @@
 #include "camera/camera.h"
 #include "document/map_document.h"
 #include "editor/copy_tools.h"
-#include "editor/map_edits.h"
 #include "editor/pick.h"
 #include "editor/placement.h"
 #include "editor/selection.h"
@@ -107,7 +106,6 @@ void resetPlugin() {
   resetSelection();
   resetUndo();
   resetPick();
-  resetMapEdits();
   resetCamera();
   resetEntity();
   resetCreation();

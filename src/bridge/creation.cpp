@@ -308,7 +308,7 @@ class CreateOrder final : public PendingOrder {
     --state.pending;
     if (stale()) {  // cleared while the entity was being made
       takeCancelled(item_.id);
-      if (created) deleteEntity(made);
+      if (created) deleteOrLeaveBehind(made);
       return;
     }
     if (!created) {
@@ -316,7 +316,7 @@ class CreateOrder final : public PendingOrder {
       return;
     }
     if (takeCancelled(item_.id)) {
-      deleteEntity(made);
+      deleteOrLeaveBehind(made);
       return;
     }
     item_.entity = made;
@@ -372,7 +372,7 @@ class WaitingItemOrder final : public PendingOrder {
   void finish(bool created, EntityHandle made) override {
     --state.pending;
     if (stale()) {  // cleared while the entity was being made
-      if (created) deleteEntity(made);
+      if (created) deleteOrLeaveBehind(made);
       return;
     }
     MapItem* item = findItem(id_);
@@ -386,7 +386,7 @@ class WaitingItemOrder final : public PendingOrder {
       return;
     }
     if (!item || !item->entity.isZero()) {
-      deleteEntity(made);
+      deleteOrLeaveBehind(made);
     } else {
       item->entity = made;
       applyItem(*item);  // where the user has put it meanwhile

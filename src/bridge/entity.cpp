@@ -1,8 +1,10 @@
 #include "bridge/entity.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "base/angle.h"
 #include "base/log.h"
@@ -23,6 +25,11 @@ struct EntityState {
   // Only grows; failures are kept too, with zero boxes, so a bad model is asked once. Looked up
   // every frame per item by the pick, hence the hash map.
   std::unordered_map<ModelKey, BoundsRecord> boundsCache;
+  // Entities the editor let go of while the game kept them in the world: nobody's, so never
+  // saved nor deletable through the map, and deleted here once the game allows.
+  std::vector<EntityHandle> leftBehind;
+  double nextRetry = 0;
+  bool told = false;  // the user heard of the ones left now; again once the list has emptied
 };
 EntityState state;
 
@@ -41,6 +48,14 @@ bool validBox(const Vec4& min, const Vec4& max) {
   if (!finiteBits(min.x) || !finiteBits(max.x)) return false;
   if (!(min.x < max.x && min.y < max.y && min.z < max.z)) return false;
   return max.x - min.x < 80 && max.y - min.y < 80 && max.z - min.z < 80;
+}
+
+constexpr double retryInterval = 2.0;
+
+bool heldByAnItem(EntityHandle entity) {
+  const std::vector<MapItem>& items = mapDocument().items;
+  return std::any_of(items.begin(), items.end(),
+                     [entity](const MapItem& item) { return item.entity == entity; });
 }
 
 }  // namespace
@@ -96,6 +111,41 @@ bool deleteEntity(EntityHandle& entity) {
   entity = EntityHandle{};
   return true;
 }
+
+void deleteOrLeaveBehind(EntityHandle entity) {
+  if (deleteEntity(entity) || entity == natives::playerPed()) return;
+  if (std::find(state.leftBehind.begin(), state.leftBehind.end(), entity) !=
+      state.leftBehind.end()) {
+    return;
+  }
+  if (state.leftBehind.empty()) {
+    state.nextRetry = clockSeconds() + retryInterval;
+    log("map: the game kept an entity it was told to delete; trying again every 2 s");
+  }
+  state.leftBehind.push_back(entity);
+}
+
+void retryLeftBehind(double now) {
+  if (state.leftBehind.empty() || now < state.nextRetry) return;
+  state.nextRetry = now + retryInterval;
+  // One taken into the map again is the map's once more; the others go if the game lets them.
+  std::erase_if(state.leftBehind, [](EntityHandle entity) {
+    return heldByAnItem(entity) || deleteEntity(entity);
+  });
+  if (state.leftBehind.empty()) {
+    state.told = false;
+    return;
+  }
+  if (state.told) return;
+  state.told = true;
+  notify("%zu removed object(s) the game won't delete stay in the world, outside the map; deleted "
+         "as soon as the game allows",
+         state.leftBehind.size());
+}
+
+std::size_t leftBehindCount() { return state.leftBehind.size(); }
+
+const std::vector<EntityHandle>& leftBehindEntities() { return state.leftBehind; }
 
 bool entityAlive(EntityHandle entity) {
   return !entity.isZero() && natives::entityExists(entity);

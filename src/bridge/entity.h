@@ -1,7 +1,9 @@
 #pragma once
 // Small operations on one game entity that the rest of the editor builds on.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "document/map_document.h"
 #include "platform/game_types.h"
@@ -12,7 +14,8 @@ namespace qor {
 enum class RotationUnits : std::int32_t { unknown = 0, degrees = 1, radians = 2 };
 RotationUnits rotationUnits();
 
-// Forgets the unit and every measured model box, as at load.
+// Forgets the unit, every measured model box and the left-behind entities, as at load. The
+// entities themselves are not touched.
 void resetEntity();
 
 // Writes the item's position, rotation and four flags into its entity, in the game's fixed order
@@ -28,6 +31,20 @@ Vec4 entityRotationDegrees(EntityHandle entity);
 // Deletes the entity; true when it is gone, and then the handle is zeroed. Never deletes the
 // player's own ped (false, nothing touched).
 bool deleteEntity(EntityHandle& entity);
+
+// Deletes an entity the editor made that is going (never the player's ped); one the game refuses
+// to delete goes on the list of left-behind entities, which retryLeftBehind deletes later.
+void deleteOrLeaveBehind(EntityHandle entity);
+
+// Once every 2 s (from the frame tick, `now` in seconds of clockSeconds): tries again to delete
+// each left-behind entity, forgets those that are gone and those a map item holds again, and the
+// first time one still stays, tells the user once (again only after the list has emptied).
+void retryLeftBehind(double now);
+
+// How many entities are left behind now.
+std::size_t leftBehindCount();
+// The left-behind entities themselves, for tests and the monkey.
+const std::vector<EntityHandle>& leftBehindEntities();
 
 // The handle is not all-zero and the entity exists.
 bool entityAlive(EntityHandle entity);

@@ -9,7 +9,6 @@
 #include "bridge/creation.h"
 #include "bridge/entity.h"
 #include "camera/camera.h"
-#include "editor/map_edits.h"
 #include "editor/pick.h"
 #include "editor/snap.h"
 #include "editor/undo.h"

@@ -10,7 +10,7 @@
 #include "app/map_io.h"
 #include "base/job_queue.h"
 #include "base/log.h"
-#include "editor/map_edits.h"
+#include "bridge/entity.h"
 #include "platform/os.h"
 #include "storage/map_file.h"
 #include "storage/settings.h"

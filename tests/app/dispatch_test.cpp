@@ -11,6 +11,7 @@
 #include "base/job_queue.h"
 #include "base/version.h"
 #include "bridge/creation.h"
+#include "bridge/entity.h"
 #include "document/map_document.h"
 #include "editor/pick.h"
 #include "editor/copy_tools.h"

@@ -4,6 +4,7 @@
 
 #include "app/autoload.h"
 #include "app/map_io.h"
+#include "bridge/entity.h"
 #include "editor/map_edits.h"
 #include "editor_fixture.h"
 #include "storage/settings.h"

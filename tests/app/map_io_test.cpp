@@ -12,6 +12,7 @@
 #include "app/autoload.h"
 #include "base/job_queue.h"
 #include "bridge/creation.h"
+#include "bridge/entity.h"
 #include "editor/copy_tools.h"
 #include "editor/map_edits.h"
 #include "editor/pick.h"

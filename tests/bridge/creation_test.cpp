@@ -230,5 +230,50 @@ TEST_F(CreationTest, ARestoredItemGetsTheEntityOfWhatTheMapHoldsWhenItsJobRuns) 
   }
 }
 
+// Guards against a creation that drops the entity it made (its item cancelled, gone or its map
+// cleared meanwhile) leaving it in the world for good, nobody's, when the game refuses the delete.
+TEST_F(CreationTest, AnEntityMadeForNothingThatTheGameKeepsGoesOnceTheGameAllows) {
+  struct Case {
+    const char* name;
+    std::function<void(std::uint32_t)> queue;
+    std::function<void(std::uint32_t)> whileMade;
+  };
+  auto create = [this](std::uint32_t id) { queueCreate(item(id, sim::sampleModel::slowCrate)); };
+  auto restore = [this](std::uint32_t id) { queueRestore(item(id, sim::sampleModel::slowCrate)); };
+  const Case cases[] = {
+      {"cancelled", create, [](std::uint32_t id) { addCancelled(id); }},
+      {"map cleared", create, [](std::uint32_t) { clearDocument(); }},
+      {"restored item removed", restore, [](std::uint32_t id) { takeItem(id); }},
+      {"restored item's map cleared", restore, [](std::uint32_t) { clearDocument(); }},
+  };
+  const ModelKey slow = key(sim::sampleModel::slowCrate);
+  auto slowCrates = [&] {
+    std::vector<EntityHandle> found;
+    for (const sim::Entity* e : world().entities()) {
+      if (e->model == slow) found.push_back(e->handle);
+    }
+    return found;
+  };
+  std::uint32_t id = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(slowCrates().empty());
+    world().setModelRefusesDelete(slow, true);
+    c.queue(++id);
+    for (int i = 0; i < 3; ++i) sim::host().runFrame();
+    ASSERT_EQ(pendingCreates(), 1) << "still making it";
+    c.whileMade(id);
+    runJobs();
+    EXPECT_EQ(findItem(id), nullptr);
+    std::vector<EntityHandle> kept = slowCrates();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(leftBehindEntities(), kept);
+    world().setModelRefusesDelete(slow, false);
+    retryLeftBehind(clockSeconds() + 2);
+    EXPECT_TRUE(slowCrates().empty());
+    EXPECT_TRUE(leftBehindEntities().empty());
+  }
+}
+
 }  // namespace
 }  // namespace qor

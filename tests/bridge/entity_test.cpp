@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <vector>
 
+#include "base/log.h"
 #include "bridge_fixture.h"
 #include "platform/natives.h"
 #include "storage/catalogue.h"
@@ -197,6 +199,21 @@ TEST_F(EntityTest, ModelBoundsTakesTheCataloguesOwnBoxFirst) {
   EXPECT_TRUE(modelBounds(key(sim::sampleModel::crate), min, max));
   EXPECT_EQ(calls(NativeHash::modelDimensions), 1u);
   setCatalogue({});
+}
+
+// A second load must not delete, or tell of, what the first one left behind.
+TEST_F(EntityTest, TheResetForgetsTheEntitiesLeftBehind) {
+  resetEntity();  // nothing ran yet: safe
+  EntityHandle stubborn = place(sim::EntityType::object, sim::sampleModel::crate);
+  world().setRefusesDelete(stubborn, true);
+  deleteOrLeaveBehind(stubborn);
+  deleteOrLeaveBehind(world().player());  // never deleted, and never the list's either
+  ASSERT_EQ(leftBehindEntities(), std::vector<EntityHandle>{stubborn});
+  resetPlugin();
+  EXPECT_EQ(leftBehindCount(), 0u);
+  world().setRefusesDelete(stubborn, false);
+  retryLeftBehind(clockSeconds() + 60);
+  EXPECT_TRUE(world().exists(stubborn));
 }
 
 }  // namespace

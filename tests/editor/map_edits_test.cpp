@@ -7,6 +7,7 @@
 #include "../app/plugin_fixture.h"
 #include "../document/document_fixture.h"
 #include "base/log.h"
+#include "bridge/entity.h"
 #include "document/map_document.h"
 #include "host/host.h"
 #include "platform/native_hashes.h"
@@ -145,21 +146,6 @@ TEST_F(LeftBehind, EntitiesStillKeptAreToldOnceAndOneTheMapHoldsAgainIsLeftAlone
   EXPECT_TRUE(world().exists(c));
   EXPECT_EQ(leftBehindCount(), 0u);
   EXPECT_EQ(sim::host().notifications().size(), 1u);
-}
-
-// A second load must not delete, or tell of, what the first one left behind.
-TEST_F(LeftBehind, TheResetForgetsThem) {
-  resetMapEdits();  // nothing ran yet: safe
-  EntityHandle entity;
-  std::uint32_t id = addItemWithEntity(entity);
-  world().setRefusesDelete(entity, true);
-  removeItem(id);
-  ASSERT_EQ(leftBehindCount(), 1u);
-  resetPlugin();
-  EXPECT_EQ(leftBehindCount(), 0u);
-  world().setRefusesDelete(entity, false);
-  retryLeftBehind(clockSeconds() + 60);
-  EXPECT_TRUE(world().exists(entity));
 }
 
 }  // namespace

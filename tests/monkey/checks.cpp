@@ -7,8 +7,8 @@
 
 #include "app/autoload.h"
 #include "bridge/creation.h"
+#include "bridge/entity.h"
 #include "document/map_document.h"
-#include "editor/map_edits.h"
 #include "editor/placement.h"
 #include "editor/undo.h"
 #include "host/host.h"
