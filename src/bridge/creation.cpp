@@ -18,6 +18,9 @@ namespace {
 
 constexpr std::uint32_t modelWaitStep = 50;
 constexpr std::uint32_t modelWaitLimit = 4000;
+// How far from where it was asked for a task's entity may stand, across the ground (the game may
+// set it down on the ground, so height doesn't count).
+constexpr float taskEntityReach = 1.0f;
 
 // createEntity cut at its waits, so that many creations can be under way at once on the job
 // script. Each goes through the same calls, waits and texts as one made alone. Stays where it is
@@ -41,6 +44,10 @@ class EntityCreation {
   EntityHandle entity() const { return out_; }
   // The entity it made, or the one its game task has finished with and it has not taken yet.
   EntityHandle receiving(TaskFrame& frame) const;
+  // Whether the game's task of this creation may have made an entity of `model` standing at
+  // `at`: while a link to its record is broken the task's entity can't be read, but the game puts
+  // it where it was asked to, with the model asked for.
+  bool mayHaveMade(ModelKey model, Vec4 at) const;
 
  private:
   enum class Phase { request, check, waited, task, poll, done };
@@ -113,6 +120,12 @@ EntityCreation::Step EntityCreation::step(TaskFrame& frame, bool mayStartTask) {
 EntityHandle EntityCreation::receiving(TaskFrame& frame) const {
   if (phase_ == Phase::poll) return taskPeek(frame, wait_);
   return made_ ? out_ : EntityHandle{};
+}
+
+bool EntityCreation::mayHaveMade(ModelKey model, Vec4 at) const {
+  if (phase_ != Phase::poll || model != key_) return false;
+  float dx = at.x - position_.x, dy = at.y - position_.y;
+  return dx * dx + dy * dy < taskEntityReach * taskEntityReach;
 }
 
 void EntityCreation::finish(bool taskMade) {
@@ -511,6 +524,13 @@ bool isCreationEntity(EntityHandle entity) {
   if (state.alone && state.alone->receiving(frame) == entity) return true;
   for (const Underway& u : state.underway) {
     if (u.creation->receiving(frame) == entity) return true;
+  }
+  // A task whose record can't be read now may still hand its entity over once it can.
+  ModelKey model = natives::entityModel(entity);
+  Vec4 at = natives::entityPosition(entity);
+  if (state.alone && state.alone->mayHaveMade(model, at)) return true;
+  for (const Underway& u : state.underway) {
+    if (!u.done && u.creation->mayHaveMade(model, at)) return true;
   }
   return false;
 }

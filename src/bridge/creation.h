@@ -84,8 +84,9 @@ std::size_t pendingCreateOrders();
 // before their order is told; the world holds them for no one else yet.
 std::vector<EntityHandle> heldCreationEntities();
 
-// Whether the entity is a creation's: made by one whose order has not been told yet, or finished
-// by the game's task of one under way. The game makes a task's entity in its frame, before the job
+// Whether the entity is a creation's: made by one whose order has not been told yet, finished
+// by the game's task of one under way, or, while that task's record can't be read, of the model
+// that task makes and standing where it was asked to. The game makes a task's entity in its frame, before the job
 // script takes it, so the world shows it meanwhile as if it were the game's own. Never waits.
 bool isCreationEntity(EntityHandle entity);
 

@@ -184,6 +184,31 @@ TEST_F(DispatchInGameOrder, AClickLeavesAnEntityItsTaskJustMadeToTheCreation) {
   EXPECT_EQ(mapDocument().items.size(), 1u);
 }
 
+// The same while a link to the task's record is broken: the creation can't read the entity yet,
+// but takes it once the link is back, so the click must leave it alone meanwhile too.
+TEST_F(DispatchInGameOrder, AClickLeavesAnEntityOfATaskItCantReadYetToTheCreation) {
+  host().runFrame();
+  world().memory().setTaskFrames(3);
+  MapItem crate = item(model::crate, ItemKind::prop, pick().hitPosition);
+  crate.id = takeNextId();
+  ASSERT_TRUE(queueCreate(crate));
+  for (int i = 0; i < 20 && !taskFinished(); ++i) host().runFrame();
+  ASSERT_TRUE(taskFinished());
+  EntityHandle entity = world().memory().tasks().front().entity;
+  world().memory().breakLink(sim::GameMemory::Link::poolSlot, sim::GameMemory::Fault::null);
+  host().runFrame();
+  press(keyF);
+  EXPECT_TRUE(pick().hoverWorldEntity == entity) << "the click was on it";
+  EXPECT_TRUE(mapDocument().items.empty()) << "nothing taken over";
+  world().memory().restore();
+  runJobs();
+  ASSERT_EQ(mapDocument().items.size(), 1u);
+  const MapItem& made = mapDocument().items.front();
+  EXPECT_EQ(made.id, crate.id);
+  EXPECT_FALSE(made.adopted);
+  EXPECT_TRUE(made.entity == entity);
+}
+
 // Guards against a ghost the game would not delete being forgotten when placing ends, or when a
 // late ghost job finds its placing over: it stayed in the world for good, nobody's.
 TEST_F(Dispatch, AGhostTheGameKeepsGoesOnceTheGameAllows) {
