@@ -2,15 +2,11 @@
 // with its tasks finishing after 0, 1, 3 or 30 frames: the frames until every item stands in the
 // world, and the editor's own time in each frame of the load (both script fibers, less the time
 // the simulated world spends answering the editor's natives), as its largest and median value.
-// The time is the thread's processor time, kernel time included: on a busy machine a frame in
-// which the thread lost the processor would otherwise show up as the largest.
 //
 //   build/linux/bin/qor_load_bench
 // with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
 
 #include <benchmark/benchmark.h>
-
-#include <time.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -27,17 +23,12 @@
 
 namespace {
 
-// The calling thread's processor time in seconds.
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using bench::Clock;
 
 // The time of one frame's editor work: from the first script's resumption to the last one's,
 // less the natives answered in between.
 struct LoadMeter {
-  double frameStart = 0;
+  Clock::time_point frameStart;
   double nativeSeconds = 0;
   std::vector<double> editorSeconds;
 };
@@ -47,7 +38,7 @@ int loadModule;
 void frameStartScript() {
   for (;;) {
     loadMeter.nativeSeconds = 0;
-    loadMeter.frameStart = threadSeconds();
+    loadMeter.frameStart = Clock::now();
     scriptWait(0);
   }
 }
@@ -63,8 +54,7 @@ void mainScript() {
 
 void frameEndScript() {
   for (;;) {
-    loadMeter.editorSeconds.push_back(threadSeconds() - loadMeter.frameStart -
-                                      loadMeter.nativeSeconds);
+    loadMeter.editorSeconds.push_back(bench::since(loadMeter.frameStart) - loadMeter.nativeSeconds);
     scriptWait(0);
   }
 }
@@ -124,9 +114,9 @@ void MapLoad(benchmark::State& state) {
     sim::host().runFrames(30);
     writeMap(items);
     sim::host().onNativeCall([](sim::NativeCall& call) {
-      double start = threadSeconds();
+      auto start = Clock::now();
       sim::findNative(call.hash)->handler(sim::host().world(), call);
-      loadMeter.nativeSeconds += threadSeconds() - start;
+      loadMeter.nativeSeconds += bench::since(start);
       return true;
     });
     state.ResumeTiming();
