@@ -1,7 +1,11 @@
 // Loading a map of 1,000 or 10,000 items with the editor open, through the game's task system
 // with its tasks finishing after 0, 1, 3 or 30 frames: the frames until every item stands in the
 // world, and the editor's own time in each frame of the load (both script fibers, less the time
-// the simulated world spends answering the editor's natives), as its largest and median value.
+// the simulated world spends answering the editor's natives), as its largest, 99th percentile and
+// median value. The time is the wall clock's (the processor-time clock costs a system call on
+// each side of every native, more than much of what it would measure); on a busy machine a frame
+// in which the thread lost the processor shows up in the largest, so the percentile is the steadier
+// figure there.
 //
 //   build/linux/bin/qor_load_bench
 // with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
@@ -99,7 +103,7 @@ void MapLoad(benchmark::State& state) {
   std::string folder = "qor-load-bench-" + std::to_string(std::random_device{}());
   fs::path root = fs::temp_directory_path() / folder;
   fs::path previous = fs::current_path();
-  double frames = 0, maxUs = 0, medianUs = 0, runs = 0;
+  double frames = 0, maxUs = 0, p99Us = 0, medianUs = 0, runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     bench::freshPlugin(root);
@@ -133,6 +137,7 @@ void MapLoad(benchmark::State& state) {
     frames += frame;
     if (!t.empty()) {
       maxUs += t.back() * 1e6;
+      p99Us += t[t.size() * 99 / 100] * 1e6;
       medianUs += t[t.size() / 2] * 1e6;
     }
     ++runs;
@@ -152,6 +157,7 @@ void MapLoad(benchmark::State& state) {
   if (runs == 0) return;
   state.counters["frames_to_load"] = frames / runs;
   state.counters["editor_us_per_frame_max"] = maxUs / runs;
+  state.counters["editor_us_per_frame_p99"] = p99Us / runs;
   state.counters["editor_us_per_frame_median"] = medianUs / runs;
 }
 BENCHMARK(MapLoad)

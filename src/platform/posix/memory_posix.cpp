@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/os.h"
@@ -101,13 +103,19 @@ bool readable(std::uintptr_t address, std::size_t length) {
   return mapsSayReadable(first, end);
 }
 
-// Byte by byte through volatile reads, so the copy is neither a call to memcpy (which the address
-// sanitizer intercepts) nor loads it instruments.
+// Through volatile reads, so the copy is neither a call to memcpy (which the address sanitizer
+// intercepts) nor loads it instruments: whole aligned words where it can, bytes elsewhere.
 __attribute__((no_sanitize("address"))) void copyGameMemory(void* to, std::uintptr_t address,
                                                              std::size_t length) {
   auto* out = static_cast<unsigned char*>(to);
-  const volatile auto* in = reinterpret_cast<const volatile unsigned char*>(address);
-  for (std::size_t i = 0; i < length; ++i) out[i] = in[i];
+  std::size_t i = 0;
+  if (address % alignof(std::uint64_t) == 0) {
+    for (; i + sizeof(std::uint64_t) <= length; i += sizeof(std::uint64_t)) {
+      std::uint64_t word = *reinterpret_cast<const volatile std::uint64_t*>(address + i);
+      std::memcpy(out + i, &word, sizeof word);
+    }
+  }
+  for (; i < length; ++i) out[i] = *reinterpret_cast<const volatile unsigned char*>(address + i);
 }
 
 void** threadTlsArray() {
