@@ -420,18 +420,23 @@ class WaitingItemOrder final : public PendingOrder {
   std::string model_;
 };
 
-}  // namespace
-
-void queueCopy(const MapItem& copy) {
-  MapItem waiting = copy;
+// Puts the item into the map without an entity and queues the job that makes it; false, and
+// counted no more, when the job queue refused the job.
+bool queueWaitingItem(const MapItem& item, Waiting why) {
+  MapItem waiting = item;
   waiting.entity = EntityHandle{};
   addItem(waiting);
   ++state.pending;
-  if (queueCreation("create", std::make_unique<WaitingItemOrder>(waiting.id, Waiting::copy))) {
-    return;
-  }
-  --state.pending;  // refused: the copy is dropped, as one that can't be made
-  takeItem(waiting.id);
+  if (queueCreation("create", std::make_unique<WaitingItemOrder>(waiting.id, why))) return true;
+  --state.pending;
+  return false;
+}
+
+}  // namespace
+
+void queueCopy(const MapItem& copy) {
+  // Refused: the copy is dropped, as one that can't be made.
+  if (!queueWaitingItem(copy, Waiting::copy)) takeItem(copy.id);
 }
 
 bool createEntity(ItemKind kind, ModelKey key, Vec4 position, float headingDegrees,
@@ -495,15 +500,8 @@ void queueEntities(const std::vector<std::uint32_t>& ids) {
 }
 
 void queueRestore(const MapItem& item) {
-  MapItem waiting = item;
-  waiting.entity = EntityHandle{};
-  addItem(waiting);
-  ++state.pending;
-  if (queueCreation("create", std::make_unique<WaitingItemOrder>(waiting.id, Waiting::restored))) {
-    return;
-  }
-  --state.pending;  // refused: it stays in the map without an entity, as one that can't be made
-  notify("couldn't create %s", waiting.model.c_str());
+  // Refused: it stays in the map without an entity, as one that can't be made.
+  if (!queueWaitingItem(item, Waiting::restored)) notify("couldn't create %s", item.model.c_str());
 }
 
 std::int32_t pendingCreates() { return state.pending; }

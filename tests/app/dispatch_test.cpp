@@ -156,28 +156,34 @@ class DispatchInGameOrder : public Dispatch {
     std::vector<sim::GameMemory::Task> tasks = world().memory().tasks();
     return tasks.size() == 1 && tasks.front().status == sim::taskFinished;
   }
+  // Queues a crate at the crosshair and runs frames until the game's task has made its entity.
+  void crateWhoseTaskJustFinished(std::uint32_t& id, EntityHandle& entity) {
+    host().runFrame();
+    world().memory().setTaskFrames(3);
+    MapItem crate = item(model::crate, ItemKind::prop, pick().hitPosition);
+    crate.id = id = takeNextId();
+    ASSERT_TRUE(queueCreate(crate));
+    // The game steps its tasks after the scripts: one finished now waits for the next frame's job
+    // script, and that frame's main script runs first.
+    for (int i = 0; i < 20 && !taskFinished(); ++i) host().runFrame();
+    ASSERT_TRUE(taskFinished());
+    entity = world().memory().tasks().front().entity;
+  }
 };
 
 // Guards against an entity the game's task has just made for a creation being taken over by a
 // click in the same frame, before the job script takes it: the creation then gave it to a second
 // item, the taken-over one.
 TEST_F(DispatchInGameOrder, AClickLeavesAnEntityItsTaskJustMadeToTheCreation) {
-  host().runFrame();
-  world().memory().setTaskFrames(3);
-  MapItem crate = item(model::crate, ItemKind::prop, pick().hitPosition);
-  crate.id = takeNextId();
-  ASSERT_TRUE(queueCreate(crate));
-  // The game steps its tasks after the scripts: one finished now waits for the next frame's job
-  // script, and that frame's main script runs first.
-  for (int i = 0; i < 20 && !taskFinished(); ++i) host().runFrame();
-  ASSERT_TRUE(taskFinished());
+  std::uint32_t id = 0;
+  EntityHandle entity;
+  ASSERT_NO_FATAL_FAILURE(crateWhoseTaskJustFinished(id, entity));
   ASSERT_TRUE(mapDocument().items.empty());
-  EntityHandle entity = world().memory().tasks().front().entity;
   press(keyF);
   EXPECT_TRUE(pick().hoverWorldEntity == entity) << "the click was on it";
   ASSERT_EQ(mapDocument().items.size(), 1u);
   const MapItem& made = mapDocument().items.front();
-  EXPECT_EQ(made.id, crate.id);
+  EXPECT_EQ(made.id, id);
   EXPECT_FALSE(made.adopted);
   EXPECT_TRUE(made.entity == entity);
   runJobs();
@@ -187,14 +193,9 @@ TEST_F(DispatchInGameOrder, AClickLeavesAnEntityItsTaskJustMadeToTheCreation) {
 // The same while a link to the task's record is broken: the creation can't read the entity yet,
 // but takes it once the link is back, so the click must leave it alone meanwhile too.
 TEST_F(DispatchInGameOrder, AClickLeavesAnEntityOfATaskItCantReadYetToTheCreation) {
-  host().runFrame();
-  world().memory().setTaskFrames(3);
-  MapItem crate = item(model::crate, ItemKind::prop, pick().hitPosition);
-  crate.id = takeNextId();
-  ASSERT_TRUE(queueCreate(crate));
-  for (int i = 0; i < 20 && !taskFinished(); ++i) host().runFrame();
-  ASSERT_TRUE(taskFinished());
-  EntityHandle entity = world().memory().tasks().front().entity;
+  std::uint32_t id = 0;
+  EntityHandle entity;
+  ASSERT_NO_FATAL_FAILURE(crateWhoseTaskJustFinished(id, entity));
   world().memory().breakLink(sim::GameMemory::Link::poolSlot, sim::GameMemory::Fault::null);
   host().runFrame();
   press(keyF);
@@ -204,7 +205,7 @@ TEST_F(DispatchInGameOrder, AClickLeavesAnEntityOfATaskItCantReadYetToTheCreatio
   runJobs();
   ASSERT_EQ(mapDocument().items.size(), 1u);
   const MapItem& made = mapDocument().items.front();
-  EXPECT_EQ(made.id, crate.id);
+  EXPECT_EQ(made.id, id);
   EXPECT_FALSE(made.adopted);
   EXPECT_TRUE(made.entity == entity);
 }

@@ -70,18 +70,6 @@ bool ChildProcess::fill() {
   }
 }
 
-bool ChildProcess::readLine(std::string& line) {
-  if (output_ < 0) return false;
-  std::size_t end;
-  while ((end = buffer_.find('\n')) == std::string::npos) {
-    if (!fill()) return false;
-  }
-  line = buffer_.substr(0, end);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  buffer_.erase(0, end + 1);
-  return true;
-}
-
 void ChildProcess::kill() {
   if (process_ < 0) return;
   auto pid = static_cast<pid_t>(process_);
