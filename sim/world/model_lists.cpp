@@ -122,13 +122,12 @@ bool linesOf(const std::filesystem::path& file, std::vector<std::string>& lines,
   }
   std::string text = read.str();
   std::size_t at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  // LF, CR LF and a lone CR (an old Mac editor's) all end a line, as the editor reads its lists.
   while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
+    std::size_t end = text.find_first_of("\r\n", at);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    at = end + 1;
+    lines.push_back(text.substr(at, end - at));
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
   return true;
 }

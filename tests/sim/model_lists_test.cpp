@@ -158,21 +158,25 @@ class ModelListsFolder : public ::testing::Test {
 };
 
 // A byte order mark or CR LF line ends (a list saved by a Windows editor) must not turn the first
-// model's category or every model's last field into something else. The world's own models keep
+// model's category or every model's last field into something else, and lone CR line ends must
+// not make one line of a whole list. The world's own models keep
 // their records: a list can't say that the bus has 16 seats or that a crate loads slowly.
 TEST_F(ModelListsFolder, ReadsEachListAndKeepsTheWorldsOwnModels) {
   write("props.txt",
         "\xEF\xBB\xBF# props\r\nCrates|prop_new_crate|wood|-1,-1,0|1,1,2\r\n"
         "Crates|prop_crate_slow|wood|-2,-2,0|2,2,4\r\n\r\nCrates\r\n");
   write("vehicles.txt", "Buses|veh_bus\nVans|veh_keyed|0x00000000DEADBEEF\n");
+  write("peds.txt", "Workers|ped_cr_one\rWorkers|ped_cr_two\r");
   World& world = freshWorld();
   const ModelInfo before = *world.model(gameModelKey("veh_bus"));
 
   ModelListCounts counts = loadModelLists(world, folder.string());
   EXPECT_EQ(counts.props, 2u);
   EXPECT_EQ(counts.vehicles, 2u);
-  EXPECT_EQ(counts.peds, 0u);  // no peds.txt
-  EXPECT_EQ(counts.added, 2u);
+  EXPECT_EQ(counts.peds, 2u);
+  EXPECT_EQ(counts.added, 4u);
+  ASSERT_NE(world.model(gameModelKey("ped_cr_two")), nullptr);
+  EXPECT_EQ(world.model(gameModelKey("ped_cr_one"))->type, EntityType::ped);
 
   const ModelInfo* crate = world.model(gameModelKey("prop_new_crate"));
   ASSERT_NE(crate, nullptr);
