@@ -15,11 +15,40 @@
 namespace qortool {
 namespace {
 
-std::optional<ItemKind> kindNamed(std::string_view word) {
-  if (word == "props") return ItemKind::prop;
-  if (word == "vehicles") return ItemKind::vehicle;
-  if (word == "peds") return ItemKind::ped;
-  return std::nullopt;
+// What each list is called on the command line and what its first line says it holds.
+struct ListKind {
+  std::string_view word;
+  ItemKind kind;
+  std::string_view header;
+};
+constexpr ListKind listKinds[] = {
+    {"props", ItemKind::prop,
+     "# QOR Map Editor props: category|model||bounds minimum x,y,z|bounds maximum x,y,z"},
+    {"vehicles", ItemKind::vehicle, "# QOR Map Editor vehicles: class|model|key"},
+    {"peds", ItemKind::ped, "# QOR Map Editor peds: class|model|key"},
+};
+
+const ListKind* listKindNamed(std::string_view word) {
+  for (const ListKind& list : listKinds) {
+    if (list.word == word) return &list;
+  }
+  return nullptr;
+}
+
+const ListKind& listKindOf(ItemKind kind) {
+  for (const ListKind& list : listKinds) {
+    if (list.kind == kind) return list;
+  }
+  return listKinds[0];
+}
+
+// How many bytes the UTF-8 sequence that `lead` starts has; 0 for a byte no sequence starts with.
+std::size_t sequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
 }
 
 // Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing past
@@ -28,8 +57,7 @@ bool isUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(at);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                       : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    std::size_t length = sequenceLength(lead);
     if (length == 0 || at + length > text.size()) return false;
     for (std::size_t i = 1; i < length; ++i) {
       if ((byte(at + i) & 0xC0) != 0x80) return false;
@@ -51,7 +79,10 @@ bool isUtf8(std::string_view text) {
 // number whose float (as the editor narrows it) is finite.
 std::optional<std::string> boundsNumberText(std::string_view piece) {
   std::string text = qor::trimText(piece);
-  if (text.starts_with('+')) text.erase(0, 1);
+  if (text.starts_with('+')) {
+    text.erase(0, 1);
+    if (text.starts_with('-')) return std::nullopt;
+  }
   double value = 0;
   const char* end = text.data() + text.size();
   auto [stop, error] = std::from_chars(text.data(), end, value);
@@ -71,30 +102,6 @@ std::optional<std::string> boundsText(std::string_view field) {
     out += (out.empty() ? "" : ",") + *number;
   }
   return out;
-}
-
-std::string_view headerOf(ItemKind kind) {
-  switch (kind) {
-    case ItemKind::vehicle:
-      return "# QOR Map Editor vehicles: class|model|key";
-    case ItemKind::ped:
-      return "# QOR Map Editor peds: class|model|key";
-    case ItemKind::prop:
-      break;
-  }
-  return "# QOR Map Editor props: category|model||bounds minimum x,y,z|bounds maximum x,y,z";
-}
-
-std::string_view kindWord(ItemKind kind) {
-  switch (kind) {
-    case ItemKind::vehicle:
-      return "vehicles";
-    case ItemKind::ped:
-      return "peds";
-    case ItemKind::prop:
-      break;
-  }
-  return "props";
 }
 
 // The file's own name for the first line, which must stay one line.
@@ -168,7 +175,8 @@ std::string_view defaultCategory(ItemKind kind) {
 
 ModelList makeModelList(ItemKind kind, std::string_view names, std::string_view source) {
   ModelList list;
-  list.text.append(headerOf(kind)).append("; made by qor-tool list ").append(kindWord(kind));
+  const ListKind& listKind = listKindOf(kind);
+  list.text.append(listKind.header).append("; made by qor-tool list ").append(listKind.word);
   list.text.append(" from ").append(lastComponent(source)).append("\n");
   std::unordered_map<ModelKey, std::size_t> seen;
   qor::LineSplitter split(names);
@@ -188,7 +196,7 @@ ModelList makeModelList(ItemKind kind, std::string_view names, std::string_view 
 }
 
 int runListCommand(std::string_view kind, const char* file) {
-  std::optional<ItemKind> listKind = kindNamed(kind);
+  const ListKind* listKind = listKindNamed(kind);
   if (!listKind) {
     std::fprintf(stderr, "qor-tool: unknown list \"%.*s\": props, vehicles or peds\n",
                  static_cast<int>(kind.size()), kind.data());
@@ -212,7 +220,7 @@ int runListCommand(std::string_view kind, const char* file) {
       std::fprintf(stderr, "qor-tool: couldn't read %s: %s\n", file, lastSystemError().c_str());
       return 1;
   }
-  ModelList list = makeModelList(*listKind, bytes, file);
+  ModelList list = makeModelList(listKind->kind, bytes, file);
   for (const ListProblem& problem : list.problems) {
     std::fprintf(stderr, "%s:%zu: %s\n", file, problem.line, problem.text.c_str());
   }
