@@ -11,7 +11,8 @@ namespace qortool {
 // so a file name in any script reaches the tool whole. Call first thing in main.
 void startConsole(int& argc, char**& argv);
 
-// The system's words for why the last file call failed, such as "No such file or directory".
+// The system's words for why the file call just made failed, such as "No such file or
+// directory": asked right after the os:: call that failed, before anything else can change them.
 std::string lastSystemError();
 
 }  // namespace qortool
