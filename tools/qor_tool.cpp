@@ -1,12 +1,15 @@
 // qor-tool: the editor's map and catalogue helpers on the command line, for players and script
-// authors. It runs the editor's own code (qor_core) outside any game: keys come from modelKeyOf
-// and maps are read by readMapFile, exactly as the editor computes and reads them.
+// authors. It runs the editor's own code (its storage and document files) outside any game: keys
+// come from modelKeyOf and maps are read by readMapFile, exactly as the editor computes and reads
+// them.
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "console.h"
 #include "document/map_document.h"
+#include "model_list.h"
 #include "storage/export.h"
 #include "storage/files.h"
 #include "storage/map_file.h"
@@ -18,7 +21,12 @@ namespace {
 constexpr char usage[] =
     "usage: qor-tool key NAME...    the model key of each name\n"
     "       qor-tool check FILE     what the editor reads of a map file\n"
-    "       qor-tool export FILE    the coordinate export of a map file\n";
+    "       qor-tool export FILE    the coordinate export of a map file\n"
+    "       qor-tool list props|vehicles|peds FILE   a model list from a file of names\n"
+    "           FILE: one NAME a line, or NAME|CATEGORY (NAME|CLASS for vehicles and peds), for\n"
+    "           props also NAME|CATEGORY|MINX,MINY,MINZ|MAXX,MAXY,MAXZ; fields trimmed of blanks\n"
+    "           and tabs, blank lines and # lines skipped; no category: Everything Else (props),\n"
+    "           Other (vehicles, peds)\n";
 
 int badUsage() {
   std::fputs(usage, stderr);
@@ -88,6 +96,7 @@ int printExport(const char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qortool::startConsole(argc, argv);
   std::string_view command = argc > 1 ? argv[1] : "";
   if (command == "--help" || command == "-h") {
     std::fputs(usage, stdout);
@@ -96,5 +105,6 @@ int main(int argc, char** argv) {
   if (command == "key" && argc > 2) return printKeys(argc - 2, argv + 2);
   if (command == "check" && argc == 3) return printCheck(argv[2]);
   if (command == "export" && argc == 3) return printExport(argv[2]);
+  if (command == "list" && argc == 4) return qortool::runListCommand(argv[2], argv[3]);
   return badUsage();
 }
