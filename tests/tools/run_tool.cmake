@@ -1,9 +1,12 @@
 # Runs a command-line tool once and checks how it ended.
-#   cmake -DTOOL=<program> [-DARGS=a|b|c] [-DEXPECT_EXIT=N] [-DEXPECT_STDOUT=regex]
-#         [-DEXPECT_STDOUT_FILE=file] [-DEXPECT_STDERR=regex] -P run_tool.cmake
-# ARGS come with | between them. A literal \n in a regex stands for a newline. EXPECT_STDOUT_FILE
-# is compared byte for byte, NUL bytes included. Exit codes 1 and 2 must come with something on
-# stderr, and stdout must then be empty unless a regex says otherwise.
+#   cmake -DTOOL=<program> [-DARGS=a|b|c] [-DWORKDIR=dir] [-DEXPECT_EXIT=N]
+#         [-DEXPECT_STDOUT=regex] [-DEXPECT_STDOUT_FILE=file] [-DEXPECT_STDERR=regex]
+#         [-DEXPECT_STDERR_FILE=file] -P run_tool.cmake
+# ARGS come with | between them; an empty one is passed as an empty argument. A literal \n in a
+# regex stands for a newline. EXPECT_STDOUT_FILE is compared byte for byte, NUL bytes included;
+# EXPECT_STDERR_FILE line by line, a carriage return before a line feed not counted. Exit codes 1
+# and 2 must come with something on stderr, and stdout must then be empty unless a regex or a
+# file says otherwise.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT DEFINED TOOL)
@@ -22,8 +25,16 @@ endforeach()
 # Through a file of this run's own: a CMake variable ends at a NUL byte, and a tool may print one.
 string(MD5 run "${TOOL}|${ARGS}")
 set(captured ${CMAKE_CURRENT_BINARY_DIR}/run_tool-${run}.stdout)
-execute_process(COMMAND ${TOOL} ${arguments} RESULT_VARIABLE status OUTPUT_FILE ${captured}
-  ERROR_VARIABLE err)
+# Each argument quoted as a bracket argument, so an empty one survives.
+set(command "[==[${TOOL}]==]")
+foreach(argument IN LISTS arguments)
+  string(APPEND command " [==[${argument}]==]")
+endforeach()
+if(NOT DEFINED WORKDIR)
+  set(WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
+endif()
+cmake_language(EVAL CODE "execute_process(COMMAND ${command} WORKING_DIRECTORY [==[${WORKDIR}]==]
+  RESULT_VARIABLE status OUTPUT_FILE [==[${captured}]==] ERROR_VARIABLE err)")
 file(READ ${captured} out)
 file(READ ${captured} out_hex HEX)
 file(REMOVE ${captured})
@@ -44,11 +55,18 @@ endif()
 if(DEFINED EXPECT_STDERR AND NOT err MATCHES "${EXPECT_STDERR}")
   string(APPEND faults "stderr does not match: ${EXPECT_STDERR}\n")
 endif()
+if(DEFINED EXPECT_STDERR_FILE)
+  file(READ ${EXPECT_STDERR_FILE} want)
+  string(REPLACE "\r\n" "\n" got "${err}")
+  if(NOT got STREQUAL want)
+    string(APPEND faults "stderr differs from ${EXPECT_STDERR_FILE}\n")
+  endif()
+endif()
 if(EXPECT_EXIT EQUAL 1 OR EXPECT_EXIT EQUAL 2)
   if(err STREQUAL "")
     string(APPEND faults "nothing on stderr\n")
   endif()
-  if(NOT DEFINED EXPECT_STDOUT AND NOT out STREQUAL "")
+  if(NOT DEFINED EXPECT_STDOUT AND NOT DEFINED EXPECT_STDOUT_FILE AND NOT out STREQUAL "")
     string(APPEND faults "stdout should be empty\n")
   endif()
 endif()
