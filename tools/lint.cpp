@@ -290,6 +290,20 @@ bool anyNonZeroDigit(std::string_view text) {
   return false;
 }
 
+// An XML entity or character reference such as &amp; or &#34;, which the editor keeps as text.
+bool hasEntity(std::string_view value) {
+  for (std::size_t at = value.find('&'); at != std::string_view::npos; at = value.find('&', at + 1)) {
+    std::size_t end = at + 1;
+    if (end < value.size() && value[end] == '#') ++end;
+    std::size_t name = end;
+    while (end < value.size() && (letter(value[end]) || (value[end] >= '0' && value[end] <= '9'))) {
+      ++end;
+    }
+    if (end > name && end < value.size() && value[end] == ';') return true;
+  }
+  return false;
+}
+
 class Linter {
  public:
   explicit Linter(const qor::Catalogue* catalogue) : catalogue_(catalogue) {
@@ -410,6 +424,10 @@ class Linter {
         add(written + " is ignored: the editor needs a blank, not a tab, before the name");
       } else if (!a.closed) {
         add("the value of " + shown + " has no closing quote on this line: it reads as empty");
+        continue;
+      } else if (hasEntity(a.value)) {
+        add(written + ": the editor decodes no entities, so it reads " + quoted(a.value) +
+            " as it stands");
         continue;
       } else if (read.at + 1 != a.at) {
         add("the editor reads " + shown + " as " + quoted(read.text) +

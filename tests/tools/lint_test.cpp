@@ -85,6 +85,10 @@ TEST(MapLint, NamesAttributesTheEditorDoesNotSee) {
         "the value of model has no closing quote on this line: it reads as empty",
         "the Item has no model and no key: the editor drops it"}},
       {"<Item model=\"a\" x=\"1\" x=\"2\"/>", {"x=\"2\" is given twice: the editor reads \"1\""}},
+      {"<Item model=\"fish&amp;chips\"/>",
+       {"model=\"fish&amp;chips\": the editor decodes no entities, so it reads \"fish&amp;chips\" "
+        "as it stands"}},
+      {"<Item model=\"fish & chips; salt\"/>", {}},
       // A value holding " x=" ends where x's value seems to start, so x is read from inside it.
       {"<Item model=\"a\" kind=\"prop x=\" x=\"5\"/>",
        {"the editor reads x as \" x=\", from elsewhere on the line, not \"5\"",
