@@ -21,10 +21,9 @@ namespace {
 enum class Element { root, item, hide, count };
 constexpr std::string_view elementWords[] = {"QORMap", "Item", "Hide"};
 
-constexpr std::string_view itemAttributes[] = {"kind",  "model",  "key",       "x",
-                                               "y",     "z",      "pitch",     "roll",
-                                               "yaw",   "frozen", "collision", "visible",
-                                               "invincible"};
+constexpr std::string_view itemAttributes[] = {"kind",      "model",   "key",       "x",   "y",
+                                               "z",         "pitch",   "roll",      "yaw", "frozen",
+                                               "collision", "visible", "invincible"};
 constexpr std::string_view hideAttributes[] = {"model", "key", "x", "y", "z", "radius"};
 // The writer puts version and game on the root too; the editor never reads them back.
 constexpr std::string_view rootAttributes[] = {"name", "items", "version", "game"};
@@ -78,9 +77,9 @@ ReaderValue readerValue(std::string_view line, std::string_view name) {
 struct Attribute {
   std::string_view name;
   std::string_view value;
-  std::size_t at = 0;  // of the name
+  std::size_t at = 0;   // of the name
   std::size_t end = 0;  // past the value, or the name when it has none
-  char quote = 0;      // '"' or '\'', 0 for an unquoted value or none
+  char quote = 0;       // '"' or '\'', 0 for an unquoted value or none
   bool hasValue = false;
   bool spacedEquals = false;
   bool closed = true;  // the quote closes on the line
@@ -249,7 +248,9 @@ std::string cut(std::string_view text) {
 }
 std::string quoted(std::string_view text) { return "\"" + cut(text) + "\""; }
 
-bool cSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool cSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 bool hexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -278,7 +279,8 @@ std::optional<NumberExtent> numberExtent(std::string_view text) {
   double value = 0;
   auto [end, error] = std::from_chars(first, last, value, format);
   if (error != std::errc() && error != std::errc::result_out_of_range) return std::nullopt;
-  return NumberExtent{static_cast<std::size_t>(end - begin), error == std::errc::result_out_of_range};
+  return NumberExtent{static_cast<std::size_t>(end - begin),
+                      error == std::errc::result_out_of_range};
 }
 
 bool anyNonZeroDigit(std::string_view text) {
@@ -290,9 +292,22 @@ bool anyNonZeroDigit(std::string_view text) {
   return false;
 }
 
+// Why the editor doesn't see an attribute written as `a`, which it finds only as a blank, the
+// name, = and a double quote; empty when it does.
+std::string unseen(std::string_view line, const Attribute& a) {
+  if (!a.hasValue) return " has no value: it is ignored";
+  if (a.quote != '"') return " is ignored: the editor reads only values in double quotes";
+  if (a.spacedEquals) return " is ignored: the editor reads no blanks around the =";
+  if (a.at == 0 || line[a.at - 1] != ' ') {
+    return " is ignored: the editor needs a blank, not a tab, before the name";
+  }
+  return {};
+}
+
 // An XML entity or character reference such as &amp; or &#34;, which the editor keeps as text.
 bool hasEntity(std::string_view value) {
-  for (std::size_t at = value.find('&'); at != std::string_view::npos; at = value.find('&', at + 1)) {
+  for (std::size_t at = value.find('&'); at != std::string_view::npos;
+       at = value.find('&', at + 1)) {
     std::size_t end = at + 1;
     if (end < value.size() && value[end] == '#') ++end;
     std::size_t name = end;
@@ -335,7 +350,8 @@ class Linter {
   void lintLine(std::string_view line, const LineView& view) {
     // What the editor takes, exactly as it scans.
     bool takes[3] = {};
-    for (std::size_t at = line.find('<'); at != std::string_view::npos; at = line.find('<', at + 1)) {
+    for (std::size_t at = line.find('<'); at != std::string_view::npos;
+         at = line.find('<', at + 1)) {
       if (auto element = elementOf(line.substr(at + 1))) takes[static_cast<int>(*element)] = true;
     }
     const Tag* first[3] = {};
@@ -350,9 +366,11 @@ class Linter {
             std::string(withArticle(hidden.element)));
       }
     }
-    for (std::string_view text : view.texts) add("text outside an element is ignored: " + quoted(text));
+    for (std::string_view text : view.texts)
+      add("text outside an element is ignored: " + quoted(text));
     if (takes[static_cast<int>(Element::item)] && takes[static_cast<int>(Element::hide)]) {
-      add("an Item and a Hide on one line: the editor reads both from all of the line's attributes");
+      add("an Item and a Hide on one line: the editor reads both from all of the line's "
+          "attributes");
     }
     if (takes[static_cast<int>(Element::root)]) lintRoot(line, first[0]);
     if (takes[static_cast<int>(Element::item)]) lintItem(line, first[1]);
@@ -401,7 +419,8 @@ class Linter {
         auto match = std::find_if(known.begin(), known.end(),
                                   [&](std::string_view k) { return k == folded; });
         if (match != known.end()) {
-          add(written + " is ignored: attribute names are case-sensitive (" + std::string(*match) + ")");
+          add(written + " is ignored: attribute names are case-sensitive (" + std::string(*match) +
+              ")");
         } else {
           add(written + " is ignored: the " + word + " has no attribute " + shown);
         }
@@ -414,30 +433,20 @@ class Linter {
       }
       given.push_back(a.name);
       ReaderValue read = readerValue(line, a.name);
-      if (!a.hasValue) {
-        add(shown + " has no value: it is ignored");
-      } else if (a.quote != '"') {
-        add(written + " is ignored: the editor reads only values in double quotes");
-      } else if (a.spacedEquals) {
-        add(written + " is ignored: the editor reads no blanks around the =");
-      } else if (a.at == 0 || line[a.at - 1] != ' ') {
-        add(written + " is ignored: the editor needs a blank, not a tab, before the name");
+      if (std::string why = unseen(line, a); !why.empty()) {
+        add(written + why);
+        if (read.found()) {
+          add("the editor reads " + shown + " as " + quoted(read.text) +
+              ", from elsewhere on the line");
+        }
       } else if (!a.closed) {
         add("the value of " + shown + " has no closing quote on this line: it reads as empty");
-        continue;
-      } else if (hasEntity(a.value)) {
-        add(written + ": the editor decodes no entities, so it reads " + quoted(a.value) +
-            " as it stands");
-        continue;
       } else if (read.at + 1 != a.at) {
         add("the editor reads " + shown + " as " + quoted(read.text) +
             ", from elsewhere on the line, not " + quoted(a.value));
-        continue;
-      } else {
-        continue;
-      }
-      if (read.found()) {
-        add("the editor reads " + shown + " as " + quoted(read.text) + ", from elsewhere on the line");
+      } else if (hasEntity(a.value)) {
+        add(written + ": the editor decodes no entities, so it reads " + quoted(a.value) +
+            " as it stands");
       }
     }
     for (std::string_view name : known) {
@@ -475,7 +484,8 @@ class Linter {
     std::string_view junk = read.text.substr(extent->end);
     while (!junk.empty() && cSpace(junk.front())) junk.remove_prefix(1);
     if (!junk.empty()) {
-      add(shown + ": the editor reads " + quoted(trimBlanks(number)) + " and ignores " + quoted(junk));
+      add(shown + ": the editor reads " + quoted(trimBlanks(number)) + " and ignores " +
+          quoted(junk));
     }
   }
 
@@ -488,7 +498,8 @@ class Linter {
     }
     if (significant > 16) add(std::string(shown) + " is longer than 64 bits: it reads as all ones");
     if (count > 0 && count < digits.size()) {
-      add(std::string(shown) + ": the editor ignores " + quoted(digits.substr(count)) + " after the digits");
+      add(std::string(shown) + ": the editor ignores " + quoted(digits.substr(count)) +
+          " after the digits");
     }
   }
 
@@ -532,8 +543,8 @@ class Linter {
         add("the Item has no model and no key: the editor drops it");
       }
     }
-    for (std::string_view name : {"x", "y", "z", "pitch", "roll", "yaw", "frozen", "collision",
-                                  "visible", "invincible"}) {
+    for (std::string_view name :
+         {"x", "y", "z", "pitch", "roll", "yaw", "frozen", "collision", "visible", "invincible"}) {
       lintNumber(line, name);
     }
     if (value == 0) return;
@@ -548,8 +559,8 @@ class Linter {
     if (found == byKey_.end()) {
       auto named = model.empty() ? byName_.end() : byName_.find(qor::modelKeyOf(model));
       if (named != byName_.end()) {
-        add("key " + qor::keyText(key) + " is not the catalogue's key of " + quoted(model) +
-            " (" + qor::keyText(catalogue_->entries[named->second].key) + ")");
+        add("key " + qor::keyText(key) + " is not the catalogue's key of " + quoted(model) + " (" +
+            qor::keyText(catalogue_->entries[named->second].key) + ")");
       } else if (model.empty()) {
         add("key " + qor::keyText(key) + " is not in the catalogue");
       } else {
@@ -595,9 +606,8 @@ class Linter {
                              quoted(lastRootName_));
     }
     if (!countLine_) return;
-    bool digits = !countText_.empty() &&
-                  std::all_of(countText_.begin(), countText_.end(),
-                              [](char c) { return c >= '0' && c <= '9'; });
+    bool digits = !countText_.empty() && std::all_of(countText_.begin(), countText_.end(),
+                                                     [](char c) { return c >= '0' && c <= '9'; });
     if (!digits) {
       add(countLine_, "items " + quoted(countText_) + " is not a count");
     } else if (countText_ != std::to_string(itemsRead_)) {

@@ -51,8 +51,9 @@ int printKeys(const std::vector<std::string_view>& names) {
   if (names.empty()) return badUsage("key needs a NAME");
   for (std::string_view name : names) {
     if (name.empty()) {
-      std::fputs("qor-tool: key: an empty name has no key (the editor drops items whose key is 0)\n",
-                 stderr);
+      std::fputs(
+          "qor-tool: key: an empty name has no key (the editor drops items whose key is 0)\n",
+          stderr);
       return 2;
     }
   }
@@ -87,9 +88,7 @@ bool readBytes(std::string_view file, std::string& bytes) {
     case os::ReadResult::tooBig:
       reason = "it is larger than " + std::to_string(os::readLimitBytes >> 20) + " MiB";
       break;
-    case os::ReadResult::failed:
-      reason = "reading it failed";
-      break;
+    case os::ReadResult::failed: reason = "reading it failed"; break;
   }
   if (reason.empty()) return true;
   cannotRead(file, reason);
@@ -152,8 +151,9 @@ int printCheck(std::string_view file, const std::string_view* dataFolder) {
     const Vec4& r = item.rotation;
     out += "item " + std::string(qor::kindWord(item.kind)) + " " + item.model + " " +
            qor::keyText(item.key) + numbers({p.x, p.y, p.z}, 4) + numbers({r.x, r.y, r.z}, 3);
-    out += " frozen=" + std::to_string(item.frozen) + " collision=" +
-           std::to_string(item.collision) + " visible=" + std::to_string(item.visible) +
+    out += " frozen=" + std::to_string(item.frozen) +
+           " collision=" + std::to_string(item.collision) +
+           " visible=" + std::to_string(item.visible) +
            " invincible=" + std::to_string(item.invincible) + "\n";
   }
   for (const qor::HiddenObject& hide : map.hides) {
@@ -171,7 +171,8 @@ int printCheck(std::string_view file, const std::string_view* dataFolder) {
     report += std::string(file) + ":" + std::to_string(finding.line) + ": " + finding.text + "\n";
   }
   if (!findings.empty()) {
-    report += std::to_string(findings.size()) + (findings.size() == 1 ? " problem\n" : " problems\n");
+    report +=
+        std::to_string(findings.size()) + (findings.size() == 1 ? " problem\n" : " problems\n");
   }
   writeAll(stderr, report);
   return findings.empty() ? 0 : 1;

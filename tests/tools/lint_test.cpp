@@ -64,19 +64,24 @@ TEST(MapLint, NamesElementsTheEditorReadsOtherwise) {
       {"<Item model=\"a\"/><Item model=\"b\" x=\"1\"/>",
        {"a second <Item on the line is not read: the editor reads one a line",
         "the Item has no x, but the editor reads x=\"1\" from elsewhere on the line"}},
-      {"<Item model=\"a\"", {"the <Item does not end on this line: the editor reads only this line of it"}},
+      {"<Item model=\"a\"",
+       {"the <Item does not end on this line: the editor reads only this line of it"}},
   });
 }
 
 // The reader finds an attribute only as a blank, its exact name, = and a double quote.
 TEST(MapLint, NamesAttributesTheEditorDoesNotSee) {
   expectFindings({
-      {"<Item model=\"a\" X=\"5\"/>", {"X=\"5\" is ignored: attribute names are case-sensitive (x)"}},
+      {"<Item model=\"a\" X=\"5\"/>",
+       {"X=\"5\" is ignored: attribute names are case-sensitive (x)"}},
       {"<Item model=\"a\" colour=\"red\"/>",
        {"colour=\"red\" is ignored: the Item has no attribute colour"}},
-      {"<Item model=\"a\" x='5'/>", {"x='5' is ignored: the editor reads only values in double quotes"}},
-      {"<Item model=\"a\" x=5/>", {"x=5 is ignored: the editor reads only values in double quotes"}},
-      {"<Item model=\"a\" x = \"5\"/>", {"x = \"5\" is ignored: the editor reads no blanks around the ="}},
+      {"<Item model=\"a\" x='5'/>",
+       {"x='5' is ignored: the editor reads only values in double quotes"}},
+      {"<Item model=\"a\" x=5/>",
+       {"x=5 is ignored: the editor reads only values in double quotes"}},
+      {"<Item model=\"a\" x = \"5\"/>",
+       {"x = \"5\" is ignored: the editor reads no blanks around the ="}},
       {"<Item model=\"a\"\tx=\"5\"/>",
        {"x=\"5\" is ignored: the editor needs a blank, not a tab, before the name"}},
       {"<Item model=\"a\" frozen/>", {"frozen has no value: it is ignored"}},
@@ -100,7 +105,8 @@ TEST(MapLint, NamesValuesTheEditorReadsOtherwise) {
   expectFindings({
       {"<Item kind=\"Vehicle\" model=\"a\"/>", {"kind \"Vehicle\" reads as prop"}},
       {"<Item kind=\"\" model=\"a\"/>", {"kind \"\" reads as prop"}},
-      {"<Item model=\"a\" z=\"nan\"/>", {"z \"nan\" is not a number the editor can use: it reads as NaN"}},
+      {"<Item model=\"a\" z=\"nan\"/>",
+       {"z \"nan\" is not a number the editor can use: it reads as NaN"}},
       {"<Item model=\"a\" x=\"-inf\"/>", {"x \"-inf\" is infinite"}},
       // Past a float but within a double, and past a double: both read as infinity.
       {"<Item model=\"a\" x=\"1e39\"/>", {"x \"1e39\" is too large: it reads as infinity"}},
@@ -110,8 +116,10 @@ TEST(MapLint, NamesValuesTheEditorReadsOtherwise) {
       {"<Item model=\"a\" x=\"-\"/>", {"x \"-\" is not a number: it reads as 0"}},
       {"<Item model=\"a\" x=\"+\"/>", {"x \"+\" is not a number: it reads as 0"}},
       {"<Item model=\"a\" x=\"--1\"/>", {"x \"--1\" is not a number: it reads as 0"}},
-      {"<Item model=\"a\" yaw=\"2.5junk\"/>", {"yaw \"2.5junk\": the editor reads \"2.5\" and ignores \"junk\""}},
-      {"<Item model=\"a\" roll=\"1,5\"/>", {"roll \"1,5\": the editor reads \"1\" and ignores \",5\""}},
+      {"<Item model=\"a\" yaw=\"2.5junk\"/>",
+       {"yaw \"2.5junk\": the editor reads \"2.5\" and ignores \"junk\""}},
+      {"<Item model=\"a\" roll=\"1,5\"/>",
+       {"roll \"1,5\": the editor reads \"1\" and ignores \",5\""}},
       {"<Item model=\"a\" visible=\"no\"/>", {"visible \"no\" is not a number: it reads as 0"}},
       {"<Hide key=\"0x1\" radius=\"nan\"/>",
        {"radius \"nan\" is not a number the editor can use: it reads as NaN"}},
@@ -130,7 +138,8 @@ TEST(MapLint, NamesKeysThatDropALineOrReadOtherwise) {
       {"<Item key=\"12\"/>",
        {"key \"12\" is not read as a key (that takes a lower-case 0x): with no model, the editor "
         "drops the Item"}},
-      {"<Item model=\"a\" key=\"0x12zz\"/>", {"key \"0x12zz\": the editor ignores \"zz\" after the digits"}},
+      {"<Item model=\"a\" key=\"0x12zz\"/>",
+       {"key \"0x12zz\": the editor ignores \"zz\" after the digits"}},
       {"<Item model=\"a\" key=\"0x1FFFFFFFFFFFFFFFF\"/>",
        {"key \"0x1FFFFFFFFFFFFFFFF\" is longer than 64 bits: it reads as all ones"}},
       // Leading zeros don't make a key longer.
@@ -174,7 +183,8 @@ TEST(MapLint, NamesModelsTheCatalogueDoesNotHoldAsRead) {
            {"kind \"Ped\" reads as prop",
             "\"worker\" is a ped in the catalogue, but the Item reads as a prop"}},
           // A dropped item is created from nothing, so it is not looked up.
-          {"<Item model=\"barrel\" key=\"0x\"/>", {"key \"0x\" reads as 0: the editor drops the Item"}},
+          {"<Item model=\"barrel\" key=\"0x\"/>",
+           {"key \"0x\" reads as 0: the editor drops the Item"}},
       },
       &lists);
 }
@@ -191,7 +201,8 @@ TEST(MapLint, ComparesTheRootWithWhatTheEditorReads) {
       {"<QORMap name=\"m\" items=\"2\">\n<Item model=\"a\"/>\n",
        {{1, "items \"2\", but the editor reads 1 item"}}},
       {"<QORMap name=\"m\" items=\"some\">\n", {{1, "items \"some\" is not a count"}}},
-      {"<QORMap name=\"m\" size=\"4\">\n", {{1, "size=\"4\" is ignored: the QORMap has no attribute size"}}},
+      {"<QORMap name=\"m\" size=\"4\">\n",
+       {{1, "size=\"4\" is ignored: the QORMap has no attribute size"}}},
       {"<QORMap name=\"m\">\n<QORMap name=\"n\">\n",
        {{2, "another <QORMap root: the editor takes the map's name from the last, \"n\""}}},
       // Lines end at LF, CRLF and a lone CR, as the editor splits them.
@@ -237,8 +248,8 @@ TEST(MapLint, TellsBinaryAndUtf16FromText) {
       {nulOutside, "it holds binary data"},
       {lateNul, ""},
       {"<QORMap>\xE9</QORMap>", "it holds binary data"},
-      {"<QORMap>\xC0\xAF", "it holds binary data"},      // an overlong "/"
-      {"<QORMap>\xED\xA0\x80", "it holds binary data"},  // a surrogate
+      {"<QORMap>\xC0\xAF", "it holds binary data"},          // an overlong "/"
+      {"<QORMap>\xED\xA0\x80", "it holds binary data"},      // a surrogate
       {"<QORMap>\xF4\x90\x80\x80", "it holds binary data"},  // past U+10FFFF
       // A character cut by the end of the first KiB is not held against the file.
       {std::string(1023, 'a') + "\xE2\x82\xAC", ""},
