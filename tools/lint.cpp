@@ -105,6 +105,7 @@ struct LineView {
   std::vector<Tag> tags;
   std::vector<HiddenElement> hidden;
   std::vector<std::string_view> texts;  // non-blank text outside markup
+  bool closesRoot = false;              // a </QORMap> stands on it
 };
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -212,6 +213,7 @@ LineView viewLine(std::string_view line, bool& inComment) {
       continue;
     }
     if (rest.starts_with("<!") || rest.starts_with("</")) {
+      view.closesRoot = view.closesRoot || rest.starts_with("</QORMap>");
       ++at;
       skipTo(">", Hidden::markup);
       continue;
@@ -372,9 +374,20 @@ class Linter {
       add("an Item and a Hide on one line: the editor reads both from all of the line's "
           "attributes");
     }
+    // The editor reads every line, not only those inside the root.
+    for (Element element : {Element::item, Element::hide}) {
+      if (!takes[static_cast<int>(element)] || takes[static_cast<int>(Element::root)]) continue;
+      std::string word(wordOf(element));
+      if (rootClosed_) {
+        add("the editor reads this " + word + " though it stands after </QORMap>");
+      } else if (rootLines_.empty()) {
+        add("the editor reads this " + word + " though it stands before the <QORMap root");
+      }
+    }
     if (takes[static_cast<int>(Element::root)]) lintRoot(line, first[0]);
     if (takes[static_cast<int>(Element::item)]) lintItem(line, first[1]);
     if (takes[static_cast<int>(Element::hide)]) lintHide(line, first[2]);
+    rootClosed_ = rootClosed_ || view.closesRoot;
   }
 
   void lintTag(const Tag& tag, const Tag* (&first)[3]) {
@@ -627,6 +640,7 @@ class Linter {
   std::size_t countLine_ = 0;
   std::string countText_;
   std::size_t itemsRead_ = 0;
+  bool rootClosed_ = false;  // a line before this one closed the root
 };
 
 // The length of the UTF-8 sequence at `at`, 0 when it is none; a sequence cut by the end of

@@ -214,6 +214,10 @@ TEST(MapLint, ComparesTheRootWithWhatTheEditorReads) {
       {"<QORMap name=\"m\">\n<Item model=\"a\"\n  x=\"1\"/>\n",
        {{2, "the <Item does not end on this line: the editor reads only this line of it"},
         {3, "text outside an element is ignored: \"x=\"1\"/>\""}}},
+      // Nor does the root's end: the editor reads every line of the file.
+      {"<Item model=\"a\"/>\n<QORMap name=\"m\">\n</QORMap>\n<Hide key=\"0x1\"/>\n",
+       {{1, "the editor reads this Item though it stands before the <QORMap root"},
+        {4, "the editor reads this Hide though it stands after </QORMap>"}}},
       // A comment over several lines hides nothing from the editor.
       {"<QORMap name=\"m\">\n<!-- old:\n<Item model=\"a\"/>\n-->\n",
        {{3, "the editor reads the <Item in this comment all the same"}}},
