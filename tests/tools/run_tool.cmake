@@ -4,7 +4,7 @@
 #         [-DEXPECT_STDERR_FILE=file] -P run_tool.cmake
 # ARGS come with | between them; an empty one is passed as an empty argument. A literal \n in a
 # regex stands for a newline. EXPECT_STDOUT_FILE is compared byte for byte, NUL bytes included;
-# EXPECT_STDERR_FILE line by line, a carriage return before a line feed not counted. Exit codes 1
+# stderr is matched with a carriage return before a line feed dropped. Exit codes 1
 # and 2 must come with something on stderr, and stdout must then be empty unless a regex or a
 # file says otherwise.
 cmake_minimum_required(VERSION 3.25)
@@ -35,6 +35,8 @@ if(NOT DEFINED WORKDIR)
 endif()
 cmake_language(EVAL CODE "execute_process(COMMAND ${command} WORKING_DIRECTORY [==[${WORKDIR}]==]
   RESULT_VARIABLE status OUTPUT_FILE [==[${captured}]==] ERROR_VARIABLE err)")
+# Windows programs end their stderr lines with a carriage return too; stdout is compared as it is.
+string(REPLACE "\r\n" "\n" err "${err}")
 file(READ ${captured} out)
 file(READ ${captured} out_hex HEX)
 file(REMOVE ${captured})
@@ -57,8 +59,7 @@ if(DEFINED EXPECT_STDERR AND NOT err MATCHES "${EXPECT_STDERR}")
 endif()
 if(DEFINED EXPECT_STDERR_FILE)
   file(READ ${EXPECT_STDERR_FILE} want)
-  string(REPLACE "\r\n" "\n" got "${err}")
-  if(NOT got STREQUAL want)
+  if(NOT err STREQUAL want)
     string(APPEND faults "stderr differs from ${EXPECT_STDERR_FILE}\n")
   endif()
 endif()
