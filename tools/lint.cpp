@@ -18,7 +18,7 @@ namespace {
 // The editor takes a line for an element when a "<" anywhere on it is followed by one of these
 // words, and looks each attribute up as the first " name=\"" of the whole line.
 
-enum class Element { root, item, hide, count };
+enum class Element { root, item, hide };
 constexpr std::string_view elementWords[] = {"QORMap", "Item", "Hide"};
 
 constexpr std::string_view itemAttributes[] = {"kind",      "model",   "key",       "x",   "y",
