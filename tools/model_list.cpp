@@ -6,7 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "console.h"
+#include "input_file.h"
 #include "platform/os.h"
 #include "storage/files.h"
 #include "storage/model_key.h"
@@ -203,23 +203,7 @@ int runListCommand(std::string_view kind, const char* file) {
     return 2;
   }
   std::string bytes;
-  switch (os::readFile(qor::toUtf16(file), bytes)) {
-    case os::ReadResult::ok:
-      break;
-    case os::ReadResult::cannotOpen:
-      std::fprintf(stderr, "qor-tool: couldn't read %s: %s\n", file, lastSystemError().c_str());
-      return 1;
-    case os::ReadResult::notAFile:
-      std::fprintf(stderr, "qor-tool: couldn't read %s: not a regular file\n", file);
-      return 1;
-    case os::ReadResult::tooBig:
-      std::fprintf(stderr, "qor-tool: couldn't read %s: larger than %llu MiB\n", file,
-                   static_cast<unsigned long long>(os::readLimitBytes >> 20));
-      return 1;
-    case os::ReadResult::failed:
-      std::fprintf(stderr, "qor-tool: couldn't read %s: %s\n", file, lastSystemError().c_str());
-      return 1;
-  }
+  if (!readInputFile(file, bytes)) return 1;
   ModelList list = makeModelList(listKind->kind, bytes, file);
   for (const ListProblem& problem : list.problems) {
     std::fprintf(stderr, "%s:%zu: %s\n", file, problem.line, problem.text.c_str());

@@ -1,12 +1,14 @@
 # Runs a command-line tool once and checks how it ended.
-#   cmake -DTOOL=<program> [-DARGS=a|b|c] [-DEXPECT_EXIT=N] [-DEXPECT_STDOUT=regex]
-#         [-DEXPECT_STDOUT_FILE=file] [-DEXPECT_STDERR=regex] [-DEXPECT_STDERR_FILE=file]
-#         [-DEMULATOR=a|b] [-DRUN_IN=folder] -P run_tool.cmake
-# ARGS come with | between them, and so does EMULATOR, the command that runs TOOL (Wine's, for a
-# Windows build). The tool runs in RUN_IN when given. A literal \n in a regex stands for a
-# newline. EXPECT_STDOUT_FILE is compared byte for byte, NUL bytes included; EXPECT_STDERR_FILE
-# is the whole of stderr. Exit codes 1 and 2 must come with something on stderr, and stdout must
-# then be empty unless a regex or a file says otherwise.
+#   cmake -DTOOL=<program> [-DARGS=a|b|c] [-DWORKDIR=dir] [-DEXPECT_EXIT=N]
+#         [-DEXPECT_STDOUT=regex] [-DEXPECT_STDOUT_FILE=file] [-DEXPECT_STDERR=regex]
+#         [-DEXPECT_STDERR_FILE=file] [-DEMULATOR=a|b] -P run_tool.cmake
+# ARGS come with | between them; an empty one is passed as an empty argument. EMULATOR, with |
+# between its words too, is the command that runs TOOL (Wine's, for a Windows build); the tool
+# runs in WORKDIR, this folder when not given. A literal \n in a
+# regex stands for a newline. EXPECT_STDOUT_FILE is compared byte for byte, NUL bytes included;
+# stderr is matched with a carriage return before a line feed dropped. Exit codes 1
+# and 2 must come with something on stderr, and stdout must then be empty unless a regex or a
+# file says otherwise.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT DEFINED TOOL)
@@ -17,9 +19,6 @@ if(NOT DEFINED EXPECT_EXIT)
 endif()
 string(REPLACE "|" ";" arguments "${ARGS}")
 string(REPLACE "|" ";" emulator "${EMULATOR}")
-if(NOT DEFINED RUN_IN)
-  set(RUN_IN ${CMAKE_CURRENT_BINARY_DIR})
-endif()
 foreach(name EXPECT_STDOUT EXPECT_STDERR)
   if(DEFINED ${name})
     string(REPLACE "\\n" "\n" ${name} "${${name}}")
@@ -29,8 +28,22 @@ endforeach()
 # Through a file of this run's own: a CMake variable ends at a NUL byte, and a tool may print one.
 string(MD5 run "${TOOL}|${ARGS}")
 set(captured ${CMAKE_CURRENT_BINARY_DIR}/run_tool-${run}.stdout)
-execute_process(COMMAND ${emulator} ${TOOL} ${arguments} WORKING_DIRECTORY ${RUN_IN}
-  RESULT_VARIABLE status OUTPUT_FILE ${captured} ERROR_VARIABLE err)
+# Each argument quoted as a bracket argument, so an empty one survives.
+set(command "")
+foreach(word IN LISTS emulator)
+  string(APPEND command "[==[${word}]==] ")
+endforeach()
+string(APPEND command "[==[${TOOL}]==]")
+foreach(argument IN LISTS arguments)
+  string(APPEND command " [==[${argument}]==]")
+endforeach()
+if(NOT DEFINED WORKDIR)
+  set(WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
+endif()
+cmake_language(EVAL CODE "execute_process(COMMAND ${command} WORKING_DIRECTORY [==[${WORKDIR}]==]
+  RESULT_VARIABLE status OUTPUT_FILE [==[${captured}]==] ERROR_VARIABLE err)")
+# Windows programs end their stderr lines with a carriage return too; stdout is compared as it is.
+string(REPLACE "\r\n" "\n" err "${err}")
 file(READ ${captured} out)
 file(READ ${captured} out_hex HEX)
 file(REMOVE ${captured})
