@@ -26,18 +26,24 @@ std::string textOf(const fs::path& path) {
 
 }  // namespace
 
-// The build names the file (QOR_PLUGIN_FILE_NAME), so this never drifts from the target.
+// The build names the file (QOR_PLUGIN_FILE_NAME) and its folder (QOR_PLUGIN_FOLDER), so these
+// never drift from the target.
 const char* pluginFileName() { return QOR_PLUGIN_FILE_NAME; }
+
+std::string builtPluginFile() {
+  fs::path file = pathOf(executableFolder()) / pathOf(QOR_PLUGIN_FOLDER) / pluginFileName();
+  return textOf(file.lexically_normal());
+}
 
 std::string prepareGameFolder(const std::string& folder, std::string& error) {
   fs::path build = pathOf(executableFolder());
   fs::path game = pathOf(folder);
-  fs::path source = build / pluginFileName();
+  fs::path source = pathOf(builtPluginFile());
   fs::path plugin = game / pluginFileName();
   std::error_code fault;
 
   if (!fs::is_regular_file(source, fault)) {
-    error = "no plug-in beside the simulator: " + textOf(source);
+    error = "no plug-in in the build's plug-in folder: " + textOf(source);
     return "";
   }
   fs::create_directories(game, fault);

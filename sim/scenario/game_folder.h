@@ -1,6 +1,7 @@
 #pragma once
 // A game folder as players have it: the plug-in and its data folder side by side, filled from the
-// build that sits beside the running executable.
+// build the running executable belongs to: the plug-in from its plugin/ folder, the simulated
+// game's sample data folder from beside the executable.
 
 #include <string>
 
@@ -8,6 +9,9 @@ namespace sim {
 
 // The plug-in's file name on this system (QORMapEditor.so, QORMapEditor.asi).
 const char* pluginFileName();
+
+// The build's own plug-in file (UTF-8), in the build's plugin/ folder.
+std::string builtPluginFile();
 
 // Makes `folder` (UTF-8) a game folder and returns the plug-in's path in it, or "" and `error`.
 // The plug-in is copied when missing or when the build's copy is newer; the data folder only when

@@ -164,7 +164,8 @@ TEST_F(Reload, DetachFreesTheJobItWasRunning) {
 // are its own copies, not the tests'.
 TEST_F(Reload, ThePluginFileStartsAfreshOnASecondLoad) {
   std::filesystem::path file = root / QOR_PLUGIN_FILE_NAME;
-  std::filesystem::copy_file(sim::executableFolder() + QOR_PLUGIN_FILE_NAME, file);
+  std::filesystem::path bin(sim::executableFolder());
+  std::filesystem::copy_file(bin / QOR_PLUGIN_FOLDER / QOR_PLUGIN_FILE_NAME, file);
   write("Maps/Autoload/a.xml", mapText("a", {item(model::crate, ItemKind::prop, {3, 0, 0})}));
   for (long load = 1; load <= 2; ++load) {
     SCOPED_TRACE("load " + std::to_string(load));

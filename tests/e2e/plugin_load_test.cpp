@@ -9,12 +9,19 @@
 #include "host/host.h"
 #include "host/input_devices.h"
 #include "host/platform.h"
+#include "scenario/game_folder.h"
 #include "world/cameras.h"
 #include "world/world.h"
 
 namespace {
 
-std::string pluginFile() { return sim::executableFolder() + "QORMapEditor.asi"; }
+// The build's own .asi, in a game folder beside the sample model lists, as a player has it.
+std::string pluginFile() {
+  std::string error;
+  std::string plugin = sim::prepareGameFolder(sim::executableFolder() + "../e2e-game", error);
+  EXPECT_FALSE(plugin.empty()) << error;
+  return plugin;
+}
 
 bool logged(const std::string& line) {
   const auto& lines = sim::host().logLines();

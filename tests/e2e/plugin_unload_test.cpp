@@ -13,6 +13,7 @@
 
 #include "host/host.h"
 #include "host/platform.h"
+#include "scenario/game_folder.h"
 
 namespace {
 
@@ -75,8 +76,9 @@ TEST(WindowsPluginUnload, EndsTheRawMouseThreadWithoutATimeOut) {
   for (bool closeFirst : {false, true}) {
     sim::resetHost();
     std::string error;
-    ASSERT_TRUE(sim::host().loadPlugin(sim::executableFolder() + "QORMapEditor.asi", error))
-        << error;
+    std::string plugin = sim::prepareGameFolder(sim::executableFolder() + "../e2e-game", error);
+    ASSERT_FALSE(plugin.empty()) << error;
+    ASSERT_TRUE(sim::host().loadPlugin(plugin, error)) << error;
     sim::host().runFrames(3);
     pressKey(keyF1);
     ASSERT_TRUE(logged("on: WASD fly")) << "the editor didn't open";
