@@ -16,12 +16,12 @@ check() {  # what, expected, found
 
 check counts "4 1 2 1" "$("$summary" counts < "$fixture")"
 check "failed names" $'bad.one\ncrash.one' "$("$summary" failed < "$fixture")"
-check "failed output, cut" $'--- bad.one\nline one\nline two\n    (2 more lines in the log)\n--- crash.one\nboom\n\n    (1 more lines in the log)' \
-  "$("$summary" output 2 < "$fixture")"
+cut=$'--- bad.one\nline one\nline two\n    (2 more lines in the log)\n'
+cut+=$'--- crash.one\nboom\n\n    (1 more lines in the log)'
+check "failed output, cut" "$cut" "$("$summary" output 2 < "$fixture")"
 # A run that stopped before its verdict (a bad preset, no tests) must not read as a pass of 0.
 check "no verdict" "0 0 0 0" "$(printf 'No tests were found!!!\n' | "$summary" counts)"
-check "all passed" "3 3 0 0" \
-  "$(printf '100%% tests passed, 0 tests failed out of 3\n\nTotal Test time (real) =   1.00 sec\n' |
-     "$summary" counts)"
+passed=$'100% tests passed, 0 tests failed out of 3\n\nTotal Test time (real) =   1.00 sec'
+check "all passed" "3 3 0 0" "$("$summary" counts <<< "$passed")"
 check "nothing failed" "" "$(printf '100%% tests passed, 0 tests failed out of 3\n' | "$summary" failed)"
 exit "$faults"
