@@ -74,6 +74,11 @@ bool sendRawMouse(const RawMouseRecord& record);
 bool rawMouseTakenByPlugin();
 // How many records reached the game's own window.
 std::uint64_t gameRawMouseRecords();
+// Whether the mouse records and button state sent here can reach a plug-in at all. Windows: no.
+// Its WM_INPUT carries a handle only the window system makes, read back with GetRawInputData;
+// SendInput makes one, but late on the plug-in's own thread, with no way to know it was handled,
+// and it moves the pointer of the real desktop. The plug-in reads the buttons from the system too.
+bool mouseReachesPlugin();
 // Returns once the plug-in's raw input threads have handled all they were sent (Linux).
 void settleRawInput();
 // A fresh machine's raw input for a new host (Linux): no registration, nothing counted, nothing

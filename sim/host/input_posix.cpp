@@ -72,6 +72,8 @@ void setRawInputRefused(bool refused) {
   r.refuseOthers = refused;
 }
 
+bool mouseReachesPlugin() { return true; }
+
 bool sendRawMouse(const RawMouseRecord& record) {
   settleRawInput();  // a registration the plug-in asked for is in force first
   RawInput& r = rawInput();

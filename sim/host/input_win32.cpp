@@ -24,6 +24,7 @@ void setGameRawMouse(bool on) {
 // Windows itself decides; it refuses nothing on request.
 void setRawInputRefused(bool) {}
 
+bool mouseReachesPlugin() { return false; }
 bool sendRawMouse(const RawMouseRecord&) { return false; }
 bool rawMouseTakenByPlugin() { return false; }
 std::uint64_t gameRawMouseRecords() { return 0; }

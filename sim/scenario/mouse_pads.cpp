@@ -15,11 +15,24 @@ namespace {
 
 constexpr auto mouseButtons = choices<int>({{"left", 0}, {"right", 1}});
 
+// Where the host can't hand the mouse to the plug-in, the line still plays as it would (a move
+// may turn the game's camera), and the run says so once, at its first mouse line.
+void mouseLine(Player& p) {
+  if (mouseReachesPlugin() || p.mouseUnreachedSaid) return;
+  p.mouseUnreachedSaid = true;
+  p.errors << "qor-sim: mouse commands don't reach the plug-in on Windows; " << p.file << ':'
+           << p.line << " and later mouse lines are played without the plug-in seeing them\n"
+           << std::flush;
+}
+
 bool mouseMove(Arguments& a, Step& step) {
   int dx = 0, dy = 0;
   constexpr int limit = 1'000'000;
   if (!a.whole(0, -limit, limit, dx) || !a.whole(1, -limit, limit, dy)) return false;
-  step = [dx, dy](Player& p) { p.host.input().mouseMove(dx, dy); };
+  step = [dx, dy](Player& p) {
+    mouseLine(p);
+    p.host.input().mouseMove(dx, dy);
+  };
   return true;
 }
 
@@ -27,7 +40,10 @@ template <bool down>
 bool mouseButton(Arguments& a, Step& step) {
   int button = 0;
   if (!a.pick(0, mouseButtons, button)) return false;
-  step = [button](Player& p) { p.host.input().mouseButton(button, down); };
+  step = [button](Player& p) {
+    mouseLine(p);
+    p.host.input().mouseButton(button, down);
+  };
   return true;
 }
 
@@ -35,6 +51,7 @@ bool mouseClick(Arguments& a, Step& step) {
   int button = 0;
   if (!a.pick(0, mouseButtons, button)) return false;
   step = [button](Player& p) {
+    mouseLine(p);
     p.host.input().mouseButton(button, true);
     p.host.runFrame();
     p.host.input().mouseButton(button, false);
@@ -45,7 +62,10 @@ bool mouseClick(Arguments& a, Step& step) {
 bool mouseWheel(Arguments& a, Step& step) {
   int delta = 0;
   if (!a.whole(0, -32768, 32767, delta)) return false;
-  step = [delta](Player& p) { p.host.input().mouseWheel(delta); };
+  step = [delta](Player& p) {
+    mouseLine(p);
+    p.host.input().mouseWheel(delta);
+  };
   return true;
 }
 

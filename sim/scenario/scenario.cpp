@@ -1,10 +1,12 @@
 #include "scenario/scenario.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "host/host.h"
@@ -16,14 +18,29 @@
 namespace sim {
 namespace {
 
-bool readFile(const std::string& file, std::string& text) {
-  std::ifstream in(std::filesystem::path(std::u8string(file.begin(), file.end())),
-                   std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return !in.bad();
+// The file's text; false with the system's reason when it can't be read. A folder opens on some
+// systems and reads as nothing, so it is refused by name rather than played as an empty script.
+bool readFile(const std::string& file, std::string& text, std::string& reason) {
+  std::filesystem::path path(std::u8string(file.begin(), file.end()));
+  std::error_code fault;
+  if (std::filesystem::is_directory(path, fault)) {
+    reason = "is a folder";
+    return false;
+  }
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (in) {
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    if (!in.bad()) return true;
+  }
+  if (errno != 0) {
+    reason = std::generic_category().message(errno);
+  } else {
+    reason = fault ? fault.message() : "the system gave no reason";
+  }
+  return false;
 }
 
 // Options and files before the first other command set the game up before the plug-in loads.
@@ -79,9 +96,10 @@ bool parseGameBuild(const std::string& text, std::uint32_t& build) {
 
 ScenarioResult playScenario(const std::string& scriptFile, const ScenarioSetup& setup,
                             std::ostream& errors) {
-  std::string text;
-  if (!readFile(scriptFile, text)) {
-    errors << scriptFile << ": cannot read the script file\n" << std::flush;
+  std::string text, reason;
+  if (!readFile(scriptFile, text, reason)) {
+    errors << "qor-sim: cannot read the script " << scriptFile << ": " << reason << '\n'
+           << std::flush;
     return {scenarioBadInput};
   }
   std::vector<scenario::ScriptLine> lines;

@@ -30,6 +30,7 @@ struct Player {
   int failures = 0;
   std::string gameFolder;  // where `file` writes
   std::ostream* prints = nullptr;  // where `print` writes; stdout when null
+  bool mouseUnreachedSaid = false;  // the run's one warning that the mouse misses the plug-in
   // One line on `errors`, "FILE:LINE: problem", and the run counts as failed.
   void fail(const std::string& problem);
   // One line on `prints`, "print: text", flushed, so it sits among the host's lines in order.
