@@ -67,7 +67,7 @@ void reportGameBuild() {
   log("v%s ready (game %u)", editorVersion, build);
   if (build != knownGameBuild) {
     // The task path refuses on its own; the host's creation calls stay available.
-    notify("made for game build 1.0.2.1: entity creation is off on this build");
+    notify("made for game build %s: entity creation is off on this build", knownGameBuildName);
   }
 }
 

@@ -212,7 +212,7 @@ bool taskStart(TaskFrame& frame, ItemKind kind, ModelKey key, Vec4 position,
                float headingRadians, TaskWait& wait, std::string& error) {
   wait = TaskWait{};
   if (getGameVersion() != knownGameBuild) {
-    error = "only build 1.0.2.1 is known";
+    error = std::string("only build ") + knownGameBuildName + " is known";
     return false;
   }
   if (!findGameImage()) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/version.h"
 #include "storage/files.h"
 #include "storage/model_key.h"
 #include "storage/numbers.h"
@@ -246,7 +247,7 @@ std::size_t announcedItems(std::string_view text) {
 std::string writeMapXml(const MapDocument& document) {
   std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QORMap version=\"1\"";
   attribute(text, "name", document.mapName);
-  attribute(text, "game", "Kelvane 1.0.2.1");
+  attribute(text, "game", std::string("Kelvane ") + knownGameBuildName);
   attribute(text, "items", std::to_string(document.items.size()));
   text += ">\n";
   for (const MapItem& item : document.items) appendItem(text, item);
