@@ -258,33 +258,6 @@ bool hexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// The part of `text` the C-locale text-to-double conversion takes, and whether it overflowed
-// or underflowed; none when the text begins with no number.
-struct NumberExtent {
-  std::size_t end = 0;
-  bool outOfRange = false;
-};
-
-std::optional<NumberExtent> numberExtent(std::string_view text) {
-  const char* begin = text.data();
-  const char* first = begin;
-  const char* last = begin + text.size();
-  while (first != last && cSpace(*first)) ++first;
-  if (first != last && (*first == '+' || *first == '-')) ++first;
-  if (first != last && (*first == '+' || *first == '-')) return std::nullopt;
-  auto format = std::chars_format::general;
-  if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X') &&
-      (hexDigit(first[2]) || (first[2] == '.' && last - first > 3 && hexDigit(first[3])))) {
-    first += 2;
-    format = std::chars_format::hex;
-  }
-  double value = 0;
-  auto [end, error] = std::from_chars(first, last, value, format);
-  if (error != std::errc() && error != std::errc::result_out_of_range) return std::nullopt;
-  return NumberExtent{static_cast<std::size_t>(end - begin),
-                      error == std::errc::result_out_of_range};
-}
-
 bool anyNonZeroDigit(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
@@ -478,14 +451,14 @@ class Linter {
     ReaderValue read = readerValue(line, name);
     if (read.text.empty()) return;
     std::string shown = std::string(name) + " " + quoted(read.text);
-    std::optional<NumberExtent> extent = numberExtent(read.text);
+    std::optional<qor::LeadingNumber> extent = qor::scanLeadingDouble(read.text);
     if (!extent) {
       add(shown + " is not a number: it reads as 0");
       return;
     }
-    double wide = qor::textToDouble(read.text);
+    double wide = extent->value;
     float value = qor::narrowToFloat(wide);
-    std::string_view number = read.text.substr(0, extent->end);
+    std::string_view number = read.text.substr(0, extent->length);
     if (std::isnan(value)) {
       add(shown + " is not a number the editor can use: it reads as NaN");
     } else if (std::isinf(value)) {
@@ -494,7 +467,7 @@ class Linter {
     } else if (value == 0 && anyNonZeroDigit(number)) {
       add(shown + " is too small: it reads as 0");
     }
-    std::string_view junk = read.text.substr(extent->end);
+    std::string_view junk = read.text.substr(extent->length);
     while (!junk.empty() && cSpace(junk.front())) junk.remove_prefix(1);
     if (!junk.empty()) {
       add(shown + ": the editor reads " + quoted(trimBlanks(number)) + " and ignores " +

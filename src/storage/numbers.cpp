@@ -72,6 +72,12 @@ bool aboveOne(const char* first, const char* last, bool hex) {
 double textToDouble(std::string_view text) { return leadingDouble(text).value_or(0); }
 
 std::optional<double> leadingDouble(std::string_view text) {
+  std::optional<LeadingNumber> number = scanLeadingDouble(text);
+  if (!number) return std::nullopt;
+  return number->value;
+}
+
+std::optional<LeadingNumber> scanLeadingDouble(std::string_view text) {
   const char* first = text.data();
   const char* last = first + text.size();
   while (first != last && cSpace(*first)) ++first;
@@ -87,12 +93,16 @@ std::optional<double> leadingDouble(std::string_view text) {
   }
   double value = 0;
   auto [end, error] = std::from_chars(first, last, value, format);
-  if (error == std::errc::result_out_of_range) {
-    value = aboveOne(first, end, format == std::chars_format::hex) ? std::numeric_limits<double>::infinity() : 0;
+  bool outOfRange = error == std::errc::result_out_of_range;
+  if (outOfRange) {
+    value = aboveOne(first, end, format == std::chars_format::hex)
+                ? std::numeric_limits<double>::infinity()
+                : 0;
   } else if (error != std::errc()) {
     return std::nullopt;
   }
-  return negative ? -value : value;
+  return LeadingNumber{negative ? -value : value, static_cast<std::size_t>(end - text.data()),
+                       outOfRange};
 }
 
 float narrowToFloat(double value) {

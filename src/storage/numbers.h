@@ -2,6 +2,7 @@
 // Numbers in the editor's own files, read and written in the C locale's forms whatever locale the
 // game has set for its process, so a file reads the same on every machine.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,14 @@ namespace qor {
 double textToDouble(std::string_view text);
 // The same reading, but none when the text begins with no number (what someone typed).
 std::optional<double> leadingDouble(std::string_view text);
+// The same reading with how much of the text it took (blanks and sign included) and whether the
+// number overflowed or underflowed a double; none when the text begins with no number.
+struct LeadingNumber {
+  double value = 0;
+  std::size_t length = 0;
+  bool outOfRange = false;
+};
+std::optional<LeadingNumber> scanLeadingDouble(std::string_view text);
 
 // The double narrowed to a float, rounded to nearest (ties to even) as C's conversion rounds:
 // from halfway past the largest float on it is an infinity of its sign.
