@@ -82,11 +82,12 @@ foreach(kind props vehicles peds)
   math(EXPR listed_count "${listed_count} + ${listed_of_kind}")
 endforeach()
 
-# play(NAME GAME SCRIPT): the session, on the virtual clock so that no frame depends on how busy
-# the machine is; its stdout into the variable NAME_out.
+# play(NAME GAME SCRIPT): the session in the game folder as installed, with nothing of the build
+# copied in, and on the virtual clock so that no frame depends on how busy the machine is; its
+# stdout into the variable NAME_out.
 function(play name game script)
   runWine(${name} ${CMAKE_CURRENT_LIST_DIR} ${OUT}/${name}.stdout ${SIM} --script ${script}
-    --game ${game} --virtual-clock)
+    --game ${game} --installed --virtual-clock)
   file(READ ${OUT}/${name}.stdout out)
   set(${name}_out "${out}" PARENT_SCOPE)
   set(faults "${faults}" PARENT_SCOPE)
@@ -100,7 +101,7 @@ foreach(line "\\[QOR\\] catalogue: ${listed_count} models \\("
     string(APPEND faults "the session's log has no line matching ${line}:\n${played_out}")
   endif()
 endforeach()
-# The package's plug-in is the one that ran, not one the simulated host brought along.
+# The package's plug-in is the one that ran, not the build's.
 fileHash(${game}/QORMapEditor.asi played)
 if(NOT played STREQUAL packaged)
   string(APPEND faults "the game folder's QORMapEditor.asi is not the package's after the run\n")
