@@ -22,7 +22,7 @@ namespace {
 
 constexpr char usage[] =
     "usage: qor-sim --script FILE --game DIR [--build N] [--world empty|yard] [--virtual-clock]"
-    " [--pictures DIR] [--screenshot FILE]\n";
+    " [--installed] [--pictures DIR] [--screenshot FILE]\n";
 
 int badUsage(const std::string& problem) {
   std::cerr << "qor-sim: " << problem << '\n' << usage << std::flush;
@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
     }
     if (flag == "--virtual-clock") {
       virtualClock = true;
+      continue;
+    }
+    if (flag == "--installed") {
+      setup.installed = true;
       continue;
     }
     if (flag != "--script" && flag != "--game" && flag != "--build" && flag != "--world" &&

@@ -80,6 +80,16 @@ std::string prepareGameFolder(const std::string& folder, std::string& error) {
   return textOf(plugin);
 }
 
+std::string installedPlugin(const std::string& folder, std::string& error) {
+  fs::path plugin = pathOf(folder) / pluginFileName();
+  std::error_code fault;
+  if (!fs::is_regular_file(plugin, fault)) {
+    error = std::string("no ") + pluginFileName() + " installed in the game folder " + folder;
+    return "";
+  }
+  return textOf(plugin);
+}
+
 bool writeGameFile(const std::string& folder, const std::string& path, const std::string& text) {
   fs::path where = pathOf(folder) / pathOf(path);
   std::error_code fault;

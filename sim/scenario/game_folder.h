@@ -18,6 +18,11 @@ std::string builtPluginFile();
 // missing, because it holds the player's maps.
 std::string prepareGameFolder(const std::string& folder, std::string& error);
 
+// The plug-in's path in `folder` (UTF-8), a game folder as a player installed it, which is taken
+// as it is: nothing of the build is copied in, whatever the files' times. "" and `error` when the
+// plug-in is not there.
+std::string installedPlugin(const std::string& folder, std::string& error);
+
 // Writes `text` to `path` (relative, UTF-8) inside `folder`, making the folders on the way.
 bool writeGameFile(const std::string& folder, const std::string& path, const std::string& text);
 

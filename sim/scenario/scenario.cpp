@@ -49,10 +49,12 @@ bool isOption(const scenario::ScriptLine& line) {
   return name.starts_with("option ") || name == "file";
 }
 
-// The game folder made and its model lists known to the world; the plug-in's path, or "".
+// The game folder made (or taken as installed) and its model lists known to the world; the
+// plug-in's path, or "".
 std::string prepareGame(const ScenarioSetup& setup, std::ostream& errors) {
   std::string error;
-  std::string plugin = prepareGameFolder(setup.gameFolder, error);
+  std::string plugin = setup.installed ? installedPlugin(setup.gameFolder, error)
+                                       : prepareGameFolder(setup.gameFolder, error);
   if (plugin.empty()) {
     errors << "qor-sim: " << error << '\n' << std::flush;
     return "";

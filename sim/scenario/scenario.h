@@ -22,6 +22,7 @@ struct ScenarioSetup {
   std::optional<std::uint32_t> build;  // the game build, set before the script's own options
   std::string world;                   // a world of worldNames() built before them; empty: none
   bool keepPluginLoaded = false;       // the game goes on after the script (the sandbox)
+  bool installed = false;              // the game folder is taken as installed (installedPlugin)
 };
 
 // Parses the whole script, then prepares the game folder, loads the plug-in from it into host(),

@@ -7,17 +7,14 @@
 #         -P check_package.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/wine-log.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/make_package.cmake)
 
 set(faults "")
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT}/unpacked ${OUT}/tools)
 
-execute_process(COMMAND ${PACKAGE} --build ${BUILD} --out ${OUT}/zips RESULT_VARIABLE status
-  OUTPUT_VARIABLE made ERROR_VARIABLE errors)
+qor_make_package(${PACKAGE} ${BUILD} ${OUT}/zips ${VERSION} made)
 set(zip ${OUT}/zips/QORMapEditor-${VERSION}.zip)
-if(NOT status EQUAL 0 OR NOT EXISTS ${zip})
-  message(FATAL_ERROR "tools/package failed (${status}), or made no ${zip}:\n${made}${errors}")
-endif()
 if(NOT made MATCHES "made ${OUT}/zips/QORMapEditor-${VERSION}\\.zip \\([0-9]+ bytes\\)\n")
   string(APPEND faults "tools/package does not say what it made, with its size:\n${made}")
 endif()
@@ -118,6 +115,6 @@ elseif(EXISTS ${tools_zip} OR NOT made MATCHES "QORMapEditor-tools-${VERSION}\\.
 endif()
 
 if(faults)
-  message(FATAL_ERROR "${faults}--- tools/package said\n${made}${errors}")
+  message(FATAL_ERROR "${faults}--- tools/package said\n${made}")
 endif()
 message("${made}the package holds what a player needs and nothing else")
