@@ -2,6 +2,13 @@
 # runs. The drivers of the Windows runs take them apart with these, so that checks see the
 # program's output alone, and a run that failed can show what Wine said.
 
+# How CMake reports a run whose process got SIGKILL. Under Wine the program's own end never looks
+# like that (a crash ends with its exception code): Wine's server sends SIGKILL to a process
+# whose Unix side is still alive about a second after its last thread ended, which a loaded
+# machine can make it, and the exit code the program gave is lost on the way. The drivers run
+# such a run once more.
+set(qor_wine_killed "Subprocess killed")
+
 # A line as Wine writes it with +timestamp,+pid: "12.345:0104:0108:trace:process:...". Another
 # process of the run (a desktop process it started) may write one into the middle of a line of
 # the program's, so they are taken wherever they begin.

@@ -48,35 +48,47 @@ if(DEFINED SCRIPT)
   endif()
 endif()
 
-# Fresh every run: nothing of an earlier run may make this one pass.
-file(REMOVE_RECURSE ${GAME})
-# Folders where the game wants files, made before qor-sim sets the rest of the game folder up.
-string(REPLACE "|" ";" folders "${FOLDERS}")
-foreach(folder IN LISTS folders)
-  file(MAKE_DIRECTORY ${GAME}/${folder})
-endforeach()
-if(DEFINED PLUGIN)
-  # Put in place after the build, so it is newer than the build's plug-in and qor-sim keeps it.
-  file(MAKE_DIRECTORY ${GAME})
-  file(COPY_FILE ${PLUGIN} ${GAME}/${PLUGIN_AS})
-  file(TOUCH ${GAME}/${PLUGIN_AS})
-endif()
+# playOnce(): qor-sim run once in a fresh game folder (nothing of an earlier run may make this one
+# pass), its exit in `status` and its output in `out` and `err`.
+macro(playOnce)
+  file(REMOVE_RECURSE ${GAME})
+  # Folders where the game wants files, made before qor-sim sets the rest of the game folder up.
+  string(REPLACE "|" ";" folders "${FOLDERS}")
+  foreach(folder IN LISTS folders)
+    file(MAKE_DIRECTORY ${GAME}/${folder})
+  endforeach()
+  if(DEFINED PLUGIN)
+    # Put in place after the build, so it is newer than the build's plug-in and qor-sim keeps it.
+    file(MAKE_DIRECTORY ${GAME})
+    file(COPY_FILE ${PLUGIN} ${GAME}/${PLUGIN_AS})
+    file(TOUCH ${GAME}/${PLUGIN_AS})
+  endif()
 
-# Output goes through files: a Wine service started by the run would inherit pipes and hold them
-# open until Wine shuts down, long after qor-sim has ended.
-get_filename_component(games ${GAME} DIRECTORY)
-file(MAKE_DIRECTORY ${games})
-execute_process(COMMAND ${emulator} ${QOR_SIM} ${arguments} INPUT_FILE /dev/null
-  OUTPUT_FILE ${GAME}.stdout ERROR_FILE ${GAME}.stderr RESULT_VARIABLE status)
-file(READ ${GAME}.stdout out)
-file(READ ${GAME}.stderr err)
-file(REMOVE ${GAME}.stdout ${GAME}.stderr)
+  # Output goes through files: a Wine service started by the run would inherit pipes and hold
+  # them open until Wine shuts down, long after qor-sim has ended.
+  get_filename_component(games ${GAME} DIRECTORY)
+  file(MAKE_DIRECTORY ${games})
+  execute_process(COMMAND ${emulator} ${QOR_SIM} ${arguments} INPUT_FILE /dev/null
+    OUTPUT_FILE ${GAME}.stdout ERROR_FILE ${GAME}.stderr RESULT_VARIABLE status)
+  file(READ ${GAME}.stdout out)
+  file(READ ${GAME}.stderr err)
+  file(REMOVE ${GAME}.stdout ${GAME}.stderr)
+endmacro()
+
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/wine-log.cmake)
+playOnce()
+set(first_ending "")
+if(emulator AND status STREQUAL qor_wine_killed)
+  # Wine's server killed a program that had already ended (see wine-log.cmake): its exit code is
+  # lost, so it plays once more.
+  set(first_ending "--- the first run ended as \"${status}\", after:\n${out}")
+  playOnce()
+endif()
 
 # The sanitized build says this once per process at the first fiber switch; it is not qor-sim's.
 string(REGEX REPLACE "==[0-9]+==WARNING: ASan doesn't fully support makecontext/swapcontext[^\n]*\n"
   "" err "${err}")
 # Under Wine, Wine's own lines are not qor-sim's either; they are shown when the run fails.
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/wine-log.cmake)
 qor_split_wine_log(err wine_log)
 
 set(faults "")
@@ -103,6 +115,7 @@ endif()
 string(JOIN " " command ${emulator} ${QOR_SIM} ${arguments})
 if(faults)
   qor_wine_log_tail(wine_log 60 wine_tail)
-  message(FATAL_ERROR "${command}\n${faults}--- stdout\n${out}--- stderr\n${err}${wine_tail}")
+  message(FATAL_ERROR
+    "${command}\n${faults}--- stdout\n${out}--- stderr\n${err}${wine_tail}${first_ending}")
 endif()
-message("${command}\n--- stdout\n${out}--- stderr\n${err}")
+message("${command}\n--- stdout\n${out}--- stderr\n${err}${first_ending}")

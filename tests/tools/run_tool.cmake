@@ -40,8 +40,14 @@ endforeach()
 if(NOT DEFINED WORKDIR)
   set(WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
 endif()
-cmake_language(EVAL CODE "execute_process(COMMAND ${command} WORKING_DIRECTORY [==[${WORKDIR}]==]
+set(run_once "execute_process(COMMAND ${command} WORKING_DIRECTORY [==[${WORKDIR}]==]
   RESULT_VARIABLE status OUTPUT_FILE [==[${captured}]==] ERROR_VARIABLE err)")
+cmake_language(EVAL CODE "${run_once}")
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/wine-log.cmake)
+if(emulator AND status STREQUAL qor_wine_killed)
+  # Wine's server killed a tool that had already ended (see wine-log.cmake): once more.
+  cmake_language(EVAL CODE "${run_once}")
+endif()
 # Windows programs end their stderr lines with a carriage return too; stdout is compared as it is.
 string(REPLACE "\r\n" "\n" err "${err}")
 file(READ ${captured} out)
