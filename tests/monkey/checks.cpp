@@ -236,6 +236,13 @@ std::string Checker::check() {
     std::string last = bar == std::string::npos ? h : h.substr(bar + 3);
     if (last.find(who) == std::string::npos) h += " | " + std::to_string(checks_) + ": " + who;
   }
+  // A gone entity's history serves only a report made the frame it went: kept, the histories of
+  // every entity of a long run would slow each check and fill the memory.
+  if (checks_ % 4096 == 0) {
+    std::set<Handle> present;
+    for (const sim::Entity* e : world.entities()) present.insert(handleOf(e->handle));
+    std::erase_if(history_, [&](const auto& entry) { return !present.count(entry.first); });
+  }
   return {};
 }
 

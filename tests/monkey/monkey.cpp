@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <set>
 #include <string>
@@ -47,6 +48,8 @@ namespace fs = std::filesystem;
 using sim::GameMemory;
 
 int monkeyModule;
+// A long run says how far it got this often, on stderr.
+constexpr std::uint64_t progressFrames = 100000;
 
 // A small generator of its own, so a seed plays the same game with any standard library.
 class Random {
@@ -744,6 +747,11 @@ Outcome Monkey::play(std::uint64_t frames) {
     ++outcome_.checks;
     if (broken.empty()) broken = checker_.takeSaveFault();
     if (!broken.empty()) fail(broken);
+    if (frame_ % progressFrames == 0 && frame_ < frames) {
+      std::cerr << "monkey: seed " << seed_ << ": frame " << frame_ << ", "
+                << qor::mapDocument().items.size() << " items, "
+                << sim::host().world().entityCount() << " entities in the world\n";
+    }
   }
   if (outcome_.ok) windDown();
   report_ << "monkey: seed " << seed_ << ": " << outcome_.frames << " frames, "
