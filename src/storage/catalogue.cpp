@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -73,10 +74,25 @@ ModelKey listedKey(const Fields& fields) {
   return modelKeyOf(fields.field[1]);
 }
 
-// At least as many as the lines a LineSplitter finds in `bytes`.
+// The bytes of `word` that are `c`, as the high bit of each.
+constexpr std::uint64_t bytesEqual(std::uint64_t word, char c) {
+  constexpr std::uint64_t ones = 0x0101010101010101, low = ones * 0x7F;
+  std::uint64_t x = word ^ ones * static_cast<unsigned char>(c);
+  // A byte's high bit after this is set unless the byte is 0, with no carry between bytes.
+  return ~(((x & low) + low) | x) & ~low;
+}
+
+// At least as many as the lines a LineSplitter finds in `bytes`: one more than its line feeds and
+// carriage returns, counted eight bytes at a time.
 std::size_t lineCount(std::string_view bytes) {
-  std::size_t lines = 1;
-  for (char c : bytes) lines += c == '\n' || c == '\r';
+  std::size_t lines = 1, at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    std::uint64_t breaks = (bytesEqual(word, '\n') | bytesEqual(word, '\r')) >> 7;
+    lines += static_cast<std::size_t>(breaks * 0x0101010101010101 >> 56);  // the eight bytes summed
+  }
+  for (; at < bytes.size(); ++at) lines += bytes[at] == '\n' || bytes[at] == '\r';
   return lines;
 }
 
@@ -289,11 +305,20 @@ void readModelList(const std::vector<std::string>& lines, ItemKind kind, Catalog
       kind, into);
 }
 
+namespace {
+
+// readModelText into entries with room for every line of `bytes` already.
+void readModelTextInRoom(std::string_view bytes, ItemKind kind, Catalogue& into) {
+  LineSplitter split(bytes);
+  readModelLines([&](std::string_view& out) { return split.next(out); }, kind, into);
+}
+
+}  // namespace
+
 void readModelText(std::string_view bytes, ItemKind kind, Catalogue& into) {
   // One entry per line at most: room for them all, so the entries are never moved while reading.
   into.entries.reserve(into.entries.size() + lineCount(bytes));
-  LineSplitter split(bytes);
-  readModelLines([&](std::string_view& out) { return split.next(out); }, kind, into);
+  readModelTextInRoom(bytes, kind, into);
 }
 
 bool categoryLess(std::string_view a, std::string_view b) {
@@ -322,7 +347,7 @@ Catalogue readCatalogue(const std::u16string& folder) {
   // Room for all three lists at once, so the props are not moved when the vehicles come.
   Catalogue lists;
   lists.entries.reserve(lines);
-  for (std::size_t i = 0; i < 3; ++i) readModelText(bytes[i], files[i].second, lists);
+  for (std::size_t i = 0; i < 3; ++i) readModelTextInRoom(bytes[i], files[i].second, lists);
   sortCategories(lists);
   return lists;
 }
