@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "app/autoload.h"
 #include "app/editor_mode.h"
 #include "app/entry.h"
 #include "base/job_queue.h"
 #include "base/log.h"
 #include "base/version.h"
 #include "bridge/creation.h"
+#include "bridge/entity.h"
 #include "document/map_document.h"
 #include "editor/placement.h"
 #include "editor/undo.h"
@@ -166,6 +168,8 @@ class Monkey {
 
   void setUp();
   void windDown();
+  // One line on stderr of how far the run got and what the world holds.
+  void sayProgress();
   void tearDown();
   void writeStartMaps();
 
@@ -725,6 +729,19 @@ void Monkey::tearDown() {
   fs::remove_all(root_, ignored);
 }
 
+void Monkey::sayProgress() {
+  std::size_t game = 0, unkept = 0;
+  for (const sim::Entity* e : sim::host().world().entities()) {
+    game += e->placedByGame || e->player;
+    unkept += !e->kept && !e->placedByGame && !e->player;
+  }
+  std::cerr << "monkey: seed " << seed_ << ": frame " << frame_ << ", "
+            << qor::mapDocument().items.size() << " items, "
+            << sim::host().world().entityCount() << " entities in the world (" << game
+            << " the game's, " << unkept << " no script's, " << qor::autoloadState().entities.size()
+            << " autoloaded, " << qor::leftBehindEntities().size() << " left behind)\n";
+}
+
 Outcome Monkey::play(std::uint64_t frames) {
   setUp();
   for (frame_ = 1; frame_ <= frames && outcome_.ok; ++frame_) {
@@ -747,11 +764,7 @@ Outcome Monkey::play(std::uint64_t frames) {
     ++outcome_.checks;
     if (broken.empty()) broken = checker_.takeSaveFault();
     if (!broken.empty()) fail(broken);
-    if (frame_ % progressFrames == 0 && frame_ < frames) {
-      std::cerr << "monkey: seed " << seed_ << ": frame " << frame_ << ", "
-                << qor::mapDocument().items.size() << " items, "
-                << sim::host().world().entityCount() << " entities in the world\n";
-    }
+    if (frame_ % progressFrames == 0 && frame_ < frames) sayProgress();
   }
   if (outcome_.ok) windDown();
   report_ << "monkey: seed " << seed_ << ": " << outcome_.frames << " frames, "
