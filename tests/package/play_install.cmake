@@ -25,8 +25,14 @@ endif()
 # files: a Wine process started by the run would hold a pipe open.
 function(runWine name workdir output)
   set(errors ${OUT}/${name}.stderr)
-  execute_process(COMMAND ${WINE_RUN} ${WINE} ${ARGN} WORKING_DIRECTORY ${workdir}
-    INPUT_FILE /dev/null OUTPUT_FILE ${output} ERROR_FILE ${errors} RESULT_VARIABLE status)
+  foreach(attempt 1 2)
+    execute_process(COMMAND ${WINE_RUN} ${WINE} ${ARGN} WORKING_DIRECTORY ${workdir}
+      INPUT_FILE /dev/null OUTPUT_FILE ${output} ERROR_FILE ${errors} RESULT_VARIABLE status)
+    # Killed by Wine's server after it ended (see wine-log.cmake): once more.
+    if(NOT status STREQUAL qor_wine_killed)
+      break()
+    endif()
+  endforeach()
   file(READ ${errors} err)
   qor_split_wine_log(err wine_log)
   if(NOT status EQUAL 0 OR NOT err STREQUAL "")
