@@ -59,7 +59,9 @@ std::string prepareGameFolder(const std::string& folder, std::string& error) {
     fresh = !fault && have >= built;
   }
   if (!fresh) {
-    fs::copy_file(source, plugin, fs::copy_options::overwrite_existing, fault);
+    // The old copy goes first: mingw's copy_file refuses to replace a file, even when told to.
+    fs::remove(plugin, fault);
+    if (!fault) fs::copy_file(source, plugin, fault);
     // The copy keeps the build's time, so a later build is the newer one and a copy put in place
     // by hand after it is left alone.
     if (!fault) fs::last_write_time(plugin, built, fault);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "host/host.h"
@@ -26,6 +29,23 @@ std::string pluginFile() {
 bool logged(const std::string& line) {
   const auto& lines = sim::host().logLines();
   return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A game folder made by an earlier build gets this build's plug-in, which is newer.
+TEST(WindowsGameFolder, TakesTheBuildsNewerPlugIn) {
+  namespace fs = std::filesystem;
+  fs::path game = fs::path(sim::executableFolder()) / "../e2e-older-game";
+  fs::remove_all(game);
+  fs::create_directories(game);
+  fs::path old = game / sim::pluginFileName();
+  std::ofstream(old, std::ios::binary) << "an older build";
+  fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365));
+
+  std::string error;
+  std::string plugin = sim::prepareGameFolder(game.string(), error);
+  ASSERT_FALSE(plugin.empty()) << error;
+  EXPECT_EQ(fs::file_size(plugin), fs::file_size(sim::builtPluginFile()));
+  fs::remove_all(game);
 }
 
 TEST(WindowsPlugin, LoadsThroughTheHostAndReportsReadyWithinThreeFrames) {
