@@ -21,8 +21,13 @@ endif()
 get_filename_component(program_name ${PROGRAM} NAME_WE)
 set(output_base ${OUTPUT_DIR}/${program_name}-part${SHARD})
 set(output_file ${output_base}-list.out)
-execute_process(COMMAND ${run} ${list_args} INPUT_FILE /dev/null OUTPUT_FILE ${output_file}
-  ERROR_FILE ${output_file} RESULT_VARIABLE status)
+foreach(attempt 1 2)
+  execute_process(COMMAND ${run} ${list_args} INPUT_FILE /dev/null OUTPUT_FILE ${output_file}
+    ERROR_FILE ${output_file} RESULT_VARIABLE status)
+  if(NOT status STREQUAL qor_wine_killed)  # killed by Wine's server after it ended: once more
+    break()
+  endif()
+endforeach()
 file(READ ${output_file} listing)
 file(REMOVE ${output_file})
 qor_split_wine_log(listing wine_log)
@@ -101,12 +106,15 @@ foreach(case IN LISTS cases)
   file(REMOVE ${output_file})
   qor_split_wine_log(out wine_log)
   # A process that ended before GoogleTest gave any verdict, on a loaded machine once in many
-  # hundred runs of the death tests under Wine, is run once more; the first ending is kept in the
-  # output, with what Wine said of it. A case that fails, or dies again, still fails.
-  if(NOT status EQUAL 0 AND NOT out MATCHES "\\[  (FAILED|PASSED|SKIPPED) ")
+  # hundred runs of the death tests under Wine, is run once more, as is one that Wine's server
+  # killed after it ended (see wine-log.cmake); the first ending is kept in the output, with what
+  # Wine said of it. A case that fails, or dies again, still fails.
+  if(NOT status EQUAL 0 AND (NOT out MATCHES "\\[  (FAILED|PASSED|SKIPPED) "
+                             OR status STREQUAL qor_wine_killed))
     qor_wine_log_tail(wine_log 60 wine_tail)
     qor_death_test_notes(${start_seconds} notes)
-    set(first "first run ended without a verdict (exit ${status}):\n${out}${wine_tail}${notes}")
+    set(first "first run ended without a verdict, or was killed after it (exit ${status}):\n"
+      "${out}${wine_tail}${notes}")
     set(output_file ${output_base}-${index}-again.out)
     execute_process(COMMAND ${run} --gtest_filter=${case} --gtest_color=no
       INPUT_FILE /dev/null OUTPUT_FILE ${output_file} ERROR_FILE ${output_file}
