@@ -49,3 +49,33 @@ function(qor_add_scenarios)
     set(${arg_OUT_TESTS} ${made} PARENT_SCOPE)
   endif()
 endfunction()
+
+# qor_add_unreadable_script_tests(PREFIX name EXE file [EMULATOR cmd...] [OUT_TESTS var]): a
+# script that can't be read, missing or a folder, is exit 2 and one line with the system's reason.
+# Tests PREFIX.missing_file and PREFIX.script_is_a_folder.
+function(qor_add_unreadable_script_tests)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;EXE;OUT_TESTS" "EMULATOR")
+  string(JOIN "|" emulator ${arg_EMULATOR})
+  set(made "")
+  foreach(case
+      "missing_file|tests/scenarios/bad/no_such_script.txt|No such file or directory"
+      "script_is_a_folder|tests/scenarios/bad|is a folder")
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case 0 name)
+    list(GET case 1 script)
+    list(GET case 2 reason)
+    string(REPLACE "." "\\." pattern "${script}")
+    set(test ${arg_PREFIX}.${name})
+    set(game ${CMAKE_CURRENT_BINARY_DIR}/games/${test})
+    add_test(NAME ${test}
+      COMMAND ${CMAKE_COMMAND} -DQOR_SIM=${arg_EXE} "-DEMULATOR=${emulator}" -DGAME=${game}
+        "-DARGS=--script|${script}|--game|${game}" -DEXPECT_EXIT=2 -DEXPECT_STDOUT=^$
+        "-DEXPECT_STDERR=^qor-sim: cannot read the script ${pattern}: ${reason}\n$"
+        -P ${QOR_SCENARIO_DRIVER}
+      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    list(APPEND made ${test})
+  endforeach()
+  if(arg_OUT_TESTS)
+    set(${arg_OUT_TESTS} ${made} PARENT_SCOPE)
+  endif()
+endfunction()
