@@ -8,6 +8,7 @@
 
 #include "document/map_document.h"
 #include "storage/files.h"
+#include "storage/map_file.h"
 #include "storage/model_key.h"
 #include "storage/numbers.h"
 
@@ -21,10 +22,6 @@ namespace {
 enum class Element { root, item, hide };
 constexpr std::string_view elementWords[] = {"QORMap", "Item", "Hide"};
 
-constexpr std::string_view itemAttributes[] = {"kind",      "model",   "key",       "x",   "y",
-                                               "z",         "pitch",   "roll",      "yaw", "frozen",
-                                               "collision", "visible", "invincible"};
-constexpr std::string_view hideAttributes[] = {"model", "key", "x", "y", "z", "radius"};
 // The writer puts version and game on the root too; the editor never reads them back.
 constexpr std::string_view rootAttributes[] = {"name", "items", "version", "game"};
 
@@ -44,8 +41,8 @@ std::string_view withArticle(Element element) {
 
 std::vector<std::string_view> attributesOf(Element element) {
   switch (element) {
-    case Element::item: return {std::begin(itemAttributes), std::end(itemAttributes)};
-    case Element::hide: return {std::begin(hideAttributes), std::end(hideAttributes)};
+    case Element::item: return {qor::mapItemAttributes.begin(), qor::mapItemAttributes.end()};
+    case Element::hide: return {qor::mapHideAttributes.begin(), qor::mapHideAttributes.end()};
     default: return {std::begin(rootAttributes), std::end(rootAttributes)};
   }
 }

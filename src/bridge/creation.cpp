@@ -517,7 +517,7 @@ std::vector<EntityHandle> heldCreationEntities() {
 }
 
 bool isCreationEntity(EntityHandle entity) {
-  if (entity.isZero()) return false;
+  if (entity.isZero() || (!state.alone && state.underway.empty())) return false;
   TaskFrame frame;
   if (state.alone && state.alone->receiving(frame) == entity) return true;
   for (const Underway& u : state.underway) {

@@ -143,8 +143,6 @@ void retryLeftBehind(double now) {
          state.leftBehind.size());
 }
 
-std::size_t leftBehindCount() { return state.leftBehind.size(); }
-
 const std::vector<EntityHandle>& leftBehindEntities() { return state.leftBehind; }
 
 bool entityAlive(EntityHandle entity) {

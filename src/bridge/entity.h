@@ -1,7 +1,6 @@
 #pragma once
 // Small operations on one game entity that the rest of the editor builds on.
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,9 +40,7 @@ void deleteOrLeaveBehind(EntityHandle entity);
 // first time one still stays, tells the user once (again only after the list has emptied).
 void retryLeftBehind(double now);
 
-// How many entities are left behind now.
-std::size_t leftBehindCount();
-// The left-behind entities themselves, for tests and the monkey.
+// The entities left behind now.
 const std::vector<EntityHandle>& leftBehindEntities();
 
 // The handle is not all-zero and the entity exists.

@@ -189,6 +189,14 @@ T recordField(Address record, Address offset) {
   return value;
 }
 
+// The entity a finished task left in its record.
+EntityHandle recordEntity(Address record) {
+  EntityHandle made;
+  made.lo = recordField<std::uint64_t>(record, taskEntity);
+  made.hi = recordField<std::uint64_t>(record, taskEntity + 8);
+  return made;
+}
+
 // The task must be readable and pinned before it is awaited.
 bool pinTask(Address task, TaskWait& wait, std::string& error) {
   if (!os::readable(task, recordBytes)) {
@@ -273,9 +281,7 @@ TaskPoll taskPoll(TaskFrame& frame, TaskWait& wait, EntityHandle& out, std::stri
   }
   // Read what the task left before releasing it: the game may reuse the record after.
   auto refusal = recordField<std::uint64_t>(record, taskRefusal);
-  EntityHandle made;
-  made.lo = recordField<std::uint64_t>(record, taskEntity);
-  made.hi = recordField<std::uint64_t>(record, taskEntity + 8);
+  EntityHandle made = recordEntity(record);
   Address pinRecord = reinterpret_cast<Address>(wait.pinRecord);
   os::callFunction(state.imageStart + releaseFunction, pinRecord, 0);
   if (refusal != 0) {
@@ -297,10 +303,7 @@ EntityHandle taskPeek(TaskFrame& frame, const TaskWait& wait) {
       recordField<std::uint64_t>(record, taskRefusal) != 0) {
     return EntityHandle{};
   }
-  EntityHandle made;
-  made.lo = recordField<std::uint64_t>(record, taskEntity);
-  made.hi = recordField<std::uint64_t>(record, taskEntity + 8);
-  return made;
+  return recordEntity(record);
 }
 
 }  // namespace qor

@@ -78,15 +78,13 @@ bool movedAwayFromHome(const MapItem& item) {
 
 // The attributes an element reads, and the longest of their names.
 constexpr std::size_t longestName = 10;
-constexpr std::array<std::string_view, 13> itemNames = {
-    "kind",  "model", "key",    "x",      "y",         "z",       "pitch",
-    "roll",  "yaw",   "frozen", "collision", "visible", "invincible"};
+constexpr const auto& itemNames = mapItemAttributes;
 // Indexes into itemNames and hideNames.
 enum ItemAttribute : std::size_t {
   itemKind, itemModel, itemKey, itemX, itemY, itemZ, itemPitch, itemRoll, itemYaw,
   itemFrozen, itemCollision, itemVisible, itemInvincible
 };
-constexpr std::array<std::string_view, 6> hideNames = {"model", "key", "x", "y", "z", "radius"};
+constexpr const auto& hideNames = mapHideAttributes;
 enum HideAttribute : std::size_t { hideModel, hideKey, hideX, hideY, hideZ, hideRadius };
 constexpr std::array<std::string_view, 1> rootNames = {"name"};
 constexpr std::array<std::string_view, 1> countNames = {"items"};

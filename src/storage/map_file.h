@@ -4,6 +4,7 @@
 // names and its attributes are pulled out by text search. Files the writer made are the reference
 // input; other text never makes the reader fail, it only yields defaults or nothing.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,14 @@ struct MapFileContents {
 // Nothing is escaped. Changes nothing.
 std::string writeMapXml();
 std::string writeMapXml(const MapDocument& document);
+
+// The attributes the reader takes of an Item line and of a Hide line, by their names; any other
+// attribute is not read.
+inline constexpr std::array<std::string_view, 13> mapItemAttributes = {
+    "kind",  "model", "key",    "x",      "y",         "z",       "pitch",
+    "roll",  "yaw",   "frozen", "collision", "visible", "invincible"};
+inline constexpr std::array<std::string_view, 6> mapHideAttributes = {"model", "key", "x",
+                                                                       "y",     "z",   "radius"};
 
 // Why a file read as no map.
 enum class MapFileFault {

@@ -139,7 +139,7 @@ TEST_F(AutoloadTest, AnEntityTheGameKeepsAtUnloadGoesOnceTheGameAllows) {
   world().setRefusesDelete(kept, true);
   unloadAutoloadedMaps();
   ASSERT_TRUE(world().exists(kept));
-  EXPECT_EQ(leftBehindCount(), 1u);
+  EXPECT_EQ(leftBehindEntities().size(), 1u);
   world().setRefusesDelete(kept, false);
   retryLeftBehind(clockSeconds() + 3);
   EXPECT_FALSE(world().exists(kept));

@@ -132,7 +132,7 @@ TEST_F(Dispatch, AClickLeavesAnEntityLeftBehindToBeDeleted) {
   MapItem placed = mapDocument().items.front();
   world().setRefusesDelete(placed.entity, true);
   removeItem(placed.id);
-  ASSERT_EQ(leftBehindCount(), 1u);
+  ASSERT_EQ(leftBehindEntities().size(), 1u);
   world().setPosition(*world().find(placed.entity), pick().hitPosition);
   host().runFrame();
   ASSERT_TRUE(pick().hoverWorldEntity == placed.entity) << "the crosshair is on it";
@@ -218,17 +218,17 @@ TEST_F(Dispatch, AGhostTheGameKeepsGoesOnceTheGameAllows) {
   world().setRefusesDelete(ghost, true);
   press(keyEscape);
   ASSERT_TRUE(world().exists(ghost));
-  EXPECT_EQ(leftBehindCount(), 1u);
+  EXPECT_EQ(leftBehindEntities().size(), 1u);
 
   world().setModelRefusesDelete(key(model::crate), true);
   startPlacing(ItemKind::prop, std::string(model::crate), key(model::crate), Vec4{});
   cancelPlacing();  // before its ghost job has run
   runJobs();
-  EXPECT_EQ(leftBehindCount(), 2u) << "the late ghost";
+  EXPECT_EQ(leftBehindEntities().size(), 2u) << "the late ghost";
   world().setRefusesDelete(ghost, false);
   world().setModelRefusesDelete(key(model::crate), false);
   host().runFrames(150);
-  EXPECT_EQ(leftBehindCount(), 0u);
+  EXPECT_EQ(leftBehindEntities().size(), 0u);
   EXPECT_EQ(entitiesOf(model::crate), 0u);
 }
 

@@ -159,7 +159,7 @@ TEST_F(FrameTick, AnEntityTheGameKeptGoesOnceTheGameAllows) {
   EXPECT_TRUE(world().exists(entity)) << "not until the next retry, 2 s after the last";
   host().runFrames(40);
   EXPECT_FALSE(world().exists(entity));
-  EXPECT_EQ(leftBehindCount(), 0u);
+  EXPECT_EQ(leftBehindEntities().size(), 0u);
 }
 
 }  // namespace

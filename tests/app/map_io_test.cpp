@@ -516,7 +516,7 @@ TEST_F(MapIoTest, EveryEditCopesWithAnItemWithoutEntity) {
 
   clearMap();
   EXPECT_TRUE(mapDocument().items.empty());
-  EXPECT_EQ(leftBehindCount(), 0u);
+  EXPECT_EQ(leftBehindEntities().size(), 0u);
   EXPECT_EQ(entitiesOf(model::crate), 0u);
 }
 

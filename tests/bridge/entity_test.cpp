@@ -210,7 +210,7 @@ TEST_F(EntityTest, TheResetForgetsTheEntitiesLeftBehind) {
   deleteOrLeaveBehind(world().player());  // never deleted, and never the list's either
   ASSERT_EQ(leftBehindEntities(), std::vector<EntityHandle>{stubborn});
   resetPlugin();
-  EXPECT_EQ(leftBehindCount(), 0u);
+  EXPECT_EQ(leftBehindEntities().size(), 0u);
   world().setRefusesDelete(stubborn, false);
   retryLeftBehind(clockSeconds() + 60);
   EXPECT_TRUE(world().exists(stubborn));

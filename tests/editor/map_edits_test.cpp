@@ -101,13 +101,13 @@ TEST_F(LeftBehind, AnEntityTheGameKeepsIsDeletedAtTheFirstRetryAfterTheGameAllow
     c.remove(id);
     EXPECT_EQ(findItem(id), nullptr) << c.name << ": the map goes on without it";
     EXPECT_TRUE(world().exists(entity)) << c.name;
-    EXPECT_EQ(leftBehindCount(), 1u) << c.name;
+    EXPECT_EQ(leftBehindEntities().size(), 1u) << c.name;
     world().setRefusesDelete(entity, false);
     retryLeftBehind(removed + 1.9);
     EXPECT_TRUE(world().exists(entity)) << c.name << ": not before 2 s";
     retryLeftBehind(removed + 2.0);
     EXPECT_FALSE(world().exists(entity)) << c.name;
-    EXPECT_EQ(leftBehindCount(), 0u) << c.name;
+    EXPECT_EQ(leftBehindEntities().size(), 0u) << c.name;
   }
   EXPECT_EQ(notified("the game won't delete"), 0u) << "gone at the first retry: nothing to tell";
 }
@@ -122,7 +122,7 @@ TEST_F(LeftBehind, EntitiesStillKeptAreToldOnceAndOneTheMapHoldsAgainIsLeftAlone
   removeItem(ids[0]);
   removeItem(ids[1]);
   clearMap();
-  ASSERT_EQ(leftBehindCount(), 3u);
+  ASSERT_EQ(leftBehindEntities().size(), 3u);
   auto deletes = [] {
     return sim::host().nativeCalls(static_cast<std::uint64_t>(NativeHash::deleteObject));
   };
@@ -144,7 +144,7 @@ TEST_F(LeftBehind, EntitiesStillKeptAreToldOnceAndOneTheMapHoldsAgainIsLeftAlone
   retryLeftBehind(removed + 12.0);
   EXPECT_FALSE(world().exists(a) || world().exists(b));
   EXPECT_TRUE(world().exists(c));
-  EXPECT_EQ(leftBehindCount(), 0u);
+  EXPECT_EQ(leftBehindEntities().size(), 0u);
   EXPECT_EQ(sim::host().notifications().size(), 1u);
 }
 
