@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "editor/selection.h"
-#include "editor/undo.h"
+#include "editor/edits.h"
 #include "editor_harness.h"
 #include "host/input_devices.h"
 
@@ -191,12 +191,6 @@ BENCHMARK(HoldI)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RightDrag)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WheelTurn)->Unit(benchmark::kMicrosecond);
 
-// The heap a string holds beyond its own object (none while it fits the short-string buffer).
-std::size_t stringHeap(const std::string& s) {
-  const char* object = reinterpret_cast<const char*>(&s);
-  bool inside = s.data() >= object && s.data() < object + sizeof(s);
-  return inside ? 0 : s.capacity() + 1;
-}
 
 // 200 separate moves of the 1,000 selected items, the stack's limit: the bytes its steps hold.
 void UndoMemory(benchmark::State& state) {
@@ -214,19 +208,13 @@ void UndoMemory(benchmark::State& state) {
     qor::clearUndo();
     double now = 1000;
     for (std::size_t i = 0; i < qor::undoLimit; ++i) {
-      qor::recordMove(now);
-      qor::moveSelectionBy(Vec4{0.1f, 0, 0, 0});
+      qor::moveSelectionBy(now, Vec4{0.1f, 0, 0, 0});
       now += 1;  // past the burst: the next move is a step of its own
       qor::closeMoveStepIfIdle(now);
     }
-    const std::vector<qor::UndoStep>& steps = qor::undoSteps();
-    bytes = steps.capacity() * sizeof(qor::UndoStep);
+    bytes = qor::undoBytes();
     recorded = 0;
-    for (const qor::UndoStep& step : steps) {
-      bytes += step.items.capacity() * sizeof(qor::MapItem);
-      for (const qor::MapItem& item : step.items) bytes += stringHeap(item.model);
-      recorded += step.items.size();
-    }
+    for (const qor::UndoStep* step : qor::undoSteps()) recorded += step->places.size();
   }
   state.counters["undo_steps"] = static_cast<double>(qor::undoSteps().size());
   state.counters["undo_items"] = static_cast<double>(recorded);

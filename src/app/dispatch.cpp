@@ -6,15 +6,16 @@
 
 #include "app/autoload.h"
 #include "app/map_io.h"
+#include "base/log.h"
 #include "bridge/creation.h"
 #include "bridge/entity.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
 #include "editor/adopt.h"
+#include "editor/edits.h"
 #include "editor/pick.h"
 #include "editor/placement.h"
 #include "editor/selection.h"
-#include "editor/undo.h"
 #include "input/bindings.h"
 #include "input/input.h"
 #include "storage/settings.h"
@@ -23,11 +24,6 @@
 
 namespace qor {
 namespace {
-
-// The Selection page shows the selection as it is now.
-void refreshSelectionPage() {
-  if (ui::currentPageIndex() == ui::selectionPage) ui::rebuildCurrentPage();
-}
 
 bool clickPressed(ClickSource& source) {
   if (mousePressed(mouseLeft)) {
@@ -42,17 +38,28 @@ bool clickPressed(ClickSource& source) {
   return true;
 }
 
-// Only the game's own objects are taken over. An autoloaded map's entities are that map's (an
-// unload would delete one under the item), and one left behind is the editor's own, waiting to be
-// deleted (undoing its taking over would give it to the world for good). One a creation made or
-// is about to receive is given to its item, ghost or map when the job script runs.
-std::uint32_t takeOverWorldObject(EntityHandle entity) {
-  if (isCreationEntity(entity)) return 0;
+// Only the game's own objects are taken over or hidden. An autoloaded map's entities are that
+// map's (an unload would delete one under the item), and one left behind is the editor's own,
+// waiting to be deleted (undoing its taking over would give it to the world for good). One a
+// creation made or is about to receive is given to its item, ghost or map when the job script
+// runs. Why the editor leaves `entity` alone, or null when it is the game's own.
+const char* notTheGames(EntityHandle entity) {
+  if (isCreationEntity(entity)) return "that one is still being made: try again in a moment";
   for (const EntityHandle& autoloaded : autoloadState().entities) {
-    if (autoloaded == entity) return 0;
+    if (autoloaded == entity) {
+      return "that belongs to an autoloaded map: load that map to change it (Map File > Load)";
+    }
   }
   for (const EntityHandle& left : leftBehindEntities()) {
-    if (left == entity) return 0;
+    if (left == entity) return "that one was deleted and the game still holds it: it goes soon";
+  }
+  return nullptr;
+}
+
+std::uint32_t takeOverWorldObject(EntityHandle entity) {
+  if (const char* why = notTheGames(entity)) {
+    notify("%s", why);
+    return 0;
   }
   return takeOverEntity(entity);
 }
@@ -62,7 +69,6 @@ void click(ClickSource source, double now) {
     noteClick(source, now, commitPlacement());
   } else {
     clickSelect(source, now, takeOverWorldObject);
-    refreshSelectionPage();
   }
 }
 
@@ -85,12 +91,18 @@ bool copy() {
 
 void remove() {
   if (keyHeld(keyShift)) {
-    hideLookedAtObject();
+    const EntityHandle looked = pick().hoverWorldEntity;
+    const char* why = looked.isZero() ? nullptr : notTheGames(looked);
+    if (why) {
+      notify("%s", why);
+    } else {
+      hideLookedAtObject();
+    }
     return;
   }
   std::vector<std::uint32_t> ids = mapDocument().selection;
   if (ids.empty() && pick().hoverItemId != 0) ids.push_back(pick().hoverItemId);
-  if (!ids.empty()) deleteItems(std::move(ids));
+  deleteItems(ids);
 }
 
 void wheel(double now) {
@@ -110,8 +122,15 @@ void wheel(double now) {
 void dispatchInput(double now, float dt) {
   if (keyHeld(keyCtrl)) {
     if (keyPressed(keyZ)) {
-      undo();
-      refreshSelectionPage();  // else its rows would step on from the values undone
+      if (keyHeld(keyShift)) {
+        redo();
+      } else {
+        undo();
+      }
+      return;
+    }
+    if (keyPressed(keyY)) {
+      redo();
       return;
     }
     if (keyPressed(keyS)) {
@@ -123,19 +142,22 @@ void dispatchInput(double now, float dt) {
     setRotateMode(!rotateMode());
   }
   if (padPressed(padLeftStick)) setPadFast(!padFast());
+  // LB is the controller's second layer, as for LB+R3.
   if (padPressed(padStart)) {
-    undo();
-    refreshSelectionPage();
+    if (padHeld(padLeftShoulder)) {
+      redo();
+    } else {
+      undo();
+    }
   }
   bool byPad = padPressed(padB);
   if (keyPressed(keyEscape) || byPad) {
     if (placing()) {
       cancelPlacing();
       if (byPad) ui::setMenuVisible(true);  // back at the list the model came from
-    } else if (!mapDocument().selection.empty()) {
+    } else {
       clearSelection();
     }
-    refreshSelectionPage();
   }
   ClickSource source = ClickSource::mouse;
   if (clickPressed(source)) click(source, now);
@@ -143,11 +165,8 @@ void dispatchInput(double now, float dt) {
     // With the menu out of the way, pad A puts the copy down.
     if (copy() && lastInputWasPad()) ui::setMenuVisible(false);
   }
-  if (keyPressed(keyDelete) || padPressed(padX)) {
-    remove();
-    refreshSelectionPage();
-  }
-  if (keyPressed(keyG) && !mapDocument().selection.empty()) snapToGround(now);
+  if (keyPressed(keyDelete) || padPressed(padX)) remove();
+  if (keyPressed(keyG)) snapSelectionToGround(now);
   wheel(now);
   if (placing()) {
     placementKeys(dt, rotateMode(), ui::isMenuVisible());

@@ -69,10 +69,8 @@ void editorTick(double now, float dt) {
   if (dragging()) ignore = dragPickIgnore();
   pickAtCrosshair(ignore, dragging());
   if (!entry) dispatchInput(now, dt);
-  // The Selection page's numbers catch up once a burst of moves has settled.
-  if (closeMoveStepIfIdle(now) && ui::currentPageIndex() == ui::selectionPage) {
-    ui::rebuildCurrentPage();
-  }
+  closeMoveStepIfIdle(now);
+  ui::refreshCurrentPage();  // a page showing the map shows what this frame's edits made of it
   updatePreview();
   ui::modelBrowserTick(now);
   drawOverlay();  // last, text entry or not: it shows the frame's outcome

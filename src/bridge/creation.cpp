@@ -334,11 +334,7 @@ class CreateOrder final : public PendingOrder {
     }
     item_.entity = made;
     applyItem(item_);
-    if (MapItem* existing = findItem(item_.id)) {
-      *existing = item_;
-    } else {
-      addItem(item_);
-    }
+    putItem(item_);
   }
 
   bool addsToMap() const override { return true; }
@@ -388,7 +384,7 @@ class WaitingItemOrder final : public PendingOrder {
       if (created) deleteOrLeaveBehind(made);
       return;
     }
-    MapItem* item = findItem(id_);
+    const MapItem* item = findItem(id_);
     if (!created) {
       notify("couldn't create %s", model_.c_str());
       if (why_ == Waiting::copy) {
@@ -401,8 +397,8 @@ class WaitingItemOrder final : public PendingOrder {
     if (!item || !item->entity.isZero()) {
       deleteOrLeaveBehind(made);
     } else {
-      item->entity = made;
-      applyItem(*item);  // where the user has put it meanwhile
+      setItemEntity(id_, made);
+      applyItem(*findItem(id_));  // where the user has put it meanwhile
     }
     endBatch(false);
   }
@@ -499,9 +495,18 @@ void queueEntities(const std::vector<std::uint32_t>& ids) {
   }
 }
 
-void queueRestore(const MapItem& item) {
-  // Refused: it stays in the map without an entity, as one that can't be made.
-  if (!queueWaitingItem(item, Waiting::restored)) notify("couldn't create %s", item.model.c_str());
+void queueRestored(const std::vector<std::uint32_t>& ids) {
+  for (std::uint32_t id : ids) {
+    const MapItem* item = findItem(id);
+    if (!item) continue;
+    ++state.pending;
+    if (queueCreation("create", std::make_unique<WaitingItemOrder>(id, Waiting::restored))) {
+      continue;
+    }
+    // Refused: it stays in the map without an entity, as one that can't be made.
+    --state.pending;
+    notify("couldn't create %s", item->model.c_str());
+  }
 }
 
 std::int32_t pendingCreates() { return state.pending; }

@@ -38,11 +38,12 @@ void queueCopy(const MapItem& copy);
 // them as with queueCreate.
 void queueEntities(const std::vector<std::uint32_t>& ids);
 
-// Puts an item brought back by undo into the map at once, with its own id and without an entity,
-// and queues a "create" job that makes its entity as the map holds it when the job runs, as for a
-// loaded item. One whose entity can't be made stays in the map without one, so it is still saved
-// ("couldn't create %s"); one that went meanwhile gets none.
-void queueRestore(const MapItem& item);
+// Queues one "create" job per id, in the order given, for items brought back by undo or redo,
+// already in the map with their own ids and without entities. Each makes the entity of its item
+// as the map holds it when the job runs, as for a loaded item. One whose entity can't be made
+// stays in the map without one, so it is still saved ("couldn't create %s"); one that went
+// meanwhile gets none.
+void queueRestored(const std::vector<std::uint32_t>& ids);
 
 // What one creation makes: createEntity's arguments.
 struct CreationSpec {

@@ -45,17 +45,28 @@ void indexSelection() {
   state.selected.insert(document.selection.begin(), document.selection.end());
 }
 
+void changed() { ++document.revision; }
+void listChanged() {
+  ++document.revision;
+  ++document.listRevision;
+}
+
 }  // namespace
 
 const MapDocument& mapDocument() { return document; }
 
 void resetDocument() {
+  // The revisions go on counting: a page built before the reset is stale after it.
+  std::uint64_t revision = document.revision + 1;
   document = MapDocument{};
+  document.revision = document.listRevision = revision;
   state.itemAt.clear();
   state.selected.clear();
 }
 
-MapItem* findItem(std::uint32_t id) {
+namespace {
+
+MapItem* itemWithId(std::uint32_t id) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto at = state.itemAt.find(id);
     if (at == state.itemAt.end()) return nullptr;
@@ -67,21 +78,77 @@ MapItem* findItem(std::uint32_t id) {
   return nullptr;
 }
 
+}  // namespace
+
+const MapItem* findItem(std::uint32_t id) { return itemWithId(id); }
+
+MapItem* editItem(std::uint32_t id) {
+  MapItem* item = itemWithId(id);
+  if (item) changed();
+  return item;
+}
+
+void setItemEntity(std::uint32_t id, EntityHandle entity) {
+  if (MapItem* item = itemWithId(id)) item->entity = entity;
+}
+
 void addItem(const MapItem& item) {
   state.itemAt.emplace(item.id, document.items.size());
   document.items.push_back(item);
+  listChanged();
 }
 
-void addHiddenObject(const HiddenObject& hide) { document.hiddenObjects.push_back(hide); }
+void putItem(const MapItem& item) {
+  if (MapItem* existing = itemWithId(item.id)) {
+    *existing = item;
+    listChanged();
+  } else {
+    addItem(item);
+  }
+}
+
+void insertItems(const std::vector<IndexedItem>& items) {
+  if (items.empty()) return;
+  std::vector<MapItem>& kept = document.items;
+  std::vector<MapItem> merged;
+  merged.reserve(kept.size() + items.size());
+  std::size_t from = 0;
+  for (const IndexedItem& put : items) {
+    while (merged.size() < put.index && from < kept.size()) {
+      merged.push_back(std::move(kept[from++]));
+    }
+    merged.push_back(put.item);
+  }
+  while (from < kept.size()) merged.push_back(std::move(kept[from++]));
+  kept = std::move(merged);
+  indexItems();
+  listChanged();
+}
+
+void addHiddenObject(const HiddenObject& hide) {
+  document.hiddenObjects.push_back(hide);
+  listChanged();
+}
+
+void insertHiddenObject(std::size_t index, const HiddenObject& hide) {
+  std::vector<HiddenObject>& hides = document.hiddenObjects;
+  index = std::min(index, hides.size());
+  hides.insert(hides.begin() + static_cast<std::ptrdiff_t>(index), hide);
+  listChanged();
+}
 
 void eraseHiddenObject(std::size_t index) {
   if (index < document.hiddenObjects.size()) {
     auto at = document.hiddenObjects.begin() + static_cast<std::ptrdiff_t>(index);
     document.hiddenObjects.erase(at);
+    listChanged();
   }
 }
 
-void setMapName(std::string name) { document.mapName = std::move(name); }
+void setMapName(std::string name) {
+  document.mapName = std::move(name);
+  listChanged();
+}
 
 std::uint32_t takeNextId() { return document.nextId++; }
 
@@ -95,12 +162,38 @@ MapItem editorCopyOf(const MapItem& source) {
 }
 
 std::optional<MapItem> takeItem(std::uint32_t id) {
-  if (state.selected.erase(id) != 0) std::erase(document.selection, id);
-  MapItem* found = findItem(id);
+  if (state.selected.erase(id) != 0) {
+    std::erase(document.selection, id);
+    changed();
+  }
+  MapItem* found = itemWithId(id);
   if (!found) return std::nullopt;
   MapItem taken = std::move(*found);
   document.items.erase(document.items.begin() + (found - document.items.data()));
   indexItems();  // the items after it moved down
+  listChanged();
+  return taken;
+}
+
+std::vector<IndexedItem> takeItems(const std::vector<std::uint32_t>& ids) {
+  std::unordered_set<std::uint32_t> leaving(ids.begin(), ids.end());
+  std::vector<IndexedItem> taken;
+  std::vector<MapItem>& items = document.items;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (leaving.contains(items[i].id)) {
+      taken.push_back(IndexedItem{i, std::move(items[i])});
+    } else {
+      if (kept != i) items[kept] = std::move(items[i]);
+      ++kept;
+    }
+  }
+  items.resize(kept);
+  std::size_t selected = document.selection.size();
+  std::erase_if(document.selection, [&](std::uint32_t id) { return leaving.contains(id); });
+  if (document.selection.size() != selected) indexSelection();
+  if (!taken.empty()) indexItems();
+  listChanged();
   return taken;
 }
 
@@ -112,6 +205,7 @@ void clearDocument() {
   state.selected.clear();
   document.dirty = false;
   ++document.generation;
+  listChanged();
 }
 
 bool isSelected(std::uint32_t id) { return state.selected.contains(id); }
@@ -119,6 +213,7 @@ bool isSelected(std::uint32_t id) { return state.selected.contains(id); }
 void selectOnly(std::uint32_t id) {
   document.selection.assign(1, id);
   indexSelection();
+  changed();
 }
 
 void toggleSelected(std::uint32_t id) {
@@ -128,29 +223,40 @@ void toggleSelected(std::uint32_t id) {
     document.selection.push_back(id);
     state.selected.insert(id);
   }
+  changed();
 }
 
 void addSelected(std::uint32_t id) {
-  if (state.selected.insert(id).second) document.selection.push_back(id);
+  if (state.selected.insert(id).second) {
+    document.selection.push_back(id);
+    changed();
+  }
 }
 
 void clearSelection() {
+  if (document.selection.empty()) return;
   document.selection.clear();
   state.selected.clear();
+  changed();
 }
 
 void selectAll() {
   document.selection.clear();
   for (const MapItem& item : document.items) document.selection.push_back(item.id);
   indexSelection();
+  changed();
 }
 
 void setSelection(const std::vector<std::uint32_t>& ids) {
   document.selection = ids;
   indexSelection();
+  changed();
 }
 
-void markDirty() { document.dirty = true; }
+void markDirty() {
+  document.dirty = true;
+  changed();
+}
 void markClean() { document.dirty = false; }
 
 void addCancelled(std::uint32_t id) { document.cancelledIds.push_back(id); }

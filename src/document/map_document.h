@@ -50,6 +50,19 @@ struct MapDocument {
   // Advanced by every clearMap: a creation job queued for an earlier map sees it changed and
   // leaves nothing of that map behind.
   std::uint32_t generation = 0;
+  // Advanced by every change of the items, the hides, the selection or the name: a page built
+  // from the document is stale once its revision is older. `listRevision` only moves when items
+  // come or go, the hides change or the map is renamed (a list of the items needs no rebuild
+  // for a move).
+  std::uint64_t revision = 0;
+  std::uint64_t listRevision = 0;
+};
+
+// An item with the place it has, or had, in `items`: removing items and putting them back at
+// their places keeps the order the map is saved in.
+struct IndexedItem {
+  std::size_t index = 0;
+  MapItem item;
 };
 
 // The document, for reading; changes go through the operations below.
@@ -57,17 +70,32 @@ const MapDocument& mapDocument();
 // The document of a fresh load: no items, no hides, "untitled", ids from 1 again.
 void resetDocument();
 
-// The first item with `id`, or null. Callers holding ids skip the ones not found. The item may be
-// changed in place through the pointer, until the next addition or removal.
-MapItem* findItem(std::uint32_t id);
+// The first item with `id`, or null. Callers holding ids skip the ones not found. Valid until the
+// next addition or removal.
+const MapItem* findItem(std::uint32_t id);
+// The same item to change in place, for the editing interface (editor/edits) alone: every change
+// of an item's fields is an edit, recorded there. Advances the revision.
+MapItem* editItem(std::uint32_t id);
+// Hands the item its entity (a creation job's, or none): the world's side of the item, no edit.
+void setItemEntity(std::uint32_t id, EntityHandle entity);
 void addItem(const MapItem& item);
+// Replaces the item with the same id where it stands, or adds it.
+void putItem(const MapItem& item);
+// Puts items back at their places, in one pass: each ends at its `index` (sorted ascending, as
+// removeItems hands them out), the others keeping their order.
+void insertItems(const std::vector<IndexedItem>& items);
 // Erases the item with `id` and hands it back (its entity is the caller's to delete), or none;
 // erases `id` from the selection in every case. Touches neither `dirty` nor undo.
 std::optional<MapItem> takeItem(std::uint32_t id);
+// takeItem for many ids in one pass over the map: the items found, with the places they had, in
+// the order of `items` (so index ascending); every id leaves the selection.
+std::vector<IndexedItem> takeItems(const std::vector<std::uint32_t>& ids);
 // Empties the items, the hides and the selection, clears `dirty` and starts a new generation;
 // keeps the name and nextId. The world is not touched.
 void clearDocument();
 void addHiddenObject(const HiddenObject& hide);
+// Puts a hide at `index` of hiddenObjects (the end past it), keeping the others in order.
+void insertHiddenObject(std::size_t index, const HiddenObject& hide);
 // Erases the hide at `index` of hiddenObjects, keeping the others in order; nothing past the end.
 void eraseHiddenObject(std::size_t index);
 

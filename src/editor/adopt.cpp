@@ -8,7 +8,7 @@
 #include "bridge/entity.h"
 #include "document/map_document.h"
 #include "editor/pick.h"
-#include "editor/undo.h"
+#include "editor/edits.h"
 #include "platform/natives.h"
 #include "storage/catalogue.h"
 
@@ -91,8 +91,7 @@ std::uint32_t takeOverEntity(EntityHandle entity) {
   };
   item.rotation = Vec4{degrees(turned.x), degrees(turned.y), degrees(turned.z), 0};
   applyItem(item);
-  addItem(item);
-  pushUndo(UndoStep{UndoKind::added, {item}});
+  addAdoptedItem(item);
   notify("%s is now part of your map (Ctrl+Z / Start gives it back)", item.model.c_str());
   log("took over the game's %s %s", kindWord(kind), item.model.c_str());
   return item.id;
@@ -107,9 +106,7 @@ void hideLookedAtObject() {
   ModelKey key = natives::entityModel(entity);
   Vec4 at = natives::entityPosition(entity);
   std::string name = modelName(key);
-  natives::hideWorldModel(at, hideRadius, key);
-  addHiddenObject(HiddenObject{name, key, at, hideRadius});
-  markDirty();
+  hideWorldObject(HiddenObject{name, key, at, hideRadius});
   notify("hid world object %s (saved with the map)", name.c_str());
 }
 

@@ -10,7 +10,7 @@
 #include "bridge/creation.h"
 #include "bridge/entity.h"
 #include "document/map_document.h"
-#include "editor/undo.h"
+#include "editor/edits.h"
 #include "platform/natives.h"
 
 namespace qor {
@@ -65,18 +65,15 @@ class Batch {
     MapItem copy = editorCopyOf(source_);
     copy.position = position;
     copy.rotation.z = yaw;
-    queueCopy(copy);
-    step_.items.push_back(std::move(copy));
+    copies_.push_back(std::move(copy));
   }
   void add(Vec4 position) { add(position, source_.rotation.z); }
 
-  void record() {
-    if (!step_.items.empty()) pushUndo(std::move(step_));
-  }
+  void record() { addCopies(copies_); }
 
  private:
   MapItem source_;  // a copy: adding the copies moves the map's items
-  UndoStep step_{UndoKind::added, {}};
+  std::vector<MapItem> copies_;
 };
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "camera/camera.h"
 #include "editor/pick.h"
 #include "editor/snap.h"
-#include "editor/undo.h"
+#include "editor/edits.h"
 #include "input/bindings.h"
 #include "input/input.h"
 #include "platform/natives.h"
@@ -189,8 +189,7 @@ std::uint32_t commitPlacement() {
   item.entity = state.previewEntity;
   natives::resetEntityAlpha(item.entity);
   applyItem(item);
-  addItem(item);
-  pushUndo(UndoStep{UndoKind::added, {item}});
+  addPlacedItem(item);
 
   state.previewEntity = EntityHandle{};
   state.previewPending = false;

@@ -13,7 +13,7 @@
 #include "editor/map_edits.h"
 #include "editor/pick.h"
 #include "editor/snap.h"
-#include "editor/undo.h"
+#include "editor/edits.h"
 #include "input/bindings.h"
 #include "input/input.h"
 #include "platform/natives.h"
@@ -40,8 +40,6 @@ constexpr double glideSeconds = 0.35;
 constexpr float stillDistance = 0.001f;
 constexpr float levelRay = 1e-4f;
 constexpr float farthestDragPlane = 300;
-constexpr float groundProbeHeight = 2;
-constexpr float adoptedHideRadius = 0.3f;
 
 bool exists(EntityHandle entity) { return !entity.isZero() && natives::entityExists(entity); }
 
@@ -49,11 +47,11 @@ bool exists(EntityHandle entity) { return !entity.isZero() && natives::entityExi
 // included (it is made where they are by then). Filled into a buffer that keeps its room, so a
 // burst of moves allocates nothing after its first frame; valid until the next call, which finds
 // the same items while the selection stays as it is.
-const std::vector<MapItem*>& selectedItems() {
-  std::vector<MapItem*>& found = state.selectedBuffer;
+const std::vector<const MapItem*>& selectedItems() {
+  std::vector<const MapItem*>& found = state.selectedBuffer;
   found.clear();
   for (std::uint32_t id : mapDocument().selection) {
-    if (MapItem* item = findItem(id)) found.push_back(item);
+    if (const MapItem* item = findItem(id)) found.push_back(item);
   }
   return found;
 }
@@ -98,7 +96,7 @@ bool dragPoint(const MapItem& primary, Vec4& target) {
   return true;
 }
 
-void dragSelection(double now, MapItem& primary) {
+void dragSelection(double now, const MapItem& primary) {
   Vec4 target;
   if (!dragPoint(primary, target)) return;
   if (!state.dragOffsetTaken) {
@@ -113,15 +111,12 @@ void dragSelection(double now, MapItem& primary) {
             target.z + keep * state.dragOffset.z, 0};
   const Vec4& at = primary.position;
   if (std::hypot(next.x - at.x, next.y - at.y, next.z - at.z) < stillDistance) return;
-  recordMove(now);
-  const std::vector<std::uint32_t>& selection = mapDocument().selection;
-  for (std::size_t i = 0; i < selection.size() && i < state.memberOffsets.size(); ++i) {
-    MapItem* item = findItem(selection[i]);
-    if (!item) continue;
-    const Vec4& offset = state.memberOffsets[i];
-    item->position = Vec4{next.x + offset.x, next.y + offset.y, next.z + offset.z, 0};
-    if (exists(item->entity)) natives::setEntityPosition(item->entity, item->position);
+  std::vector<Vec4>& positions = state.dragPositions;
+  positions.clear();
+  for (const Vec4& offset : state.memberOffsets) {
+    positions.push_back(Vec4{next.x + offset.x, next.y + offset.y, next.z + offset.z, 0});
   }
+  moveItemsTo(now, state.draggedIds, positions);
 }
 
 void startDrag(double now, const MapItem& primary) {
@@ -129,7 +124,8 @@ void startDrag(double now, const MapItem& primary) {
   state.dragging = true;
   state.dragOffsetTaken = false;
   state.memberOffsets.clear();
-  for (std::uint32_t id : mapDocument().selection) {
+  state.draggedIds = mapDocument().selection;
+  for (std::uint32_t id : state.draggedIds) {
     const MapItem* item = findItem(id);
     if (!item) {
       state.memberOffsets.push_back(Vec4{});
@@ -195,98 +191,13 @@ void noteClick(ClickSource source, double now, std::uint32_t madeId) {
   state.clickTime = now;
 }
 
-void moveSelectionBy(Vec4 delta) {
-  for (MapItem* item : selectedItems()) {
-    Vec4& p = item->position;
-    p = Vec4{p.x + delta.x, p.y + delta.y, p.z + delta.z, p.w + delta.w};
-    if (exists(item->entity)) natives::setEntityPosition(item->entity, p);
-  }
-}
-
-void rotateSelectionBy(float pitch, float roll, float yaw) {
-  const std::vector<MapItem*>& items = selectedItems();
-  double cx = 0, cy = 0;
-  for (const MapItem* item : items) {
-    cx += item->position.x;
-    cy += item->position.y;
-  }
-  if (!items.empty()) {
-    cx /= static_cast<double>(items.size());
-    cy /= static_cast<double>(items.size());
-  }
-  bool aboutCentroid = mapDocument().selection.size() > 1 && yaw != 0;
-  double c = std::cos(static_cast<double>(yaw * degreeFactor));
-  double s = std::sin(static_cast<double>(yaw * degreeFactor));
-  for (MapItem* item : items) {
-    Vec4& p = item->position;
-    if (aboutCentroid) {
-      double dx = p.x - cx, dy = p.y - cy;
-      p.x = static_cast<float>(cx + dx * c - dy * s);
-      p.y = static_cast<float>(cy + dx * s + dy * c);
-    }
-    Vec4& r = item->rotation;
-    r.x = wrapDegrees(r.x + pitch);
-    r.y = wrapDegrees(r.y + roll);
-    r.z = wrapDegrees(r.z + yaw);
-    if (exists(item->entity)) {
-      natives::setEntityPosition(item->entity, p);
-      setEntityRotation(item->entity, r.x, r.y, r.z);
-    }
-  }
-}
-
-void snapToGround(double now) {
-  recordMove(now);
-  for (MapItem* item : selectedItems()) {
-    if (!exists(item->entity)) continue;
-    Vec4 probe = item->position;
-    probe.z += groundProbeHeight;
-    float ground = 0;
-    if (!natives::groundHeight(probe, &ground) || !std::isfinite(ground)) continue;
-    Vec4 low, high;
-    float bottom = modelBounds(item->key, low, high) ? low.z : 0;
-    item->rotation.x = 0;
-    item->rotation.y = 0;
-    item->position.z = ground - bottom;
-    applyItem(*item);
-  }
-  closeMoveStep();  // each G press is a step of its own
-}
-
-void deleteItems(std::vector<std::uint32_t> ids) {
-  UndoStep step{UndoKind::deleted, {}};
-  for (std::uint32_t id : ids) {
-    const MapItem* item = findItem(id);
-    if (!item) continue;
-    MapItem copy = *item;
-    copy.entity = EntityHandle{};
-    step.items.push_back(copy);
-    if (item->adopted && item->kind == ItemKind::prop) {
-      // Deleting the adopted entity alone would let the game put its own copy back there.
-      HiddenObject hide{item->model, item->key, item->homePosition, adoptedHideRadius};
-      natives::hideWorldModel(hide.position, hide.radius, hide.key);
-      addHiddenObject(hide);
-    }
-  }
-  for (std::uint32_t id : ids) removeItem(id);
-  if (!step.items.empty()) pushUndo(std::move(step));
-}
-
 void duplicateInPlace() {
-  UndoStep step{UndoKind::added, {}};
-  std::vector<std::uint32_t> copies;
   std::vector<MapItem> copiesMade;
-  for (const MapItem* item : selectedItems()) {
-    copiesMade.push_back(editorCopyOf(*item));
+  for (std::uint32_t id : mapDocument().selection) {
+    if (const MapItem* item = findItem(id)) copiesMade.push_back(editorCopyOf(*item));
   }
-  // Added only now: adding to the map moves the items the selection's pointers point at.
-  for (const MapItem& copy : copiesMade) {
-    queueCopy(copy);
-    step.items.push_back(copy);
-    copies.push_back(copy.id);
-  }
+  std::vector<std::uint32_t> copies = addCopies(copiesMade);
   if (copies.empty()) return;
-  pushUndo(std::move(step));
   setSelection(copies);
   notify("duplicated %zu (move them with RMB or IJKL)", copies.size());
 }
@@ -303,21 +214,16 @@ void keyboardManipulate(double now, float dt) {
     if (forward != 0 || right != 0 || up != 0) {
       double heading = static_cast<double>(cameraYaw() * degreeFactor);
       float s = static_cast<float>(std::sin(heading)), c = static_cast<float>(std::cos(heading));
-      recordMove(now);
-      moveSelectionBy(Vec4{-s * forward + c * right, s * right + c * forward, up, 0});
+      moveSelectionBy(now, Vec4{-s * forward + c * right, s * right + c * forward, up, 0});
     }
-    if (yaw != 0) {
-      recordMove(now);
-      rotateSelectionBy(0, 0, yaw);
-    }
+    if (yaw != 0) turnSelectionBy(now, 0, 0, yaw);
     return;
   }
   float pitch = keyPair(keyI, keyK, angle, turnSpeed, dt);
   float roll = keyPair(keyL, keyJ, angle, turnSpeed, dt);
   float extraYaw = keyPair(keyO, keyU, angle, turnSpeed, dt);
   if (pitch == 0 && roll == 0 && extraYaw + yaw == 0) return;
-  recordMove(now);
-  rotateSelectionBy(pitch, roll, extraYaw + yaw);
+  turnSelectionBy(now, pitch, roll, extraYaw + yaw);
 }
 
 void padManipulate(double now, float dt, bool menuShown) {
@@ -326,20 +232,14 @@ void padManipulate(double now, float dt, bool menuShown) {
   float angle = currentAngleStep();
   if (!padHeld(padRightStick)) {
     float yaw = padPair(padLeftShoulder, padRightShoulder, angle, turnSpeed, dt);
-    if (yaw != 0) {
-      recordMove(now);
-      rotateSelectionBy(0, 0, yaw);
-    }
+    if (yaw != 0) turnSelectionBy(now, 0, 0, yaw);
   }
   if (menuShown) return;  // the d-pad works the menu then
   float fast = padFast() ? padFastFactor : 1;
   if (state.rotateMode) {
     float pitch = padPair(padUp, padDown, angle, turnSpeed * fast, dt);
     float roll = padPair(padRight, padLeft, angle, turnSpeed * fast, dt);
-    if (pitch != 0 || roll != 0) {
-      recordMove(now);
-      rotateSelectionBy(pitch, roll, 0);
-    }
+    if (pitch != 0 || roll != 0) turnSelectionBy(now, pitch, roll, 0);
     return;
   }
   float up = padPair(padUp, padDown, grid, padMoveSpeed * fast, dt);
@@ -347,20 +247,20 @@ void padManipulate(double now, float dt, bool menuShown) {
   if (up == 0 && slide == 0) return;
   double heading = static_cast<double>(cameraYaw() * degreeFactor);
   float s = static_cast<float>(std::sin(heading)), c = static_cast<float>(std::cos(heading));
-  recordMove(now);
-  moveSelectionBy(Vec4{c * slide, s * slide, up, 0});
+  moveSelectionBy(now, Vec4{c * slide, s * slide, up, 0});
 }
 
 bool wheelTurnSelection(double now) {
   int steps = wheelSteps();
   if (steps == 0 || mapDocument().selection.empty()) return false;
-  recordMove(now);
-  rotateSelectionBy(0, 0, wheelDegrees(steps, currentAngleStep(), keyHeld(keyShift)));
+  turnSelectionBy(now, 0, 0, wheelDegrees(steps, currentAngleStep(), keyHeld(keyShift)));
   return true;
 }
 
 void dragUpdate(double now, bool placing) {
-  if (mapDocument().selection.empty() || placing) {
+  // A selection changed under the drag ends it: the drag carries the items it started with.
+  if (mapDocument().selection.empty() || placing ||
+      (state.dragging && mapDocument().selection != state.draggedIds)) {
     endDrag();
     state.dragArmed = false;
     return;
@@ -375,12 +275,12 @@ void dragUpdate(double now, bool placing) {
     endDrag();
     return;
   }
-  const std::vector<MapItem*>& items = selectedItems();
+  const std::vector<const MapItem*>& items = selectedItems();
   if (items.empty()) {
     endDrag();
     return;
   }
-  MapItem& primary = *items.front();
+  const MapItem& primary = *items.front();
   if (!state.dragging) {
     startDrag(now, primary);  // nothing moves on the first frame
     return;
@@ -391,14 +291,19 @@ void dragUpdate(double now, bool placing) {
 void endDrag() {
   if (!state.dragging) return;
   state.dragging = false;
-  for (const MapItem* item : selectedItems()) {
-    if (exists(item->entity)) natives::setEntityCollision(item->entity, item->collision != 0, true);
+  // Every item the drag carried gets its collision back, whatever the selection is by now.
+  for (std::uint32_t id : state.draggedIds) {
+    const MapItem* item = findItem(id);
+    if (item && exists(item->entity)) {
+      natives::setEntityCollision(item->entity, item->collision != 0, true);
+    }
   }
+  state.draggedIds.clear();
 }
 
 EntityHandle dragPickIgnore() {
   if (!state.dragging) return EntityHandle{};
-  const std::vector<MapItem*>& items = selectedItems();
+  const std::vector<const MapItem*>& items = selectedItems();
   return items.empty() ? EntityHandle{} : items.front()->entity;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
-// Selecting placed items by clicking them, and moving, turning, tilting, dragging, grounding,
-// duplicating and deleting the selection with the mouse, the keyboard or a controller. Every change
-// goes to the items' entities at once and is recorded for undo; moves in quick succession join one
-// undo step.
+// Selecting placed items by clicking them, and moving, turning, tilting, dragging and duplicating
+// the selection with the mouse, the keyboard or a controller. The changes themselves go through
+// the editing interface (editor/edits.h).
 
 #include <cstdint>
 #include <functional>
@@ -24,11 +23,14 @@ struct SelectionState {
   double dragStartTime = 0;
   bool dragOffsetTaken = false;
   Vec4 dragOffset;  // primary item position minus the first drag target
-  // Per selected id, in selection order: its position minus the primary item's at drag start.
+  // The ids the drag carries (the selection when it started) and, for each, its position minus
+  // the primary item's at drag start.
+  std::vector<std::uint32_t> draggedIds;
   std::vector<Vec4> memberOffsets;
-  // Room for the selected items' addresses, kept from frame to frame so that moving a selection
-  // allocates nothing once a burst has started; no rule reads it.
-  std::vector<MapItem*> selectedBuffer;
+  // Room kept from frame to frame so that a drag or a burst of moves allocates nothing once it
+  // has started; no rule reads them.
+  std::vector<Vec4> dragPositions;
+  std::vector<const MapItem*> selectedBuffer;
 };
 
 const SelectionState& selectionState();
@@ -52,16 +54,6 @@ void clickSelect(ClickSource source, double now, const TakeOver& takeOver);
 // click just made, 0 if none. Placing clicks go through this alone, which leaves the drag unarmed.
 void noteClick(ClickSource source, double now, std::uint32_t madeId);
 
-// Moves every selected item found by `delta` (fourth lane 0), entities too.
-void moveSelectionBy(Vec4 delta);
-// Adds the angles (degrees) to every selected item found; with two or more selected, a yaw also
-// turns their places about their centroid, counter-clockwise seen from above.
-void rotateSelectionBy(float pitch, float roll, float yaw);
-// Stands every selected item on the ground below it, level; one undo step a call.
-void snapToGround(double now);
-// Deletes the items as one undo step; an adopted prop leaves a small hide at its home position,
-// so the game's own copy doesn't come back.
-void deleteItems(std::vector<std::uint32_t> ids);
 // Copies of the selected items on their sources, created by jobs; the copies become the selection.
 void duplicateInPlace();
 
@@ -73,7 +65,7 @@ void padManipulate(double now, float dt, bool menuShown);
 bool wheelTurnSelection(double now);
 // Starts, carries on or ends the drag; every drag ends while placing.
 void dragUpdate(double now, bool placing);
-// Ends a drag under way and gives the dragged entities their collision back.
+// Ends a drag under way and gives every entity it carried its collision back.
 void endDrag();
 // The entity the crosshair's ray passes through: the primary item's while dragging, so the drag
 // lands on what lies behind it; zero otherwise.

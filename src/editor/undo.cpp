@@ -1,159 +1,166 @@
 #include "editor/undo.h"
 
-#include <cmath>
-#include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "base/log.h"
-#include "bridge/creation.h"
-#include "bridge/entity.h"
-#include "editor/map_edits.h"
-#include "platform/natives.h"
 
 namespace qor {
 namespace {
 
 // Lives as long as the map it records; emptied by clearMap, never saved.
 struct UndoState {
-  std::vector<UndoStep> steps;  // newest last
+  std::vector<UndoStep> steps;     // done ones first, then the undone ones, next to redo first
+  std::vector<std::size_t> bytes;  // undoStepBytes of each step
+  std::size_t done = 0;
+  std::size_t totalBytes = 0;
   bool moveStepOpen = false;
   double lastMoveTime = 0;
+  std::unordered_set<std::uint32_t> movedIds;  // the ids the open move step holds
+  bool toldStepLimit = false;  // the drops past the step bound are logged once a map
 };
 UndoState state;
 
-// The hide that stands in for a deleted adopted prop: radius 0.3 at its home position.
-constexpr float adoptedHideRadius = 0.3f;
-constexpr float samePlace = 0.01f;
-
-float distance(Vec4 a, Vec4 b) {
-  return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+std::size_t heapBytes(const std::string& text) {
+  // Short names live inside the string itself.
+  return text.capacity() > sizeof(std::string) - 1 ? text.capacity() + 1 : 0;
 }
 
-// A world object taken over goes back to the world where it stood, as the game had it.
-void giveBack(const MapItem& recorded, EntityHandle entity) {
-  natives::setEntityPosition(entity, recorded.homePosition);
-  setEntityRotation(entity, recorded.rotation.x, recorded.rotation.y, recorded.rotation.z);
-  natives::freezeEntity(entity, false);
-  natives::setEntityInvincible(entity, false);
-  natives::setEntityCanBeDamaged(entity, true);
-  while (takeItem(recorded.id)) {
-  }
+void dropOldest() {
+  state.totalBytes -= state.bytes.front();
+  state.steps.erase(state.steps.begin());
+  state.bytes.erase(state.bytes.begin());
+  if (state.done > 0) --state.done;
 }
 
-void undoAdded(const UndoStep& step) {
-  for (const MapItem& recorded : step.items) {
-    const MapItem* current = findItem(recorded.id);
-    if (!current) {
-      addCancelled(recorded.id);  // its creation job hasn't run yet
-    } else if (!recorded.adopted || !entityAlive(current->entity) ||
-               !(current->entity == recorded.entity)) {
-      // Only the object taken over goes back to the world; one the editor made again for the
-      // item (its delete undone) is the editor's, deleted as any.
-      removeItem(recorded.id);
-    } else {
-      giveBack(recorded, current->entity);
-    }
+void keepBounds() {
+  std::size_t dropped = 0;
+  bool overBytes = false;
+  while (state.steps.size() > 1 &&
+         (state.steps.size() > undoLimit || state.totalBytes > undoByteLimit)) {
+    overBytes = overBytes || state.totalBytes > undoByteLimit;
+    dropOldest();
+    ++dropped;
   }
-  notify("undo: removed %zu", step.items.size());
-}
-
-void showAdoptedPropAgain(const MapItem& recorded) {
-  const std::vector<HiddenObject>& hides = mapDocument().hiddenObjects;
-  for (std::size_t i = 0; i < hides.size(); ++i) {
-    const HiddenObject& hide = hides[i];
-    if (hide.key == recorded.key && hide.radius == adoptedHideRadius &&
-        distance(hide.position, recorded.homePosition) < samePlace) {
-      natives::unhideWorldModel(hide.position, hide.radius, hide.key);
-      eraseHiddenObject(i);
-      return;
-    }
-  }
-}
-
-void undoDeleted(const UndoStep& step) {
-  for (const MapItem& recorded : step.items) {
-    if (recorded.adopted && recorded.kind == ItemKind::prop) showAdoptedPropAgain(recorded);
-    // In the map at once with its old id, so whatever writes or lists the map right after holds
-    // it; its entity follows.
-    queueRestore(recorded);
-  }
-  notify("undo: brought back %zu", step.items.size());
-}
-
-void undoMoved(const UndoStep& step) {
-  for (const MapItem& recorded : step.items) {
-    MapItem* current = findItem(recorded.id);
-    if (!current) continue;
-    EntityHandle entity = current->entity;
-    *current = recorded;
-    current->entity = entity;
-    applyItem(*current);
-  }
-  notify("undo: moved back %zu", step.items.size());
+  if (dropped == 0 || (!overBytes && state.toldStepLimit)) return;
+  if (!overBytes) state.toldStepLimit = true;
+  log("undo: dropped the oldest %zu step%s (the history keeps %zu steps and %zu MiB)", dropped,
+      dropped == 1 ? "" : "s", undoLimit, undoByteLimit / (1024 * 1024));
 }
 
 }  // namespace
 
-void pushUndo(UndoStep step) {
-  state.steps.push_back(std::move(step));
-  if (state.steps.size() > undoLimit) state.steps.erase(state.steps.begin());
-  markDirty();
+std::size_t undoStepBytes(const UndoStep& step) {
+  std::size_t bytes = sizeof(UndoStep) + step.items.capacity() * sizeof(IndexedItem) +
+                      step.places.capacity() * sizeof(ItemPlace) +
+                      step.flags.capacity() * sizeof(ItemFlags) +
+                      step.hides.capacity() * sizeof(IndexedHide);
+  for (const IndexedItem& item : step.items) bytes += heapBytes(item.item.model);
+  for (const IndexedHide& hide : step.hides) bytes += heapBytes(hide.hide.model);
+  return bytes;
 }
 
-void recordMove(double now) {
-  state.lastMoveTime = now;
-  markDirty();
-  if (state.moveStepOpen) return;
-  UndoStep step{UndoKind::moved, {}};
-  step.items.reserve(mapDocument().selection.size());
-  for (std::uint32_t id : mapDocument().selection) {
-    if (const MapItem* item = findItem(id)) step.items.push_back(*item);
+void pushUndo(UndoStep step) {
+  state.moveStepOpen = false;
+  while (state.steps.size() > state.done) {
+    state.totalBytes -= state.bytes.back();
+    state.steps.pop_back();
+    state.bytes.pop_back();
   }
-  if (step.items.empty()) return;
-  pushUndo(std::move(step));
+  std::size_t bytes = undoStepBytes(step);
+  state.steps.push_back(std::move(step));
+  state.bytes.push_back(bytes);
+  state.totalBytes += bytes;
+  state.done = state.steps.size();
+  keepBounds();
+}
+
+UndoStep* openMoveStep() {
+  if (!state.moveStepOpen || state.done == 0 || state.done != state.steps.size()) return nullptr;
+  return &state.steps.back();
+}
+
+UndoStep& moveStepAt(double now) {
+  state.lastMoveTime = now;
+  if (UndoStep* open = openMoveStep()) return *open;
+  pushUndo(UndoStep{UndoKind::moved, {}, {}, {}, {}});
+  state.movedIds.clear();
   state.moveStepOpen = true;
+  return state.steps.back();
+}
+
+void noteMoved(UndoStep& step, const MapItem& item) {
+  if (!state.movedIds.insert(item.id).second) return;
+  std::size_t before = step.places.capacity();
+  step.places.push_back(ItemPlace{item.id, item.position, item.rotation});
+  if (step.places.capacity() != before && &step == &state.steps.back()) {
+    std::size_t grown = (step.places.capacity() - before) * sizeof(ItemPlace);
+    state.bytes.back() += grown;
+    state.totalBytes += grown;
+  }
 }
 
 bool closeMoveStepIfIdle(double now) {
   if (!state.moveStepOpen || now - state.lastMoveTime <= moveBurstSeconds) return false;
-  state.moveStepOpen = false;
+  closeMoveStep();
   return true;
 }
 
-void closeMoveStep() { state.moveStepOpen = false; }
-bool moveStepOpen() { return state.moveStepOpen; }
-double lastMoveTime() { return state.lastMoveTime; }
-
-void undo() {
+void closeMoveStep() {
+  if (!state.moveStepOpen) return;
   state.moveStepOpen = false;
-  if (state.steps.empty()) {
-    notify("nothing to undo");
+  state.movedIds.clear();
+  // A burst that found nothing to move leaves no step behind.
+  if (state.done == state.steps.size() && state.done > 0 && state.steps.back().places.empty()) {
+    state.totalBytes -= state.bytes.back();
+    state.steps.pop_back();
+    state.bytes.pop_back();
+    --state.done;
     return;
   }
-  UndoStep step = std::move(state.steps.back());
-  state.steps.pop_back();
-  switch (step.kind) {
-    case UndoKind::added:
-      undoAdded(step);
-      break;
-    case UndoKind::deleted:
-      undoDeleted(step);
-      break;
-    case UndoKind::moved:
-    default:
-      undoMoved(step);
-      break;
+  keepBounds();
+}
+
+bool moveStepOpen() { return state.moveStepOpen; }
+
+UndoStep* stepToUndo() {
+  closeMoveStep();
+  if (state.done == 0) return nullptr;
+  --state.done;
+  return &state.steps[state.done];
+}
+
+UndoStep* stepToRedo() {
+  closeMoveStep();
+  if (state.done == state.steps.size()) return nullptr;
+  return &state.steps[state.done++];
+}
+
+void recountStep(const UndoStep& step) {
+  for (std::size_t i = 0; i < state.steps.size(); ++i) {
+    if (&state.steps[i] != &step) continue;
+    state.totalBytes -= state.bytes[i];
+    state.bytes[i] = undoStepBytes(step);
+    state.totalBytes += state.bytes[i];
+    return;
   }
-  markDirty();
 }
 
-const std::vector<UndoStep>& undoSteps() { return state.steps; }
-
-void clearUndo() {
-  state.steps.clear();
-  state.moveStepOpen = false;
+std::vector<const UndoStep*> undoSteps() {
+  std::vector<const UndoStep*> steps;
+  for (std::size_t i = 0; i < state.done; ++i) steps.push_back(&state.steps[i]);
+  return steps;
 }
 
+std::vector<const UndoStep*> redoSteps() {
+  std::vector<const UndoStep*> steps;
+  for (std::size_t i = state.done; i < state.steps.size(); ++i) steps.push_back(&state.steps[i]);
+  return steps;
+}
+
+std::size_t undoBytes() { return state.totalBytes; }
+
+void clearUndo() { state = UndoState{}; }
 void resetUndo() { state = UndoState{}; }
 
 }  // namespace qor

@@ -28,6 +28,7 @@ inline constexpr int keyO = 0x4F;
 inline constexpr int keyS = 0x53;
 inline constexpr int keyU = 0x55;
 inline constexpr int keyX = 0x58;
+inline constexpr int keyY = 0x59;
 inline constexpr int keyZ = 0x5A;
 
 inline constexpr int padUp = 0;

@@ -8,7 +8,7 @@
 
 #include "base/log.h"
 #include "camera/camera.h"
-#include "platform/natives.h"
+#include "editor/edits.h"
 #include "storage/export.h"
 #include "storage/files.h"
 #include "storage/map_file.h"
@@ -39,10 +39,8 @@ void loadAndGoBack(const std::string& fileName) {
 }
 
 void askMapName() {
-  openTextEntry("Map name:", mapDocument().mapName, [](const std::string& typed) {
-    setMapName(sanitizeMapName(typed));
-    markDirty();
-  });
+  openTextEntry("Map name:", mapDocument().mapName,
+                [](const std::string& typed) { renameMap(sanitizeMapName(typed)); });
 }
 
 std::string distanceText(std::uint32_t id) {
@@ -61,16 +59,6 @@ void goToItemWithId(std::uint32_t id) {
   goToItem(*item);
 }
 
-// The hide at `index` as the build saw it; a list changed since then may have moved it on.
-void showHiddenAgain(std::size_t index) {
-  const std::vector<HiddenObject>& hides = mapDocument().hiddenObjects;
-  if (index >= hides.size()) return;
-  const HiddenObject& hide = hides[index];
-  natives::unhideWorldModel(hide.position, hide.radius, hide.key);
-  eraseHiddenObject(index);
-  markDirty();
-  rebuildCurrentPage();
-}
 
 }  // namespace
 
@@ -136,9 +124,11 @@ void buildCurrentMapPage(Page& page) {
   }
   for (std::size_t i = 0; i < document.hiddenObjects.size(); ++i) {
     page.addAction("Hidden: " + document.hiddenObjects[i].model, "Show this world object again.",
-                   [i] { showHiddenAgain(i); });
+                   [i] { showHiddenObject(i); });
   }
 }
+
+std::uint64_t currentMapPageRevision() { return mapDocument().listRevision; }
 
 void goToItem(const MapItem& item) {
   float yaw = cameraYaw();

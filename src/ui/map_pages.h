@@ -4,6 +4,8 @@
 // and every hidden world object, to show it again). The rows run the app's commands through
 // menuCommands(), asked when a row is used.
 
+#include <cstdint>
+
 #include "document/map_document.h"
 #include "ui/menu.h"
 
@@ -18,6 +20,8 @@ void buildLoadMapPage(Page& page);
 
 // The builder of Current Map: the item count, a row per item, a row per hidden world object.
 void buildCurrentMapPage(Page& page);
+// What Current Map shows changes as items come and go, hides change or the map is renamed.
+std::uint64_t currentMapPageRevision();
 
 // Flies the camera to 6 m behind the item along the camera's own heading and 2.5 m above it,
 // looking 20 degrees down; the heading stays.

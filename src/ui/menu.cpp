@@ -126,7 +126,11 @@ Page& pageAt(std::int32_t index) { return state.pages.at(static_cast<std::size_t
 
 std::int32_t pageCount() { return static_cast<std::int32_t>(state.pages.size()); }
 
-void setBuilder(std::int32_t index, PageBuilder build) { pageAt(index).build = std::move(build); }
+void setBuilder(std::int32_t index, PageBuilder build, PageRevision revision) {
+  Page& page = pageAt(index);
+  page.build = std::move(build);
+  page.revision = std::move(revision);
+}
 
 std::int32_t currentPageIndex() { return state.stack.empty() ? 0 : state.stack.back(); }
 
@@ -138,11 +142,19 @@ void rebuildCurrentPage() {
   Page& page = pageAt(index);
   if (page.build) {
     page.rows.clear();
+    if (page.revision) page.builtRevision = page.revision();
     PageBuilder build = page.build;  // a copy: the builder may replace its page's builder
     build(page);
   }
   std::int32_t count = static_cast<std::int32_t>(page.rows.size());
   if (page.cursor >= count) page.cursor = count > 0 ? count - 1 : 0;
+}
+
+void refreshCurrentPage() {
+  std::int32_t index = currentPageIndex();
+  if (index < 0 || index >= pageCount()) return;
+  const Page& page = pageAt(index);
+  if (page.build && page.revision && page.revision() != page.builtRevision) rebuildCurrentPage();
 }
 
 void openPage(std::int32_t index) {

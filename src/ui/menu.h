@@ -43,11 +43,16 @@ struct MenuItem {
 
 struct Page;
 using PageBuilder = std::function<void(Page&)>;
+// The revision of what a dynamic page shows: the page is stale once it differs from the one it
+// was built from.
+using PageRevision = std::function<std::uint64_t()>;
 
 struct Page {
   std::string title;
   std::vector<MenuItem> rows;
   PageBuilder build;  // empty for a static page; refills the emptied rows each time it is shown
+  PageRevision revision;  // empty: rebuilt only when shown or asked to
+  std::uint64_t builtRevision = 0;
   std::int32_t cursor = 0;
   std::int32_t top = 0;
 
@@ -74,7 +79,8 @@ std::int32_t addPage(std::string title);
 // The page with that index, which must exist.
 Page& pageAt(std::int32_t index);
 std::int32_t pageCount();
-void setBuilder(std::int32_t index, PageBuilder build);
+// `revision`, when given, makes the page rebuild itself while current whenever it changes.
+void setBuilder(std::int32_t index, PageBuilder build, PageRevision revision = {});
 
 // The last page opened, or 0 (the Main Menu) with nothing opened.
 std::int32_t currentPageIndex();
@@ -82,6 +88,8 @@ std::int32_t currentPageIndex();
 const std::vector<std::int32_t>& pageStack();
 // Refills a dynamic current page and keeps its cursor on a row.
 void rebuildCurrentPage();
+// Rebuilds the current page if what it shows has changed since it was built.
+void refreshCurrentPage();
 // Opens a page at its first row; an index outside the pages does nothing.
 void openPage(std::int32_t index);
 // Back to the page below; on the root page it only rebuilds it.

@@ -289,9 +289,11 @@ void drawMenu() {
   if (pageStack().empty()) resetMenu();
   updateFocus();
   if (!isMenuVisible()) return;
+  refreshCurrentPage();  // the keys below step on from what the document holds now
   Page& before = pageAt(currentPageIndex());
   if (!before.rows.empty()) navigate(before);
   back();
+  refreshCurrentPage();
   Screen screen = currentScreen();
   drawPage(screen, pageAt(currentPageIndex()));
 }

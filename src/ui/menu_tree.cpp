@@ -11,7 +11,7 @@
 #include "document/map_document.h"
 #include "editor/adopt.h"
 #include "editor/copy_tools.h"
-#include "editor/undo.h"
+#include "editor/edits.h"
 #include "platform/natives.h"
 #include "storage/settings.h"
 #include "ui/map_pages.h"
@@ -132,6 +132,9 @@ void addMainMenuRows(Page& page) {
                  "map. Key: Shift+Delete. Current Map lists them to show again.",
                  hideLookedAtObject)
       .addAction("Undo", "Key: Ctrl+Z.", undo)
+      .addAction("Redo",
+                 "Brings back what Undo took away. Key: Ctrl+Y or Ctrl+Shift+Z; pad: LB+Start.",
+                 redo)
       .addLink("Settings", settingsPage, "Editor key, outlines, help bar.", {})
       .addAction("Leave Editor", "Your map stays in the world. Key: the editor key.", [] {
         if (state.commands.leaveEditor) state.commands.leaveEditor();
@@ -224,8 +227,8 @@ void buildMenu(MenuCommands commands) {
   addPlaceRows(pageAt(placeVehiclePage), ItemKind::vehicle);
   addPlaceRows(pageAt(placePedPage), ItemKind::ped);
   setBuilder(modelsPage, buildModelsPage);
-  setBuilder(selectionPage, buildSelectionPage);
-  setBuilder(currentMapPage, buildCurrentMapPage);
+  setBuilder(selectionPage, buildSelectionPage, selectionPageRevision);
+  setBuilder(currentMapPage, buildCurrentMapPage, currentMapPageRevision);
   setBuilder(loadMapPage, buildLoadMapPage);
   addCopyToolRows(pageAt(copyToolsPage));
   addSnappingRows(pageAt(snappingPage), values);

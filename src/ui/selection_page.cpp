@@ -12,10 +12,10 @@
 #include "bridge/entity.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
+#include "editor/edits.h"
 #include "editor/placement.h"
 #include "editor/selection.h"
 #include "editor/snap.h"
-#include "editor/undo.h"
 #include "input/input.h"
 #include "platform/game_types.h"
 #include "storage/favourites.h"
@@ -51,45 +51,20 @@ const MapItem* primaryItem() {
   return selection.empty() ? nullptr : findItem(selection.front());
 }
 
-// Before the page moves or turns `item`. The move step records the selected items, so an item the
-// page still shows after the selection moved on gets a step of its own instead.
-void recordChange(const MapItem& item) {
-  if (isSelected(item.id)) {
-    recordMove(clockSeconds());
-  } else {
-    pushUndo(UndoStep{UndoKind::moved, {item}});
-  }
-}
-
 // Each change through the page is an undo step of its own, never joined by the next.
 void writePosition(std::uint32_t id, Vec4 position) {
-  MapItem* item = findItem(id);
-  if (item == nullptr) return;
-  recordChange(*item);
-  item->position = Vec4{position.x, position.y, position.z, 0};
-  applyItem(*item);
-  closeMoveStep();
+  if (const MapItem* item = findItem(id)) setItemPlace(id, position, item->rotation);
 }
 
 void writeRotation(std::uint32_t id) {
-  MapItem* item = findItem(id);
-  if (item == nullptr) return;
-  recordChange(*item);
-  item->rotation = Vec4{state.editPitch, state.editRoll, state.editYaw, 0};
-  applyItem(*item);
-  closeMoveStep();
+  if (const MapItem* item = findItem(id)) {
+    setItemPlace(id, item->position, Vec4{state.editPitch, state.editRoll, state.editYaw, 0});
+  }
 }
 
-// Flags aren't places: no undo step, but the map has changed.
 void writeFlags(std::uint32_t id) {
-  MapItem* item = findItem(id);
-  if (item == nullptr) return;
-  item->frozen = state.editFrozen ? 1 : 0;
-  item->collision = state.editCollision ? 1 : 0;
-  item->visible = state.editVisible ? 1 : 0;
-  item->invincible = state.editInvincible ? 1 : 0;
-  applyItem(*item);
-  markDirty();
+  setItemFlags(id, FlagValues{state.editFrozen, state.editCollision, state.editVisible,
+                              state.editInvincible});
 }
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -117,7 +92,6 @@ void takeTypedPosition(std::uint32_t id, const std::string& text) {
   std::optional<Vec4> position = readPosition(text);
   if (!position || findItem(id) == nullptr) return;
   writePosition(id, *position);
-  rebuildCurrentPage();
 }
 
 void openPositionEntry(std::uint32_t id) {
@@ -129,15 +103,7 @@ void openPositionEntry(std::uint32_t id) {
                 [id](const std::string& text) { takeTypedPosition(id, text); });
 }
 
-void setSelectedFrozen(bool frozen) {
-  for (std::uint32_t id : std::vector<std::uint32_t>(mapDocument().selection)) {
-    if (MapItem* item = findItem(id)) {
-      item->frozen = frozen ? 1 : 0;
-      applyItem(*item);
-    }
-  }
-  markDirty();
-}
+void setSelectedFrozen(bool frozen) { setItemsFrozen(mapDocument().selection, frozen); }
 
 void flyCameraToPrimary() {
   if (const MapItem* item = primaryItem()) goToItem(*item);
@@ -156,10 +122,7 @@ void addNothingSelectedRows(Page& page) {
                "Look at something you placed and click (or press F). Shift+click adds to the "
                "selection.",
                nullptr)
-      .addAction("Select Everything", "Select every item of this map.", [] {
-        selectAll();
-        rebuildCurrentPage();
-      });
+      .addAction("Select Everything", "Select every item of this map.", selectAll);
 }
 
 void addOneItemRows(Page& page, const MapItem& item) {
@@ -217,10 +180,7 @@ void addSeveralItemsRows(Page& page) {
 
 void addCommonRows(Page& page) {
   page.addAction("Snap To Ground", "Stand it level on the ground below. Key: G.",
-                 [] {
-                   if (!mapDocument().selection.empty()) snapToGround(clockSeconds());
-                   rebuildCurrentPage();
-                 })
+                 [] { snapSelectionToGround(clockSeconds()); })
       .addAction("Copy", "Pick up a copy of it to place (same rotation). Key: C.", copyPrimary)
       .addAction("Duplicate In Place",
                  "A copy of everything selected at the same spot; the copies get selected.",
@@ -234,13 +194,9 @@ void addCommonRows(Page& page) {
       .addAction("Delete", "Remove it from the map. Key: Delete. Ctrl+Z brings it back.",
                  [] {
                    std::vector<std::uint32_t> ids = mapDocument().selection;
-                   if (!ids.empty()) deleteItems(std::move(ids));
-                   rebuildCurrentPage();
+                   deleteItems(ids);
                  })
-      .addAction("Clear Selection", "Key: Esc.", [] {
-        clearSelection();
-        rebuildCurrentPage();
-      });
+      .addAction("Clear Selection", "Key: Esc.", clearSelection);
 }
 
 }  // namespace
@@ -260,6 +216,8 @@ void buildSelectionPage(Page& page) {
   }
   addCommonRows(page);
 }
+
+std::uint64_t selectionPageRevision() { return mapDocument().revision; }
 
 void resetSelectionPage() { state = SelectionPageState{}; }
 

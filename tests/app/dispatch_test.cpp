@@ -18,7 +18,7 @@
 #include "editor/map_edits.h"
 #include "editor/placement.h"
 #include "editor/selection.h"
-#include "editor/undo.h"
+#include "editor/edits.h"
 #include "input/bindings.h"
 #include "input/input.h"
 #include "storage/numbers.h"
@@ -311,7 +311,7 @@ class DispatchMenu : public Dispatch {
   void SetUp() override {
     Dispatch::SetUp();
     while (ui::pageCount() <= ui::selectionPage) ui::addPage("Page");
-    ui::setBuilder(ui::selectionPage, ui::buildSelectionPage);
+    ui::setBuilder(ui::selectionPage, ui::buildSelectionPage, ui::selectionPageRevision);
   }
   static std::string firstRow() {
     const std::vector<ui::MenuItem>& rows = ui::pageAt(ui::selectionPage).rows;
@@ -401,19 +401,23 @@ TEST_F(DispatchMenu, SelectionKeysRebuildTheSelectionPage) {
   EXPECT_EQ(firstRow(), "Nothing selected");
 }
 
-// The page's numbers wait for a burst of key moves to settle, then catch up in one rebuild.
-TEST_F(DispatchMenu, SettledMovesRefreshTheSelectionPage) {
+// The page's numbers follow a burst of key moves frame by frame, and the G key's snap at once.
+TEST_F(DispatchMenu, MovesRefreshTheSelectionPage) {
   std::uint32_t id = crateInView();
   ASSERT_NE(id, 0u);
+  editItem(id)->position.z = 6.5f;
   selectOnly(id);
   ui::openPage(ui::selectionPage);
   std::string before = rowValue("Position X");
   holdKeys({keyL}, 10);
   float x = findItem(id)->position.x;
   ASSERT_NE(fixedText(x, 2), before) << "the key moved it";
-  EXPECT_EQ(rowValue("Position X"), before) << "still moving";
+  EXPECT_EQ(rowValue("Position X"), fixedText(x, 2)) << "while moving";
   host().runFrames(30);
-  EXPECT_EQ(rowValue("Position X"), fixedText(x, 2));
+  press(keyG);
+  float z = findItem(id)->position.z;
+  ASSERT_LT(z, 6) << "snapped to the ground";
+  EXPECT_EQ(rowValue("Position Z"), fixedText(z, 2));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "../storage/map_fixture.h"
 #include "../storage/xml_check.h"
 #include "app/autoload.h"
+#include "base/log.h"
 #include "base/job_queue.h"
 #include "bridge/creation.h"
 #include "bridge/entity.h"
@@ -17,7 +18,7 @@
 #include "editor/map_edits.h"
 #include "editor/pick.h"
 #include "editor/selection.h"
-#include "editor/undo.h"
+#include "editor/edits.h"
 #include "platform/os.h"
 #include "storage/export.h"
 #include "storage/map_file.h"
@@ -457,7 +458,7 @@ TEST_F(MapIoTest, ALoadedItemChangedBeforeItsEntityIsMadeKeepsTheChange) {
   const std::uint32_t first = mapDocument().items[0].id;
   const std::uint32_t second = mapDocument().items[1].id;
   selectOnly(first);
-  moveSelectionBy(Vec4{0, 10, 0, 0});
+  moveSelectionBy(clockSeconds(), Vec4{0, 10, 0, 0});
   deleteItems({second});
   runJobs();
   ASSERT_EQ(mapDocument().items.size(), 2u);
@@ -485,10 +486,9 @@ TEST_F(MapIoTest, EveryEditCopesWithAnItemWithoutEntity) {
   EXPECT_EQ(pick().hoverItemId, 0u);
 
   selectAll();
-  recordMove(10);
-  moveSelectionBy(Vec4{1, 0, 0, 0});
-  rotateSelectionBy(0, 0, 90);
-  snapToGround(11);
+  moveSelectionBy(10, Vec4{1, 0, 0, 0});
+  turnSelectionBy(10, 0, 0, 90);
+  snapSelectionToGround(11);
   EXPECT_EQ(findItem(hatch)->rotation.z, 90);
   undo();
   undo();

@@ -28,6 +28,11 @@ class CreationTest : public GameTest {
     made.rotation = Vec4{0, 0, 45, 0};
     return made;
   }
+  // As undo brings an item back: in the map at once, its entity made by a job.
+  static void restoreItem(const MapItem& item) {
+    addItem(item);
+    queueRestored({item.id});
+  }
 };
 
 TEST_F(CreationTest, OffTheKnownBuildTheHostCreatesEachKindWithTheItemsValues) {
@@ -188,7 +193,7 @@ TEST_F(CreationTest, ARestoredItemGetsTheEntityOfWhatTheMapHoldsWhenItsJobRuns) 
   };
   const Case cases[] = {
       {"left alone", [](std::uint32_t) {}, true, 6},
-      {"moved", [](std::uint32_t id) { findItem(id)->position.y = 10; }, true, 10},
+      {"moved", [](std::uint32_t id) { editItem(id)->position.y = 10; }, true, 10},
       {"removed", [](std::uint32_t id) { takeItem(id); }, false, 0},
       {"map cleared", [](std::uint32_t) { clearDocument(); }, false, 0},
       {"map cleared while its model loads",
@@ -211,7 +216,7 @@ TEST_F(CreationTest, ARestoredItemGetsTheEntityOfWhatTheMapHoldsWhenItsJobRuns) 
     clearDocument();
     const std::size_t before = slowCrates();
     addItem(item(++id, sim::sampleModel::crate));
-    queueRestore(item(++id, sim::sampleModel::slowCrate));
+    restoreItem(item(++id, sim::sampleModel::slowCrate));
     ASSERT_EQ(mapDocument().items.size(), 2u);
     EXPECT_EQ(mapDocument().items[1].id, id) << "appended with its own id";
     EXPECT_TRUE(mapDocument().items[1].entity.isZero());
@@ -239,7 +244,7 @@ TEST_F(CreationTest, AnEntityMadeForNothingThatTheGameKeepsGoesOnceTheGameAllows
     std::function<void(std::uint32_t)> whileMade;
   };
   auto create = [this](std::uint32_t id) { queueCreate(item(id, sim::sampleModel::slowCrate)); };
-  auto restore = [this](std::uint32_t id) { queueRestore(item(id, sim::sampleModel::slowCrate)); };
+  auto restore = [this](std::uint32_t id) { restoreItem(item(id, sim::sampleModel::slowCrate)); };
   const Case cases[] = {
       {"cancelled", create, [](std::uint32_t id) { addCancelled(id); }},
       {"map cleared", create, [](std::uint32_t) { clearDocument(); }},

@@ -9,7 +9,7 @@
 #include "bridge/entity.h"
 #include "document/map_document.h"
 #include "editor/pick.h"
-#include "editor/undo.h"
+#include "editor/edits.h"
 #include "storage/catalogue.h"
 
 // Taking the game's own objects over into the map and hiding them, against the simulated world's
@@ -172,8 +172,8 @@ TEST_F(Adopt, UndoRightAfterGivesTheObjectBack) {
   EXPECT_FALSE(entity(car).invincible);
 }
 
-// The hide goes to the game and into the map (1.5 m, the object's model and place), with no
-// undo step; without a world object under the crosshair only the message.
+// The hide goes to the game and into the map (1.5 m, the object's model and place) as one undo
+// step; without a world object under the crosshair only the message.
 TEST_F(Adopt, HidingTheLookedAtObject) {
   hideLookedAtObject();  // nothing picked yet: the sky
   EXPECT_EQ(notified("look at a world object first (the crosshair turns blue)"), 1u);
@@ -193,8 +193,14 @@ TEST_F(Adopt, HidingTheLookedAtObject) {
   EXPECT_EQ(hide.position.y, 10);
   EXPECT_EQ(hide.radius, 1.5f);
   EXPECT_TRUE(mapDocument().dirty);
-  EXPECT_TRUE(undoSteps().empty());
   EXPECT_EQ(notified("hid world object prop_crate_01 (saved with the map)"), 1u);
+  undo();
+  EXPECT_TRUE(world().modelHides().empty());
+  EXPECT_TRUE(mapDocument().hiddenObjects.empty());
+  EXPECT_FALSE(world().hiddenByModelHide(entity(crate)));
+  redo();
+  ASSERT_EQ(mapDocument().hiddenObjects.size(), 1u);
+  EXPECT_TRUE(world().hiddenByModelHide(entity(crate)));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "document/map_document.h"
 #include "editor/map_edits.h"
 #include "editor/selection.h"
-#include "editor/undo.h"
+#include "editor/edits.h"
 #include "storage/map_file.h"
 #include "fence_model.h"
 #include "items_fixture.h"
@@ -122,11 +122,11 @@ TEST_F(CopyTools, LineOfAModelWithoutBoundsKeepsATenthOfAMetre) {
     addItem(unknown);
     selectOnly(unknown.id);
     makeLine();
-    const std::vector<UndoStep>& steps = undoSteps();
+    const std::vector<const UndoStep*> steps = undoSteps();
     ASSERT_FALSE(steps.empty());
-    ASSERT_EQ(steps.back().items.size(), 2u);
-    EXPECT_NEAR(steps.back().items[0].position.x, c.spacing, 1e-5);
-    EXPECT_NEAR(steps.back().items[1].position.x, 2 * c.spacing, 1e-5);
+    ASSERT_EQ(steps.back()->items.size(), 2u);
+    EXPECT_NEAR(steps.back()->items[0].item.position.x, c.spacing, 1e-5);
+    EXPECT_NEAR(steps.back()->items[1].item.position.x, 2 * c.spacing, 1e-5);
   }
 }
 
@@ -146,7 +146,7 @@ TEST_F(CopyTools, CircleStandsTheCopiesOnARingBehindTheSource) {
     p.faceCentre = faceCentre;
     setCopyToolParams(p);
     std::uint32_t from = source(model::crate, Vec4{0, 0, 2, 0});
-    findItem(from)->rotation.x = 10;
+    editItem(from)->rotation.x = 10;
     makeCircle();
     EXPECT_EQ(lastNotice(), "QOR Map Editor: making 3 copies in a circle");
     std::vector<MapItem> copies = copiesAfter(from);
@@ -205,8 +205,8 @@ TEST_F(CopyTools, OneUndoRemovesTheWholeLine) {
   setCopyToolParams(p);
   makeLine();
   ASSERT_EQ(undoSteps().size(), 1u);
-  EXPECT_EQ(undoSteps().back().kind, UndoKind::added);
-  EXPECT_EQ(undoSteps().back().items.size(), 60u);
+  EXPECT_EQ(undoSteps().back()->kind, UndoKind::added);
+  EXPECT_EQ(undoSteps().back()->items.size(), 60u);
   EXPECT_TRUE(mapDocument().dirty);
   auto made = [] {
     std::size_t n = 0;
@@ -240,7 +240,7 @@ TEST_F(CopyTools, CopiesOfATakenOverItemAreTheEditorsOwn) {
     SCOPED_TRACE(c.tool);
     clearMap();
     std::uint32_t from = source(fence, Vec4{0, 0, 0, 0});
-    MapItem* taken = findItem(from);
+    MapItem* taken = editItem(from);
     ASSERT_NE(taken, nullptr);
     taken->adopted = 1;
     taken->homePosition = Vec4{0, 0, 0, 0};

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "../bridge/bridge_fixture.h"
 #include "base/log.h"
 #include "bridge/entity.h"
 #include "document/map_document.h"
+#include "editor/undo.h"
 #include "host/input_devices.h"
 #include "input/input.h"
 #include "input/keyboard.h"
@@ -89,6 +91,20 @@ class ItemsTest : public GameTest {
     item.entity = entity;
     addItem(item);
     return item.id;
+  }
+
+  // The step placing (or taking over, for an adopted item) records, for an item already in the
+  // map.
+  static void recordAdded(std::uint32_t id) {
+    const std::vector<MapItem>& items = mapDocument().items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (items[i].id != id) continue;
+      IndexedItem recorded{i, items[i]};
+      if (!recorded.item.adopted) recorded.item.entity = EntityHandle{};
+      pushUndo(UndoStep{UndoKind::added, {recorded}, {}, {}, {}});
+      markDirty();
+      return;
+    }
   }
 
   const sim::Entity* entityOf(std::uint32_t id) {

@@ -249,7 +249,7 @@ TEST_F(Pick, WorldEntityIsNeitherThePlayerNorAnItemsEntity) {
       case Owner::item: {
         target = spawn(model::bus, EntityType::vehicle, Vec4{lane, 20, 0, 0});
         // Its box is the default cube at the bus's centre, which the ray passes far from.
-        findItem(place(target, "veh_unknown_to_the_game", ItemKind::vehicle))->key = 0x1234;
+        editItem(place(target, "veh_unknown_to_the_game", ItemKind::vehicle))->key = 0x1234;
         break;
       }
       case Owner::player:
@@ -274,7 +274,7 @@ TEST_F(Pick, NativeCallsAreTheRayAndTheItemsNearIt) {
   }
   placeProp(model::crate, Vec4{0, 500, 0, 0}, 0, false);  // out of range: not asked
   placeProp(model::crate, Vec4{40, 30, 0, 0}, 0, false);
-  findItem(mapDocument().items.back().id)->frozen = 0;  // far from the ray, but asked
+  editItem(mapDocument().items.back().id)->frozen = 0;  // far from the ray, but asked
   placeProp(model::crate, Vec4{1.6f, 10, 0, 0}, 0, false);  // near: asked, its sphere missed
   pickAlongRay(Vec4{0, 0, 0.5f, 0}, ahead, EntityHandle{});
   const std::uint64_t total = sim::host().nativeCallsTotal();
@@ -294,7 +294,7 @@ TEST_F(Pick, NativeCallsAreTheRayAndTheItemsNearIt) {
 // stands, and not where it was put.
 TEST_F(Pick, UnfrozenItemIsPickedWhereTheGameMovedIt) {
   std::uint32_t id = placeProp(model::crate, Vec4{30, 10, 0, 0}, 0, false);
-  findItem(id)->frozen = 0;
+  editItem(id)->frozen = 0;
   world().setPosition(*world().find(findItem(id)->entity), Vec4{0, 10, 0, 0});
   pickAlongRay(Vec4{0, 0, 0.5f, 0}, ahead, EntityHandle{});
   EXPECT_EQ(pick().hoverItemId, id);
@@ -334,7 +334,7 @@ TEST_F(Pick, SparingPickAgreesWithAskingEveryItem) {
     std::uint32_t id = place(entity, kind.name,
                              kind.type == EntityType::object ? ItemKind::prop : ItemKind::vehicle);
     if (i % 3 == 0) {
-      findItem(id)->frozen = 0;
+      editItem(id)->frozen = 0;
       world().setPosition(*world().find(entity),
                           Vec4{at.x + uniform(-4, 4), at.y + uniform(-4, 4), at.z, 0});
     }

@@ -9,7 +9,7 @@
 #include "camera/camera.h"
 #include "document/map_document.h"
 #include "editor/pick.h"
-#include "editor/undo.h"
+#include "editor/edits.h"
 #include "host/input_devices.h"
 #include "input/bindings.h"
 #include "platform/native_hashes.h"

@@ -10,7 +10,7 @@
 #include "camera/camera.h"
 #include "document/map_document.h"
 #include "editor/pick.h"
-#include "editor/undo.h"
+#include "editor/edits.h"
 #include "input/bindings.h"
 #include "items_fixture.h"
 #include "storage/settings.h"
@@ -64,7 +64,7 @@ TEST_F(Selection, TurningAGroupSwingsItAboutTheCentroid) {
     std::vector<std::uint32_t> ids;
     for (Vec4 v : c.at) ids.push_back(placeItem(model::crate, Vec4{v.x, v.y, 1, 0}, v.w));
     setSelection(ids);
-    rotateSelectionBy(0, 0, c.yaw);
+    turnSelectionBy(now(), 0, 0, c.yaw);
     for (std::size_t i = 0; i < ids.size(); ++i) {
       const MapItem& item = *findItem(ids[i]);
       EXPECT_NEAR(item.position.x, c.expect[i].x, 1e-4) << i;
@@ -382,9 +382,9 @@ TEST_F(Selection, DragCarriesTheGroupAndPlacingEndsIt) {
 // finds nothing the item stays.
 TEST_F(Selection, SnapToGroundLevelsTheItemOnTheGround) {
   std::uint32_t id = placeItem(model::worker, Vec4{0, 0, 10, 0}, 0, EntityType::ped);
-  findItem(id)->rotation = Vec4{20, -10, 45, 0};
+  editItem(id)->rotation = Vec4{20, -10, 45, 0};
   selectOnly(id);
-  snapToGround(now());
+  snapSelectionToGround(now());
   const MapItem& item = *findItem(id);
   EXPECT_FLOAT_EQ(item.rotation.x, 0);
   EXPECT_FLOAT_EQ(item.rotation.y, 0);
@@ -398,7 +398,7 @@ TEST_F(Selection, SnapToGroundLevelsTheItemOnTheGround) {
   EXPECT_FLOAT_EQ(findItem(id)->rotation.x, 20);
 
   world().geometry().setGround(false);
-  snapToGround(now());
+  snapSelectionToGround(now());
   EXPECT_FLOAT_EQ(findItem(id)->position.z, 10);
   EXPECT_FLOAT_EQ(findItem(id)->rotation.x, 20);
 }
@@ -409,7 +409,7 @@ TEST_F(Selection, DeletingHidesOnlyTheHomeOfAnAdoptedProp) {
   std::uint32_t prop = adoptItem(model::crate, Vec4{1, 2, 0, 0}, EntityType::object);
   std::uint32_t car = adoptItem(model::hatch, Vec4{10, 2, 0, 0}, EntityType::vehicle);
   std::uint32_t placed = placeItem(model::crate, Vec4{20, 2, 0, 0});
-  findItem(prop)->position = Vec4{1, 5, 0, 0};  // moved away from its home since
+  editItem(prop)->position = Vec4{1, 5, 0, 0};  // moved away from its home since
   EntityHandle propEntity = findItem(prop)->entity;
   deleteItems({prop, car, placed, 999});
   EXPECT_TRUE(mapDocument().items.empty());
@@ -423,9 +423,9 @@ TEST_F(Selection, DeletingHidesOnlyTheHomeOfAnAdoptedProp) {
   ASSERT_EQ(world().modelHides().size(), 1u);
   EXPECT_FLOAT_EQ(world().modelHides()[0].radius, 0.3f);
   ASSERT_EQ(undoSteps().size(), 1u);
-  EXPECT_EQ(undoSteps()[0].kind, UndoKind::deleted);
-  ASSERT_EQ(undoSteps()[0].items.size(), 3u);
-  for (const MapItem& r : undoSteps()[0].items) EXPECT_TRUE(r.entity.isZero());
+  EXPECT_EQ(undoSteps()[0]->kind, UndoKind::deleted);
+  ASSERT_EQ(undoSteps()[0]->items.size(), 3u);
+  for (const IndexedItem& r : undoSteps()[0]->items) EXPECT_TRUE(r.item.entity.isZero());
 }
 
 // The copies are selected, in the order of their sources, before their jobs have made them; they

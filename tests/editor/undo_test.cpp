@@ -1,4 +1,4 @@
-#include "editor/undo.h"
+#include "editor/edits.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TEST_F(Undo, TwoHundredAndOnePlacementsUndoTheNewestTwoHundred) {
   std::vector<std::uint32_t> ids;
   for (int i = 0; i < 201; ++i) {
     std::uint32_t id = placeItem(model::crate, Vec4{static_cast<float>(i), 0, 0, 0});
-    pushUndo(UndoStep{UndoKind::added, {*findItem(id)}});
+    recordAdded(id);
     ids.push_back(id);
   }
   EXPECT_EQ(undoSteps().size(), undoLimit);
@@ -62,11 +62,9 @@ TEST_F(Undo, MovesInABurstJoinOneStep) {
     resetUndo();
     std::uint32_t id = placeItem(model::crate, Vec4{0, 0, 0, 0});
     selectOnly(id);
-    recordMove(10);
-    moveSelectionBy(Vec4{1, 0, 0, 0});
+    moveSelectionBy(10, Vec4{1, 0, 0, 0});
     closeMoveStepIfIdle(10 + c.apart);
-    recordMove(10 + c.apart);
-    moveSelectionBy(Vec4{1, 0, 0, 0});
+    moveSelectionBy(10 + c.apart, Vec4{1, 0, 0, 0});
     EXPECT_EQ(undoSteps().size(), c.steps);
     undo();
     EXPECT_FLOAT_EQ(findItem(id)->position.x, c.steps == 1 ? 0 : 1);
@@ -103,10 +101,9 @@ TEST_F(Undo, AdoptedCarMovedThenUndoneTwiceGoesBackToTheWorld) {
   world().find(car)->frozen = true;  // as taking over leaves it
   world().find(car)->invincible = true;
   world().find(car)->canBeDamaged = false;
-  pushUndo(UndoStep{UndoKind::added, {*findItem(id)}});
+  recordAdded(id);
   selectOnly(id);
-  recordMove(now());
-  moveSelectionBy(Vec4{10, 0, 0, 0});
+  moveSelectionBy(now(), Vec4{10, 0, 0, 0});
   ASSERT_FLOAT_EQ(world().find(car)->position.x, 15);
 
   undo();
@@ -128,35 +125,49 @@ TEST_F(Undo, AdoptedCarMovedThenUndoneTwiceGoesBackToTheWorld) {
   EXPECT_TRUE(back->canBeDamaged);
 }
 
-// Deleting an adopted prop hides the game's own copy at its home; undoing takes exactly that hide
-// away again (not another of the same model) and brings the prop back where it was deleted.
-TEST_F(Undo, DeletedAdoptedPropComesBackAndItsHideGoes) {
-  const Vec4 home{3, 4, 0, 0};
-  addHiddenObject(HiddenObject{std::string(model::crate), key(model::crate), home, 1.5f});
-  world().hideModel(home, 1.5f, key(model::crate));
-  std::uint32_t id = adoptItem(model::crate, home, EntityType::object);
-  selectOnly(id);
-  recordMove(now());
-  moveSelectionBy(Vec4{0, 2, 0, 0});
-  deleteItems(mapDocument().selection);
-  ASSERT_EQ(findItem(id), nullptr);
-  ASSERT_EQ(mapDocument().hiddenObjects.size(), 2u);
-  EXPECT_FLOAT_EQ(mapDocument().hiddenObjects[1].radius, 0.3f);
-  EXPECT_EQ(world().modelHides().size(), 2u);
+// Deleting an adopted prop hides the game's own copy at its home. Undoing brings the prop back
+// where it was deleted and keeps that hide: the game may have put its own object back under it
+// meanwhile, and showing that again would leave two on one spot.
+TEST_F(Undo, DeletedAdoptedPropComesBackStandingInForTheGamesOwn) {
+  struct Case {
+    const char* name;
+    int returnFrames;  // after a delete the game puts its object back after this many frames
+  };
+  for (Case c : {Case{"the game's object came back", 1}, Case{"it never comes back", 0}}) {
+    SCOPED_TRACE(c.name);
+    clearMap();
+    world().setWorldPropReturn(c.returnFrames);
+    const Vec4 home{3, 4 + 10.0f * static_cast<float>(c.returnFrames), 0, 0};
+    EntityHandle original = world().addGameEntity(EntityType::object, key(model::crate), home);
+    MapItem item;
+    item.id = takeNextId();
+    item.model = std::string(model::crate);
+    item.key = key(model::crate);
+    item.position = item.homePosition = home;
+    item.adopted = 1;
+    item.entity = original;
+    world().find(original)->kept = true;
+    addAdoptedItem(item);
+    selectOnly(item.id);
+    deleteItems(mapDocument().selection);
+    for (int i = 0; i < 5; ++i) frame();  // the game's own object comes back, hidden
+    ASSERT_EQ(mapDocument().hiddenObjects.size(), 1u);
+    EXPECT_FLOAT_EQ(mapDocument().hiddenObjects[0].radius, 0.3f);
 
-  undo();
-  EXPECT_EQ(notified("undo: brought back 1"), 1u);
-  ASSERT_EQ(mapDocument().hiddenObjects.size(), 1u);
-  EXPECT_FLOAT_EQ(mapDocument().hiddenObjects[0].radius, 1.5f);
-  ASSERT_EQ(world().modelHides().size(), 1u);
-  EXPECT_FLOAT_EQ(world().modelHides()[0].radius, 1.5f);
-  runJobs();
-  const MapItem* back = findItem(id);
-  ASSERT_NE(back, nullptr);
-  EXPECT_TRUE(back->adopted);
-  EXPECT_FLOAT_EQ(back->position.y, 6);
-  ASSERT_TRUE(world().exists(back->entity));
-  EXPECT_FLOAT_EQ(world().find(back->entity)->position.y, 6);
+    undo();
+    runJobs();
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(notified("undo: brought back 1"), 1u + (c.returnFrames == 0));
+    ASSERT_NE(findItem(item.id), nullptr);
+    ASSERT_EQ(mapDocument().hiddenObjects.size(), 1u) << "the stand-in stays";
+    std::size_t shown = 0;
+    for (const sim::Entity* e : world().entities()) {
+      shown += e->model == key(model::crate) && distance(e->position, home) < 0.5f &&
+               !world().hiddenByModelHide(*e);
+    }
+    EXPECT_EQ(shown, 1u) << "one crate on the spot";
+  }
+  world().setWorldPropReturn(0);
 }
 
 // Guards against the entity made again for a deleted adopted item going to the world when its
@@ -164,7 +175,7 @@ TEST_F(Undo, DeletedAdoptedPropComesBackAndItsHideGoes) {
 TEST_F(Undo, AnAdoptedItemMadeAgainGoesWhenItsTakingOverIsUndone) {
   std::uint32_t id = adoptItem(model::crate, Vec4{3, 4, 0, 0}, EntityType::object);
   EntityHandle taken = findItem(id)->entity;
-  pushUndo(UndoStep{UndoKind::added, {*findItem(id)}});  // as taking it over records
+  recordAdded(id);  // as taking it over records
   deleteItems({id});
   undo();
   runJobs();
@@ -176,8 +187,9 @@ TEST_F(Undo, AnAdoptedItemMadeAgainGoesWhenItsTakingOverIsUndone) {
   EXPECT_FALSE(world().exists(madeAgain));
 }
 
-// Undoing a delete puts every item back into the map at once, with its own id and in the order
-// the delete visited them: a save before any creation job has run holds them all, in that order.
+// Undoing a delete puts every item back into the map at once, with its own id and at the place it
+// had: a save before any creation job has run holds them all, in the map's own order. Their
+// entities are made in the order the delete visited them.
 TEST_F(Undo, ItemsBroughtBackAreInTheMapBeforeTheirEntities) {
   std::uint32_t kept = placeItem(model::crate, Vec4{0, 0, 0, 0});
   std::uint32_t car = placeItem(model::hatch, Vec4{1, 0, 0, 0}, 0, EntityType::vehicle);
@@ -188,7 +200,7 @@ TEST_F(Undo, ItemsBroughtBackAreInTheMapBeforeTheirEntities) {
   EXPECT_EQ(notified("undo: brought back 3"), 1u);
   std::vector<std::uint32_t> ids;
   for (const MapItem& item : mapDocument().items) ids.push_back(item.id);
-  EXPECT_EQ(ids, (std::vector<std::uint32_t>{kept, man, box, car}));
+  EXPECT_EQ(ids, (std::vector<std::uint32_t>{kept, car, man, box}));
   for (std::uint32_t id : {man, box, car}) {
     const MapItem* waiting = findItem(id);
     ASSERT_NE(waiting, nullptr) << id;
@@ -198,7 +210,7 @@ TEST_F(Undo, ItemsBroughtBackAreInTheMapBeforeTheirEntities) {
   ASSERT_TRUE(readMapText(writeMapXml(), saved));
   std::vector<float> xs;
   for (const MapItem& item : saved.items) xs.push_back(item.position.x);
-  EXPECT_EQ(xs, (std::vector<float>{0, 2, 3, 1}));
+  EXPECT_EQ(xs, (std::vector<float>{0, 1, 2, 3}));
 
   runJobs();
   EXPECT_EQ(pendingCreates(), 0);
@@ -211,7 +223,7 @@ TEST_F(Undo, ItemsBroughtBackAreInTheMapBeforeTheirEntities) {
 
 // Deleting and undoing again and again before any creation job has run: no id is in the map
 // twice, a brought-back item ends with exactly one entity and one deleted again with none, and an
-// adopted prop's stand-in hide is there exactly while the prop is deleted.
+// adopted prop's stand-in hide, once laid, is there once, whether the prop is deleted or back.
 TEST_F(Undo, DeleteAndUndoChainsBeforeAnyJobRuns) {
   auto count = [this](std::string_view name) {
     std::size_t n = 0;
@@ -252,8 +264,8 @@ TEST_F(Undo, DeleteAndUndoChainsBeforeAnyJobRuns) {
     }
     EXPECT_EQ(count(model::crate), back ? 2u : 0u);
     EXPECT_EQ(count(model::hatch), back ? 1u : 0u);
-    EXPECT_EQ(mapDocument().hiddenObjects.size(), back ? 0u : 1u);
-    EXPECT_EQ(world().modelHides().size(), back ? 0u : 1u);
+    EXPECT_EQ(mapDocument().hiddenObjects.size(), 1u);
+    EXPECT_EQ(world().modelHides().size(), 1u);
     EXPECT_EQ(undoSteps().size(), back ? 0u : 1u);
   }
 }
@@ -300,9 +312,10 @@ TEST_F(Undo, ABroughtBackItemThatCantBeMadeStaysInTheMap) {
 // A new map starts with an empty history; an open move step ends with it.
 TEST_F(Undo, NothingToUndoAfterANewMap) {
   std::uint32_t id = placeItem(model::crate, Vec4{});
-  pushUndo(UndoStep{UndoKind::added, {*findItem(id)}});
+  recordAdded(id);
   selectOnly(id);
-  recordMove(now());
+  moveSelectionBy(now(), Vec4{1, 0, 0, 0});
+  ASSERT_TRUE(moveStepOpen());
   clearMap();
   EXPECT_FALSE(moveStepOpen());
   undo();

@@ -10,7 +10,7 @@
 #include "bridge/entity.h"
 #include "document/map_document.h"
 #include "editor/placement.h"
-#include "editor/undo.h"
+#include "editor/edits.h"
 #include "host/host.h"
 #include "storage/catalogue.h"
 #include "storage/files.h"

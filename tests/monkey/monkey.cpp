@@ -24,7 +24,7 @@
 #include "bridge/entity.h"
 #include "document/map_document.h"
 #include "editor/placement.h"
-#include "editor/undo.h"
+#include "editor/edits.h"
 #include "host/host.h"
 #include "host/input_devices.h"
 #include "input/bindings.h"

@@ -51,12 +51,14 @@ class MenuTreeTest : public MapFilesTest {
   static std::string value(std::int32_t page, const std::string& label) {
     return ui::valueLabel(row(page, label));
   }
-  // Enter on an Action row: its action, on a copy, as the menu runs it.
+  // Enter on an Action row: its action, on a copy, as the menu runs it; then the current page
+  // catches up with what the action changed, as the menu's next step does.
   static void use(std::int32_t page, const std::string& label) {
     ui::MenuItem r = row(page, label);
     ASSERT_EQ(r.type, ui::MenuItemType::Action) << label;
     ASSERT_TRUE(r.action) << label;
     r.action();
+    ui::refreshCurrentPage();
   }
 
   std::vector<std::string> ran;

@@ -11,7 +11,7 @@
 #include "base/job_queue.h"
 #include "camera/camera.h"
 #include "editor/copy_tools.h"
-#include "editor/undo.h"
+#include "editor/edits.h"
 #include "menu_tree_fixture.h"
 #include "platform/host.h"
 #include "storage/settings.h"
@@ -62,6 +62,7 @@ TEST_F(MenuTreeTest, MainMenuRowsInOrderWithTheirValues) {
       {"Map File", MenuItemType::Link, ui::mapFilePage, ">"},
       {"Hide Looked-At World Object", MenuItemType::Action, -1, ""},
       {"Undo", MenuItemType::Action, -1, ""},
+      {"Redo", MenuItemType::Action, -1, ""},
       {"Settings", MenuItemType::Link, ui::settingsPage, ">"},
       {"Leave Editor", MenuItemType::Action, -1, ""},
   };
@@ -208,7 +209,7 @@ TEST_F(MenuTreeTest, CopyToolRowsWrapAndTheirValuesReachTheTools) {
   EXPECT_EQ(copyToolParams().lineDirection, LineDirection::up);
   EXPECT_EQ(copyToolParams().gridRows, 1);
   ASSERT_EQ(undoSteps().size(), 1u);
-  EXPECT_EQ(undoSteps().back().items.size(), 119u) << "the ring's copies, the source not made";
+  EXPECT_EQ(undoSteps().back()->items.size(), 119u) << "the ring's copies, the source not made";
 }
 
 // The Make rows' shared rule: nothing selected says so and makes nothing.

@@ -13,7 +13,7 @@
 #include "document/map_document.h"
 #include "editor/placement.h"
 #include "editor/selection.h"
-#include "editor/undo.h"
+#include "editor/edits.h"
 #include "host/platform.h"
 #include "input/bindings.h"
 #include "storage/favourites.h"
@@ -56,7 +56,7 @@ class SelectionPage
     previous = fs::current_path();
     fs::current_path(scratch);
     while (ui::pageCount() <= ui::selectionPage) ui::addPage("Page");
-    ui::setBuilder(ui::selectionPage, ui::buildSelectionPage);
+    ui::setBuilder(ui::selectionPage, ui::buildSelectionPage, ui::selectionPageRevision);
   }
   void TearDown() override {
     EntryBoxTest::TearDown();
@@ -79,12 +79,21 @@ class SelectionPage
     ADD_FAILURE() << "no row " << label;
     return ui::MenuItem{};
   }
+  // As the menu uses a row: then the page catches up with what it changed.
   static void use(const std::string& label) {
     ui::MenuItem r = row(label);
     if (r.action) r.action();
+    ui::refreshCurrentPage();
   }
-  static void adjust(const std::string& label, int d) { ui::adjustItem(row(label), d); }
-  static std::string value(const std::string& label) { return ui::valueLabel(row(label)); }
+  static void adjust(const std::string& label, int d) {
+    ui::adjustItem(row(label), d);
+    ui::refreshCurrentPage();
+  }
+  // What the menu would draw: it brings the page up to date first.
+  static std::string value(const std::string& label) {
+    ui::refreshCurrentPage();
+    return ui::valueLabel(row(label));
+  }
 
   // Keys through the entry box, one a frame: the box's text emptied first, then `text`, then Enter.
   static void typeIntoBox(const std::string& text) {
@@ -114,7 +123,7 @@ TEST_F(SelectionPage, NothingSelectedOffersSelectEverything) {
 // yet gives an empty page.
 TEST_F(SelectionPage, OneItemShowsItsValuesAndFlags) {
   std::uint32_t id = crateAt(Vec4{3, -4.5f, 1.25f, 0}, -90);
-  findItem(id)->collision = 0;
+  editItem(id)->collision = 0;
   selectOnly(id);
   openSelectionPage();
   std::vector<std::string> expected = {
@@ -161,7 +170,7 @@ TEST_F(SelectionPage, RightStepsTheRowAndMovesTheEntity) {
     bool isZ = std::string(c.row) == "Position Z";
     Vec4 at{isZ ? 0 : c.before, 0, isZ ? c.before : 0, 0};
     std::uint32_t id = crateAt(at, isYaw ? c.before : 0);
-    if (isPitch) findItem(id)->rotation.x = c.before;
+    if (isPitch) editItem(id)->rotation.x = c.before;
     selectOnly(id);
     openSelectionPage();
     adjust(c.row, +1);
@@ -204,30 +213,40 @@ TEST_F(SelectionPage, RowsActOnTheShownItem) {
   std::uint32_t other = crateAt(Vec4{5, 10, 0, 0});
   selectOnly(shown);
   openSelectionPage();
-  selectOnly(other);  // not rebuilt yet
-  adjust("Position Z", +1);
-  adjust("Visible", +1);
+  ui::MenuItem z = row("Position Z");
+  ui::MenuItem visible = row("Visible");
+  selectOnly(other);  // between the page's build and the use of its rows
+  ui::adjustItem(z, +1);
+  ui::adjustItem(visible, +1);
   EXPECT_NEAR(findItem(shown)->position.z, 0.1f, 1e-5);
   EXPECT_EQ(findItem(shown)->visible, 0);
   EXPECT_FALSE(entityOf(shown)->visible);
   EXPECT_FLOAT_EQ(findItem(other)->position.z, 0);
   EXPECT_EQ(findItem(other)->visible, 1);
-  ASSERT_EQ(undoSteps().size(), 1u);
+  ASSERT_EQ(undoSteps().size(), 2u);
+  undo();
+  EXPECT_EQ(findItem(shown)->visible, 1) << "the step held the shown item";
   undo();
   EXPECT_FLOAT_EQ(findItem(shown)->position.z, 0) << "the step held the shown item";
-
+  selectOnly(shown);
+  ui::refreshCurrentPage();
+  ui::MenuItem x = row("Position X");
+  ui::MenuItem frozen = row("Frozen");
+  ui::MenuItem typed = row("Type Exact Position...");
+  ui::MenuItem name = row("Model");
   deleteItems({shown});
   std::size_t steps = undoSteps().size();
-  adjust("Position X", +1);
-  adjust("Frozen", +1);
-  use("Type Exact Position...");
+  ui::adjustItem(x, +1);
+  ui::adjustItem(frozen, +1);
+  typed.action();
   EXPECT_EQ(undoSteps().size(), steps);
   EXPECT_FALSE(textEntryOpen());
-  EXPECT_EQ(value("Model"), "") << "nothing to name once it is gone";
+  EXPECT_EQ(ui::valueLabel(name), "") << "nothing to name once it is gone";
 }
 
-// Switching a flag updates the entity and marks the map changed, but leaves undo alone.
-TEST_F(SelectionPage, CollisionOffIsNotUndone) {
+// Switching a flag updates the entity and marks the map changed, as one step that undo switches
+// back and redo switches again; the page shows each.
+TEST_F(SelectionPage, CollisionOffIsOneStepBothWays) {
   std::uint32_t id = crateAt(Vec4{0, 10, 0, 0});
   selectOnly(id);
   openSelectionPage();
@@ -235,11 +254,18 @@ TEST_F(SelectionPage, CollisionOffIsNotUndone) {
   EXPECT_EQ(findItem(id)->collision, 0);
   EXPECT_FALSE(entityOf(id)->collision);
   EXPECT_TRUE(mapDocument().dirty);
-  EXPECT_TRUE(undoSteps().empty());
+  EXPECT_EQ(undoSteps().size(), 1u);
   undo();
-  EXPECT_EQ(notified("nothing to undo"), 1u);
+  ui::refreshCurrentPage();
+  EXPECT_EQ(notified("undo: switched back 1"), 1u);
+  EXPECT_EQ(findItem(id)->collision, 1);
+  EXPECT_TRUE(entityOf(id)->collision);
+  EXPECT_EQ(value("Collision"), "ON");
+  redo();
+  ui::refreshCurrentPage();
   EXPECT_EQ(findItem(id)->collision, 0);
   EXPECT_FALSE(entityOf(id)->collision);
+  EXPECT_EQ(value("Collision"), "OFF");
 }
 
 // The typed position: fewer than three numbers change nothing; three put it exactly there, as one
@@ -308,7 +334,9 @@ TEST_F(SelectionPage, SeveralItemsShowTheirNumberAndGroupCommands) {
     EXPECT_TRUE(world().find(item.entity)->frozen);
   }
   EXPECT_TRUE(mapDocument().dirty);
-  EXPECT_TRUE(undoSteps().empty());
+  ASSERT_EQ(undoSteps().size(), 2u);
+  undo();
+  for (const MapItem& item : mapDocument().items) EXPECT_EQ(item.frozen, 0);
 }
 
 // The commands that change the selection rebuild the page.
@@ -330,7 +358,7 @@ TEST_F(SelectionPage, DeleteAndClearSelectionShowNothingSelected) {
 // Snap To Ground stands the item on the ground as one step, and the page shows the new height.
 TEST_F(SelectionPage, SnapToGroundShowsTheNewHeight) {
   std::uint32_t id = crateAt(Vec4{0, 10, 10, 0});
-  findItem(id)->rotation.x = 30;
+  editItem(id)->rotation.x = 30;
   selectOnly(id);
   openSelectionPage();
   use("Snap To Ground");

@@ -1,0 +1,482 @@
+#include "editor/edits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "base/angle.h"
+#include "base/log.h"
+#include "bridge/creation.h"
+#include "bridge/entity.h"
+#include "editor/map_edits.h"
+#include "platform/natives.h"
+
+namespace qor {
+namespace {
+
+// The hide that stands in for a deleted adopted prop: radius 0.3 at its home position.
+constexpr float adoptedHideRadius = 0.3f;
+constexpr float samePlace = 0.01f;
+constexpr float groundProbeHeight = 2;
+
+bool exists(EntityHandle entity) { return !entity.isZero() && natives::entityExists(entity); }
+
+float distance(Vec4 a, Vec4 b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+
+bool standsInFor(const HiddenObject& hide, const MapItem& item) {
+  return hide.key == item.key && hide.radius == adoptedHideRadius &&
+         distance(hide.position, item.homePosition) < samePlace;
+}
+
+// The place in hiddenObjects of the hide standing in for an adopted prop, or npos.
+std::size_t standInFor(const MapItem& item) {
+  const std::vector<HiddenObject>& hides = mapDocument().hiddenObjects;
+  for (std::size_t i = 0; i < hides.size(); ++i) {
+    if (standsInFor(hides[i], item)) return i;
+  }
+  return static_cast<std::size_t>(-1);
+}
+
+bool isAdoptedProp(const MapItem& item) { return item.adopted && item.kind == ItemKind::prop; }
+
+void layHide(const HiddenObject& hide) {
+  natives::hideWorldModel(hide.position, hide.radius, hide.key);
+  addHiddenObject(hide);
+}
+
+// Deleting the adopted entity alone would let the game put its own copy back there; one stand-in
+// a home, however often the item is deleted again.
+void layStandIn(const MapItem& item) {
+  if (standInFor(item) != static_cast<std::size_t>(-1)) return;
+  layHide(HiddenObject{item.model, item.key, item.homePosition, adoptedHideRadius});
+}
+
+std::vector<std::uint32_t> idsOf(const std::vector<IndexedItem>& items) {
+  std::vector<std::uint32_t> ids;
+  ids.reserve(items.size());
+  for (const IndexedItem& recorded : items) ids.push_back(recorded.item.id);
+  return ids;
+}
+
+void sortByIndex(std::vector<IndexedItem>& items) {
+  std::stable_sort(items.begin(), items.end(),
+                   [](const IndexedItem& a, const IndexedItem& b) { return a.index < b.index; });
+}
+
+// Items back into the map at their places, without entities, which creation jobs make in the
+// order given.
+void restoreItems(const std::vector<IndexedItem>& items) {
+  std::vector<IndexedItem> waiting = items;
+  for (IndexedItem& recorded : waiting) recorded.item.entity = EntityHandle{};
+  sortByIndex(waiting);
+  insertItems(waiting);
+  queueRestored(idsOf(items));
+}
+
+// A world object taken over goes back to the world where it stood, as the game had it.
+void giveBack(const MapItem& recorded, EntityHandle entity) {
+  natives::setEntityPosition(entity, recorded.homePosition);
+  setEntityRotation(entity, recorded.rotation.x, recorded.rotation.y, recorded.rotation.z);
+  natives::freezeEntity(entity, false);
+  natives::setEntityInvincible(entity, false);
+  natives::setEntityCanBeDamaged(entity, true);
+}
+
+// Takes a world object that was given back over again, as taking it over did.
+void takeBackOver(MapItem& item) {
+  natives::keepEntity(item.entity);
+  if (item.kind == ItemKind::ped) {
+    natives::pedSettingA(item.entity);
+    natives::pedSettingB(item.entity);
+  }
+  applyItem(item);
+}
+
+void recordAdded(std::vector<IndexedItem> items) {
+  if (items.empty()) return;
+  pushUndo(UndoStep{UndoKind::added, std::move(items), {}, {}, {}});
+  markDirty();
+}
+
+void addOne(MapItem item, bool keepEntity) {
+  addItem(item);
+  if (!keepEntity) item.entity = EntityHandle{};
+  recordAdded({IndexedItem{mapDocument().items.size() - 1, std::move(item)}});
+}
+
+// --- replaying steps ---
+
+void undoAdded(UndoStep& step) {
+  std::unordered_map<std::uint32_t, std::size_t> recordOf;
+  for (std::size_t i = 0; i < step.items.size(); ++i) recordOf.emplace(step.items[i].item.id, i);
+  std::vector<std::uint32_t> ids = idsOf(step.items);
+  for (std::uint32_t id : ids) {
+    if (!findItem(id)) addCancelled(id);  // its creation job hasn't run yet
+  }
+  step.hides.clear();
+  for (IndexedItem& taken : takeItems(ids)) {
+    IndexedItem& recorded = step.items[recordOf[taken.item.id]];
+    recorded.index = taken.index;
+    const MapItem& now = taken.item;
+    if (recorded.item.adopted && exists(now.entity) && now.entity == recorded.item.entity) {
+      giveBack(recorded.item, now.entity);
+      continue;
+    }
+    // Only the object taken over goes back to the world; one the editor made again for the item
+    // (its delete undone) is the editor's, deleted as any. The world's own object at its home
+    // shows again, as before it was taken over.
+    deleteOrLeaveBehind(now.entity);
+    std::size_t standIn = isAdoptedProp(now) ? standInFor(now) : static_cast<std::size_t>(-1);
+    if (standIn != static_cast<std::size_t>(-1)) {
+      const HiddenObject hide = mapDocument().hiddenObjects[standIn];
+      natives::unhideWorldModel(hide.position, hide.radius, hide.key);
+      eraseHiddenObject(standIn);
+      step.hides.push_back(IndexedHide{standIn, hide});
+    }
+  }
+  notify("undo: removed %zu", step.items.size());
+}
+
+void redoAdded(UndoStep& step) {
+  // A world object given back is taken over again while it is there; every other item is made
+  // again by a creation job, as a copy is.
+  std::vector<IndexedItem> all = step.items;
+  std::vector<std::uint32_t> waiting;
+  for (IndexedItem& recorded : all) {
+    if (recorded.item.adopted && exists(recorded.item.entity)) continue;
+    recorded.item.entity = EntityHandle{};
+    waiting.push_back(recorded.item.id);
+  }
+  sortByIndex(all);
+  insertItems(all);
+  for (const IndexedItem& recorded : step.items) {
+    const MapItem* item = findItem(recorded.item.id);
+    if (item && !item->entity.isZero()) {
+      MapItem taken = *item;
+      takeBackOver(taken);
+    }
+  }
+  queueRestored(waiting);
+  for (const IndexedHide& lifted : step.hides) {
+    natives::hideWorldModel(lifted.hide.position, lifted.hide.radius, lifted.hide.key);
+    insertHiddenObject(lifted.index, lifted.hide);
+  }
+  step.hides.clear();
+  notify("redo: added %zu", step.items.size());
+}
+
+// Takes the items out of the map and the world; the places they had go into `recorded`.
+void removeRecorded(std::vector<IndexedItem>& recorded) {
+  std::unordered_map<std::uint32_t, std::size_t> recordOf;
+  for (std::size_t i = 0; i < recorded.size(); ++i) recordOf.emplace(recorded[i].item.id, i);
+  for (IndexedItem& taken : takeItems(idsOf(recorded))) {
+    recorded[recordOf[taken.item.id]].index = taken.index;
+    if (isAdoptedProp(taken.item)) layStandIn(taken.item);
+    deleteOrLeaveBehind(taken.item.entity);
+  }
+}
+
+void undoDeleted(UndoStep& step) {
+  // The stand-in hide of an adopted prop stays: the game may have brought its own object back
+  // under it meanwhile, and the item made again now stands in for it.
+  restoreItems(step.items);
+  notify("undo: brought back %zu", step.items.size());
+}
+
+void redoDeleted(UndoStep& step) {
+  removeRecorded(step.items);
+  notify("redo: deleted %zu", step.items.size());
+}
+
+// Swaps the recorded places with the items' own: the step then replays the other way.
+void swapPlaces(UndoStep& step) {
+  for (ItemPlace& place : step.places) {
+    MapItem* item = editItem(place.id);
+    if (!item) continue;
+    std::swap(item->position, place.position);
+    std::swap(item->rotation, place.rotation);
+    applyItem(*item);
+  }
+}
+
+void swapFlags(UndoStep& step) {
+  for (ItemFlags& flags : step.flags) {
+    MapItem* item = editItem(flags.id);
+    if (!item) continue;
+    std::swap(item->frozen, flags.frozen);
+    std::swap(item->collision, flags.collision);
+    std::swap(item->visible, flags.visible);
+    std::swap(item->invincible, flags.invincible);
+    applyItem(*item);
+  }
+}
+
+void showHides(const UndoStep& step) {
+  // Newest first, so each index is where its hide is.
+  for (auto it = step.hides.rbegin(); it != step.hides.rend(); ++it) {
+    const HiddenObject& hide = it->hide;
+    natives::unhideWorldModel(hide.position, hide.radius, hide.key);
+    eraseHiddenObject(it->index);
+  }
+}
+
+void layHides(const UndoStep& step) {
+  for (const IndexedHide& recorded : step.hides) {
+    natives::hideWorldModel(recorded.hide.position, recorded.hide.radius, recorded.hide.key);
+    insertHiddenObject(recorded.index, recorded.hide);
+  }
+}
+
+void replay(UndoStep& step, bool backwards) {
+  const std::size_t n = step.kind == UndoKind::moved   ? step.places.size()
+                        : step.kind == UndoKind::flags ? step.flags.size()
+                        : step.kind == UndoKind::hidden || step.kind == UndoKind::shown
+                            ? step.hides.size()
+                            : step.items.size();
+  switch (step.kind) {
+    case UndoKind::added:
+      backwards ? undoAdded(step) : redoAdded(step);
+      break;
+    case UndoKind::deleted:
+      backwards ? undoDeleted(step) : redoDeleted(step);
+      break;
+    case UndoKind::moved:
+      swapPlaces(step);
+      if (backwards) {
+        notify("undo: moved back %zu", n);
+      } else {
+        notify("redo: moved %zu", n);
+      }
+      break;
+    case UndoKind::flags:
+      swapFlags(step);
+      if (backwards) {
+        notify("undo: switched back %zu", n);
+      } else {
+        notify("redo: switched %zu", n);
+      }
+      break;
+    case UndoKind::hidden:
+    case UndoKind::shown:
+      if ((step.kind == UndoKind::hidden) != backwards) {
+        layHides(step);
+        notify("%s: hid %zu world objects", backwards ? "undo" : "redo", n);
+      } else {
+        showHides(step);
+        notify("%s: showed %zu world objects again", backwards ? "undo" : "redo", n);
+      }
+      break;
+  }
+  recountStep(step);
+  markDirty();
+}
+
+// The selected items in the map, in selection order, those still waiting for their entity
+// included (it is made where they are by then).
+template <typename Change>
+void changeSelected(double now, Change change) {
+  const std::vector<std::uint32_t>& selection = mapDocument().selection;
+  if (selection.empty()) return;
+  UndoStep& step = moveStepAt(now);
+  for (std::uint32_t id : selection) {
+    MapItem* item = editItem(id);
+    if (!item) continue;
+    noteMoved(step, *item);
+    change(*item);
+  }
+  markDirty();
+}
+
+}  // namespace
+
+void addPlacedItem(const MapItem& item) { addOne(item, false); }
+
+void addAdoptedItem(const MapItem& item) { addOne(item, true); }
+
+std::vector<std::uint32_t> addCopies(const std::vector<MapItem>& copies) {
+  std::vector<IndexedItem> recorded;
+  std::vector<std::uint32_t> ids;
+  for (const MapItem& copy : copies) {
+    queueCopy(copy);
+    if (!findItem(copy.id)) continue;  // the creation queue refused it
+    recorded.push_back(IndexedItem{mapDocument().items.size() - 1, copy});
+    recorded.back().item.entity = EntityHandle{};
+    ids.push_back(copy.id);
+  }
+  recordAdded(std::move(recorded));
+  return ids;
+}
+
+void deleteItems(const std::vector<std::uint32_t>& ids) {
+  std::vector<IndexedItem> recorded;
+  std::unordered_set<std::uint32_t> seen;
+  for (std::uint32_t id : ids) {
+    const MapItem* item = findItem(id);
+    if (!item || !seen.insert(id).second) continue;
+    recorded.push_back(IndexedItem{0, *item});
+    recorded.back().item.entity = EntityHandle{};
+  }
+  if (recorded.empty()) return;
+  removeRecorded(recorded);
+  pushUndo(UndoStep{UndoKind::deleted, std::move(recorded), {}, {}, {}});
+  markDirty();
+}
+
+void moveSelectionBy(double now, Vec4 delta) {
+  changeSelected(now, [&](MapItem& item) {
+    Vec4& p = item.position;
+    p = Vec4{p.x + delta.x, p.y + delta.y, p.z + delta.z, 0};
+    if (exists(item.entity)) natives::setEntityPosition(item.entity, p);
+  });
+}
+
+void turnSelectionBy(double now, float pitch, float roll, float yaw) {
+  const std::vector<std::uint32_t>& selection = mapDocument().selection;
+  double cx = 0, cy = 0;
+  std::size_t found = 0;
+  for (std::uint32_t id : selection) {
+    if (const MapItem* item = findItem(id)) {
+      cx += item->position.x;
+      cy += item->position.y;
+      ++found;
+    }
+  }
+  if (found > 0) {
+    cx /= static_cast<double>(found);
+    cy /= static_cast<double>(found);
+  }
+  bool aboutCentroid = selection.size() > 1 && yaw != 0;
+  double c = std::cos(static_cast<double>(yaw * degreeFactor));
+  double s = std::sin(static_cast<double>(yaw * degreeFactor));
+  changeSelected(now, [&](MapItem& item) {
+    Vec4& p = item.position;
+    if (aboutCentroid) {
+      double dx = p.x - cx, dy = p.y - cy;
+      p.x = static_cast<float>(cx + dx * c - dy * s);
+      p.y = static_cast<float>(cy + dx * s + dy * c);
+    }
+    Vec4& r = item.rotation;
+    r.x = wrapDegrees(r.x + pitch);
+    r.y = wrapDegrees(r.y + roll);
+    r.z = wrapDegrees(r.z + yaw);
+    if (exists(item.entity)) {
+      natives::setEntityPosition(item.entity, p);
+      setEntityRotation(item.entity, r.x, r.y, r.z);
+    }
+  });
+}
+
+void moveItemsTo(double now, const std::vector<std::uint32_t>& ids,
+                 const std::vector<Vec4>& positions) {
+  if (ids.empty()) return;
+  UndoStep& step = moveStepAt(now);
+  for (std::size_t i = 0; i < ids.size() && i < positions.size(); ++i) {
+    MapItem* item = editItem(ids[i]);
+    if (!item) continue;
+    noteMoved(step, *item);
+    item->position = Vec4{positions[i].x, positions[i].y, positions[i].z, 0};
+    if (exists(item->entity)) natives::setEntityPosition(item->entity, item->position);
+  }
+  markDirty();
+}
+
+void snapSelectionToGround(double now) {
+  closeMoveStep();  // each press is a step of its own
+  changeSelected(now, [](MapItem& item) {
+    if (!exists(item.entity)) return;
+    Vec4 probe = item.position;
+    probe.z += groundProbeHeight;
+    float ground = 0;
+    if (!natives::groundHeight(probe, &ground) || !std::isfinite(ground)) return;
+    Vec4 low, high;
+    float bottom = modelBounds(item.key, low, high) ? low.z : 0;
+    item.rotation.x = 0;
+    item.rotation.y = 0;
+    item.position.z = ground - bottom;
+    applyItem(item);
+  });
+  closeMoveStep();
+}
+
+void setItemPlace(std::uint32_t id, Vec4 position, Vec4 rotation) {
+  MapItem* item = editItem(id);
+  if (!item) return;
+  ItemPlace before{id, item->position, item->rotation};
+  item->position = Vec4{position.x, position.y, position.z, 0};
+  item->rotation = Vec4{rotation.x, rotation.y, rotation.z, 0};
+  applyItem(*item);
+  pushUndo(UndoStep{UndoKind::moved, {}, {before}, {}, {}});
+  markDirty();
+}
+
+void setItemFlags(std::uint32_t id, FlagValues flags) {
+  MapItem* item = editItem(id);
+  if (!item) return;
+  ItemFlags before{id, item->frozen, item->collision, item->visible, item->invincible};
+  item->frozen = flags.frozen ? 1 : 0;
+  item->collision = flags.collision ? 1 : 0;
+  item->visible = flags.visible ? 1 : 0;
+  item->invincible = flags.invincible ? 1 : 0;
+  applyItem(*item);
+  pushUndo(UndoStep{UndoKind::flags, {}, {}, {before}, {}});
+  markDirty();
+}
+
+void setItemsFrozen(const std::vector<std::uint32_t>& ids, bool frozen) {
+  UndoStep step{UndoKind::flags, {}, {}, {}, {}};
+  for (std::uint32_t id : ids) {
+    MapItem* item = editItem(id);
+    if (!item) continue;
+    step.flags.push_back(ItemFlags{id, item->frozen, item->collision, item->visible,
+                                   item->invincible});
+    item->frozen = frozen ? 1 : 0;
+    applyItem(*item);
+  }
+  if (step.flags.empty()) return;
+  pushUndo(std::move(step));
+  markDirty();
+}
+
+void hideWorldObject(const HiddenObject& hide) {
+  layHide(hide);
+  std::size_t index = mapDocument().hiddenObjects.size() - 1;
+  pushUndo(UndoStep{UndoKind::hidden, {}, {}, {}, {IndexedHide{index, hide}}});
+  markDirty();
+}
+
+void showHiddenObject(std::size_t index) {
+  const std::vector<HiddenObject>& hides = mapDocument().hiddenObjects;
+  if (index >= hides.size()) return;
+  HiddenObject hide = hides[index];
+  natives::unhideWorldModel(hide.position, hide.radius, hide.key);
+  eraseHiddenObject(index);
+  pushUndo(UndoStep{UndoKind::shown, {}, {}, {}, {IndexedHide{index, std::move(hide)}}});
+  markDirty();
+}
+
+void renameMap(std::string name) {
+  setMapName(std::move(name));
+  markDirty();
+}
+
+void undo() {
+  UndoStep* step = stepToUndo();
+  if (!step) {
+    notify("nothing to undo");
+    return;
+  }
+  replay(*step, true);
+}
+
+void redo() {
+  UndoStep* step = stepToRedo();
+  if (!step) {
+    notify("nothing to redo");
+    return;
+  }
+  replay(*step, false);
+}
+
+}  // namespace qor
