@@ -116,6 +116,13 @@ TEST_F(Dispatch, AClickLeavesAnAutoloadedEntityToItsMap) {
   press(keyF);
   host().runFrame();
   EXPECT_TRUE(mapDocument().items.empty());
+  EXPECT_EQ(notified("that belongs to an autoloaded map"), 1u) << "the click says why";
+  host().keyDown(keyShift);
+  press(keyDelete);
+  host().keyUp(keyShift);
+  EXPECT_EQ(notified("hid world object"), 0u) << "nothing is hidden";
+  EXPECT_EQ(notified("that belongs to an autoloaded map"), 2u);
+  EXPECT_TRUE(mapDocument().hiddenObjects.empty());
   unloadAutoloadedMaps();
   EXPECT_FALSE(world().exists(autoloaded));
   EXPECT_TRUE(mapDocument().items.empty());
@@ -139,6 +146,11 @@ TEST_F(Dispatch, AClickLeavesAnEntityLeftBehindToBeDeleted) {
   press(keyF);
   host().runFrame();
   EXPECT_TRUE(mapDocument().items.empty());
+  host().keyDown(keyShift);
+  press(keyDelete);
+  host().keyUp(keyShift);
+  EXPECT_EQ(notified("hid world object"), 0u);
+  EXPECT_EQ(notified("that one was deleted and the game still holds it"), 2u);
 }
 
 // The plug-in's own order of scripts: the main script's frame, then the job script; on build

@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "bridge/creation.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
-#include "editor/pick.h"
 #include "editor/edits.h"
+#include "editor/map_edits.h"
+#include "editor/pick.h"
 #include "input/bindings.h"
 #include "items_fixture.h"
 #include "storage/settings.h"
@@ -376,6 +378,46 @@ TEST_F(Selection, DragCarriesTheGroupAndPlacingEndsIt) {
   dragUpdate(now(), true);
   EXPECT_FALSE(dragging());
   devices().mouseButton(1, false);
+}
+
+// Guards against a drag cut short by a change of the selection (Esc, a copy starting, a click on
+// the sky, Clear Selection) leaving the entities it carried without collision: each gets its own
+// back, also one that has left the selection.
+TEST_F(Selection, ADragEndedByTheSelectionGivesEveryCarriedEntityItsCollision) {
+  QOR_SKIP_WITHOUT_SIMULATED_MOUSE();
+  struct Case {
+    const char* name;
+    std::function<void(std::uint32_t, std::uint32_t)> cut;
+  };
+  const Case cases[] = {
+      {"cleared", [](std::uint32_t, std::uint32_t) { clearSelection(); }},
+      {"another selected", [](std::uint32_t, std::uint32_t) { selectOnly(999); }},
+      {"one left out", [](std::uint32_t a, std::uint32_t) { setSelection({a}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearMap();
+    std::uint32_t a = placeItem(model::crate, Vec4{3, 7.5f, 0, 0});
+    std::uint32_t b = placeItem(model::crate, Vec4{5, 9.5f, 0, 0});
+    editItem(b)->collision = 0;  // its own choice, kept
+    setSelection({a, b});
+    devices().mouseButton(1, true);
+    for (int i = 0; i < 5; ++i) {
+      frame();
+      pickAlongRay(Vec4{0, 0, 10, 0}, Vec4{0, 0.6f, -0.8f, 0}, dragPickIgnore(), dragging());
+      dragUpdate(now(), false);
+    }
+    ASSERT_TRUE(dragging());
+    ASSERT_FALSE(entityOf(a)->collision);
+    c.cut(a, b);
+    frame();
+    dragUpdate(now(), false);
+    EXPECT_FALSE(dragging());
+    EXPECT_TRUE(entityOf(a)->collision);
+    EXPECT_FALSE(entityOf(b)->collision);
+    devices().mouseButton(1, false);
+    frame();
+  }
 }
 
 // G stands a hanging, tilted item level on the ground as one undo step; where the ground query
