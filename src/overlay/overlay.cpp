@@ -67,7 +67,7 @@ constexpr const char* padPlacingHelp =
     "A place   LB/RB turn   R3 tilt mode (d-pad tilts)   B back to the list";
 constexpr const char* padEditingHelp =
     "A select (hold: drag)   LB/RB turn   D-pad up/down raise, left/right slide   R3 move/rotate   "
-    "Y copy   X delete   Start undo";
+    "Y copy   X delete   Start undo   LB+Start redo";
 constexpr const char* padMenuHelp =
     "MENU: d-pad choose  A select  B back   (move a stick: A works the world)";
 constexpr const char* padFlightHelp =
@@ -76,7 +76,7 @@ constexpr const char* keyPlacingHelp =
     "LMB/F place   Wheel or Z/X turn   Tab tilt mode (IJKL tilt)   Esc stop placing";
 constexpr const char* keyEditingHelp =
     "LMB select (hold: drag)   F select   Shift add   IJKL move   U/O down/up   Z/X turn   "
-    "Tab move/rotate   C copy   Del delete   G ground   Ctrl+Z undo   Ctrl+S save   "
+    "Tab move/rotate   C copy   Del delete   G ground   Ctrl+Z undo   Ctrl+Y redo   Ctrl+S save   "
     "Wheel turn / fly speed";
 constexpr const char* keyFlightHelp = "   |   WASD fly  Q/E down/up  Shift fast  H menu  ";
 

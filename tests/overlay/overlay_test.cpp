@@ -444,14 +444,14 @@ TEST_F(Overlay, TargetLineNamesTheHoveredItem) {
 TEST_F(Overlay, HelpBarByDeviceAndMenu) {
   const std::string keyEditing =
       "LMB select (hold: drag)   F select   Shift add   IJKL move   U/O down/up   Z/X turn   "
-      "Tab move/rotate   C copy   Del delete   G ground   Ctrl+Z undo   Ctrl+S save   "
+      "Tab move/rotate   C copy   Del delete   G ground   Ctrl+Z undo   Ctrl+Y redo   Ctrl+S save   "
       "Wheel turn / fly speed";
   const std::string keyPlacing =
       "LMB/F place   Wheel or Z/X turn   Tab tilt mode (IJKL tilt)   Esc stop placing";
   const std::string keyFlight = "   |   WASD fly  Q/E down/up  Shift fast  H menu  ";
   const std::string padEditing =
       "A select (hold: drag)   LB/RB turn   D-pad up/down raise, left/right slide   "
-      "R3 move/rotate   Y copy   X delete   Start undo";
+      "R3 move/rotate   Y copy   X delete   Start undo   LB+Start redo";
   const std::string padPlacing =
       "A place   LB/RB turn   R3 tilt mode (d-pad tilts)   B back to the list";
   const std::string padFlight =
