@@ -1,8 +1,9 @@
 # Checks the include check (check_includes.cmake) on small stand-in trees that it writes into WORK:
 # a clean tree passes, and each tree with one bad include fails with exit code 1 and exactly the
 # line that names the edge.
-#   cmake -DWORK=<scratch folder> -P check_includes_test.cmake
+#   cmake -DWORK=<scratch folder> [-DTIMEOUT=<seconds for all its runs>] -P check_includes_test.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/deadline.cmake)
 if(NOT WORK)
   message(FATAL_ERROR "check_includes_test.cmake needs -DWORK=<scratch folder>")
 endif()
@@ -56,8 +57,9 @@ endfunction()
 
 # The check on `root`: its exit code into `status`, the lines of its faults (one each) into `lines`.
 function(run_check root status lines)
+  qor_run_timeout(limit)
   execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${root} -P ${check}
-    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err ${limit})
   string(REPLACE "\n" ";" all "${out}${err}")
   # CMake indents the message by two spaces; each fault is indented by two more.
   list(FILTER all INCLUDE REGEX "^    [^ ]")

@@ -1,8 +1,10 @@
 # Fails unless FILE is a PE32+ x86-64 image that imports only from Trovanel.dll and Windows' own
 # libraries, and takes getPadState at run time rather than importing it. A missing -static, or a
 # stray dependency, would leave the plug-in needing DLLs no game folder has.
-#   cmake -DOBJDUMP=<x86_64-w64-mingw32-objdump> -DFILE=<QORMapEditor.asi> -P check_imports.cmake
+#   cmake -DOBJDUMP=<x86_64-w64-mingw32-objdump> -DFILE=<QORMapEditor.asi> [-DTIMEOUT=<seconds>]
+#     -P check_imports.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/deadline.cmake)
 
 # Lower case. What the plug-in may need from Windows, and nothing that ships with a compiler.
 set(system_dlls
@@ -12,8 +14,9 @@ set(host_dll trovanel.dll)
 # The host may lack these, so the plug-in looks them up by name.
 set(run_time_lookups getPadState)
 
+qor_run_timeout(limit)
 execute_process(COMMAND ${OBJDUMP} -p ${FILE} OUTPUT_VARIABLE dump ERROR_VARIABLE errors
-  RESULT_VARIABLE status)
+  RESULT_VARIABLE status ${limit})
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${FILE} failed: ${errors}")
 endif()

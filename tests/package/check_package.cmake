@@ -4,8 +4,9 @@
 #   cmake -DPACKAGE=<tools/package> -DBUILD=<build folder> -DOUT=<scratch folder>
 #         -DVERSION=<editorVersion> -DGAME_BUILD=<known game build> -DOBJDUMP=<objdump>
 #         -DTOOL_EXPECTED=<0|1> -DVERSION_INFO=<version_info.exe> -DWINE_RUN=... -DWINE=...
-#         -P check_package.cmake
+#         [-DTIMEOUT=<seconds for all its runs>] -P check_package.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/deadline.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/wine-log.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/make_package.cmake)
 
@@ -21,8 +22,9 @@ endif()
 
 # The entries of `archive` against `expected`, exactly; unpacked into `folder`.
 function(check_entries archive folder)
+  qor_run_timeout(limit)
   execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${archive} OUTPUT_VARIABLE listing
-    RESULT_VARIABLE status)
+    RESULT_VARIABLE status ${limit})
   string(REGEX REPLACE "\n$" "" listing "${listing}")
   string(REPLACE "\n" ";" entries "${listing}")
   set(expected ${ARGN})
@@ -33,7 +35,8 @@ function(check_entries archive folder)
     string(REPLACE ";" "\n  " want "${expected}")
     set(faults "${faults}${archive} holds\n  ${have}\nnot exactly\n  ${want}\n" PARENT_SCOPE)
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${archive} WORKING_DIRECTORY ${folder})
+  qor_run_timeout(limit)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${archive} WORKING_DIRECTORY ${folder} ${limit})
 endfunction()
 
 # The plug-in, its data folder with only the folders the editor uses (no settings, favourites,
@@ -44,7 +47,9 @@ set(asi ${OUT}/unpacked/QORMapEditor.asi)
 
 # Stripped: the build's own file keeps its debug data, which shows the check can see it.
 foreach(file ${asi} ${BUILD}/plugin/QORMapEditor.asi)
-  execute_process(COMMAND ${OBJDUMP} -h ${file} OUTPUT_VARIABLE sections RESULT_VARIABLE status)
+  qor_run_timeout(limit)
+  execute_process(COMMAND ${OBJDUMP} -h ${file} OUTPUT_VARIABLE sections RESULT_VARIABLE status
+    ${limit})
   string(REGEX MATCHALL "\\.debug_[a-z_]+" debug "${sections}")
   if(NOT status EQUAL 0)
     string(APPEND faults "${OBJDUMP} -h ${file} failed\n")
@@ -57,7 +62,8 @@ endforeach()
 
 # What it needs of Windows, which every game machine has, and the host; nothing of a compiler's.
 set(allowed KERNEL32.dll msvcrt.dll USER32.dll Trovanel.dll)
-execute_process(COMMAND ${OBJDUMP} -p ${asi} OUTPUT_VARIABLE dump)
+qor_run_timeout(limit)
+execute_process(COMMAND ${OBJDUMP} -p ${asi} OUTPUT_VARIABLE dump ${limit})
 string(REGEX MATCHALL "DLL Name: [^\n]+" names "${dump}")
 string(REPLACE "DLL Name: " "" names "${names}")
 foreach(name IN LISTS names)
@@ -72,8 +78,9 @@ endif()
 # The version resource as Windows reads it from the unpacked file. Through a file: a Wine
 # process started by the run would hold a pipe open.
 set(output ${OUT}/version_info.out)
+qor_run_timeout(limit)
 execute_process(COMMAND ${WINE_RUN} ${WINE} ${VERSION_INFO} ${asi} INPUT_FILE /dev/null
-  OUTPUT_FILE ${output} ERROR_FILE ${output} RESULT_VARIABLE status)
+  OUTPUT_FILE ${output} ERROR_FILE ${output} RESULT_VARIABLE status ${limit})
 file(READ ${output} shown)
 qor_split_wine_log(shown wine_log)
 string(REPLACE "\r" "" shown "${shown}")

@@ -5,8 +5,9 @@
 #   cmake -DPACKAGE=<tools/package> -DBUILD=<build folder> -DOUT=<scratch folder>
 #         -DVERSION=<editorVersion> -DSIM=<qor-sim.exe> -DHOST=<Trovanel.dll>
 #         -DNAMES=<folder of KIND.names.txt> -DPLAYED=<script> -DWITHOUT_LISTS=<script>
-#         -DWINE_RUN=... -DWINE=... -P play_install.cmake
+#         -DWINE_RUN=... -DWINE=... [-DTIMEOUT=<seconds for all its runs>] -P play_install.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/deadline.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/wine-log.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/make_package.cmake)
 
@@ -26,8 +27,10 @@ endif()
 function(runWine name workdir output)
   set(errors ${OUT}/${name}.stderr)
   foreach(attempt 1 2)
+    qor_run_timeout(limit)
     execute_process(COMMAND ${WINE_RUN} ${WINE} ${ARGN} WORKING_DIRECTORY ${workdir}
-      INPUT_FILE /dev/null OUTPUT_FILE ${output} ERROR_FILE ${errors} RESULT_VARIABLE status)
+      INPUT_FILE /dev/null OUTPUT_FILE ${output} ERROR_FILE ${errors} RESULT_VARIABLE status
+      ${limit})
     # Killed by Wine's server after it ended (see wine-log.cmake): once more.
     if(NOT status STREQUAL qor_wine_killed)
       break()
@@ -58,8 +61,9 @@ endfunction()
 # nothing that replaces it.
 foreach(game ${OUT}/game ${OUT}/bare-game)
   file(COPY_FILE ${HOST} ${game}/Trovanel.dll)
+  qor_run_timeout(limit)
   execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${game}
-    RESULT_VARIABLE status)
+    RESULT_VARIABLE status ${limit})
   fileHash(${game}/Trovanel.dll after)
   fileHash(${HOST} before)
   if(NOT status EQUAL 0 OR NOT after STREQUAL before)
@@ -67,7 +71,9 @@ foreach(game ${OUT}/game ${OUT}/bare-game)
       "Trovanel.dll\n")
   endif()
 endforeach()
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${tools_zip} WORKING_DIRECTORY ${OUT}/tools)
+qor_run_timeout(limit)
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${tools_zip} WORKING_DIRECTORY ${OUT}/tools
+  ${limit})
 set(game ${OUT}/game)
 set(data ${game}/QORMapEditor)
 fileHash(${game}/QORMapEditor.asi packaged)

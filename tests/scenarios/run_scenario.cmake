@@ -2,7 +2,7 @@
 #   cmake -DQOR_SIM=<qor-sim> -DGAME=<folder> [-DSCRIPT=<script>] [-DARGS=<more arguments>]
 #         [-DEMULATOR=<runner>] [-DPLUGIN=<file> -DPLUGIN_AS=<name>]
 #         [-DEXPECT_EXIT=N] [-DEXPECT_STDERR=regex] [-DEXPECT_STDOUT=regex] [-DSTDERR_LINES=N]
-#         [-DFOLDERS=<folder in the game folder>|...]
+#         [-DFOLDERS=<folder in the game folder>|...] [-DTIMEOUT=<seconds>]
 #         -P run_scenario.cmake
 # Lists (EMULATOR, ARGS) come with | between their items. With SCRIPT, qor-sim gets
 # --script SCRIPT --game GAME, and the script's marker comments override the EXPECT_* values:
@@ -12,8 +12,11 @@
 #   # expect-stdout: REGEX    matched against all of stdout; ^$ means nothing was printed
 #   # arguments: WORDS        more arguments for qor-sim, blank-separated
 # Exit codes 1 and 2 must come with exactly one line on stderr (STDERR_LINES unless given): that
-# is qor-sim's promise for a failed expectation and for bad input.
+# is qor-sim's promise for a failed expectation and for bad input. With TIMEOUT, a qor-sim that
+# runs longer (its runs together, when it plays twice) is stopped and the test fails with what it
+# printed (cmake/deadline.cmake).
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/deadline.cmake)
 
 foreach(required QOR_SIM GAME)
   if(NOT DEFINED ${required})
@@ -68,8 +71,9 @@ macro(playOnce)
   # them open until Wine shuts down, long after qor-sim has ended.
   get_filename_component(games ${GAME} DIRECTORY)
   file(MAKE_DIRECTORY ${games})
+  qor_run_timeout(limit)
   execute_process(COMMAND ${emulator} ${QOR_SIM} ${arguments} INPUT_FILE /dev/null
-    OUTPUT_FILE ${GAME}.stdout ERROR_FILE ${GAME}.stderr RESULT_VARIABLE status)
+    OUTPUT_FILE ${GAME}.stdout ERROR_FILE ${GAME}.stderr RESULT_VARIABLE status ${limit})
   file(READ ${GAME}.stdout out)
   file(READ ${GAME}.stderr err)
   file(REMOVE ${GAME}.stdout ${GAME}.stderr)
@@ -92,7 +96,9 @@ string(REGEX REPLACE "==[0-9]+==WARNING: ASan doesn't fully support makecontext/
 qor_split_wine_log(err wine_log)
 
 set(faults "")
-if(NOT "${status}" STREQUAL "${EXPECT_EXIT}")
+if(status STREQUAL qor_timed_out)
+  string(APPEND faults "still running after the ${TIMEOUT} s it was given: stopped\n")
+elseif(NOT "${status}" STREQUAL "${EXPECT_EXIT}")
   string(APPEND faults "exit code ${status}, expected ${EXPECT_EXIT}\n")
 endif()
 if(DEFINED EXPECT_STDERR AND NOT err MATCHES "${EXPECT_STDERR}")

@@ -1,10 +1,11 @@
 # Plays tools/run's headless path against a finished build and checks what it ends with.
 #   cmake -DRUN=<tools/run> -DBIN=<bin folder> -DDIR=<scratch folder> -DSCRIPT=<tour>
-#         -DSIM=<qor-sim> -P run_headless.cmake
+#         -DSIM=<qor-sim> [-DTIMEOUT=<seconds for all its runs>] -P run_headless.cmake
 # Two runs: the tour as it is, which must pass and name every "# step:" line in its verdict with a
 # picture for each "# picture:" line; and a copy of it with an expectation that fails in one step,
 # which must fail and name that step apart from the ones that held.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/deadline.cmake)
 
 foreach(required RUN BIN DIR SCRIPT SIM)
   if(NOT DEFINED ${required})
@@ -17,10 +18,11 @@ set(faults "")
 # Runs tools/run with no display; sets status, out, err and verdict (stdout's last line).
 function(run_headless script folder)
   file(REMOVE_RECURSE ${folder})
+  qor_run_timeout(limit)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
       QOR_RUN_BIN=${BIN} QOR_RUN_DIR=${folder} ${RUN} ${script}
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err ${limit})
   string(REGEX REPLACE "\n$" "" trimmed "${out}")
   string(REGEX MATCH "[^\n]*$" verdict "${trimmed}")
   string(REGEX MATCHALL "(^|\n)tools/run: " verdicts "${out}")
@@ -40,7 +42,8 @@ list(LENGTH steps step_count)
 if(step_count LESS 2)
   string(APPEND faults "${SCRIPT} has fewer than two # step: lines\n")
 endif()
-execute_process(COMMAND ${SIM} --help OUTPUT_VARIABLE help)
+qor_run_timeout(limit)
+execute_process(COMMAND ${SIM} --help OUTPUT_VARIABLE help ${limit})
 string(FIND "${help}" "--pictures" has_pictures)
 
 # The tour as it is.

@@ -1,15 +1,16 @@
 # Runs a command-line tool once and checks how it ended.
 #   cmake -DTOOL=<program> [-DARGS=a|b|c] [-DWORKDIR=dir] [-DEXPECT_EXIT=N]
 #         [-DEXPECT_STDOUT=regex] [-DEXPECT_STDOUT_FILE=file] [-DEXPECT_STDERR=regex]
-#         [-DEXPECT_STDERR_FILE=file] [-DEMULATOR=a|b] -P run_tool.cmake
+#         [-DEXPECT_STDERR_FILE=file] [-DEMULATOR=a|b] [-DTIMEOUT=seconds] -P run_tool.cmake
 # ARGS come with | between them; an empty one is passed as an empty argument. EMULATOR, with |
 # between its words too, is the command that runs TOOL (Wine's, for a Windows build); the tool
 # runs in WORKDIR, this folder when not given. A literal \n in a
 # regex stands for a newline. EXPECT_STDOUT_FILE is compared byte for byte, NUL bytes included;
 # stderr is matched with a carriage return before a line feed dropped. Exit codes 1
 # and 2 must come with something on stderr, and stdout must then be empty unless a regex or a
-# file says otherwise.
+# file says otherwise. With TIMEOUT, a tool that runs longer is stopped (cmake/deadline.cmake).
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/deadline.cmake)
 
 if(NOT DEFINED TOOL)
   message(FATAL_ERROR "run_tool.cmake needs -DTOOL=...")
@@ -40,8 +41,10 @@ endforeach()
 if(NOT DEFINED WORKDIR)
   set(WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
 endif()
-set(run_once "execute_process(COMMAND ${command} WORKING_DIRECTORY [==[${WORKDIR}]==]
-  RESULT_VARIABLE status OUTPUT_FILE [==[${captured}]==] ERROR_VARIABLE err)")
+# The time left is taken at each run.
+set(run_once "qor_run_timeout(limit)
+execute_process(COMMAND ${command} WORKING_DIRECTORY [==[${WORKDIR}]==]
+  RESULT_VARIABLE status OUTPUT_FILE [==[${captured}]==] ERROR_VARIABLE err \${limit})")
 cmake_language(EVAL CODE "${run_once}")
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/wine-log.cmake)
 if(emulator AND status STREQUAL qor_wine_killed)
@@ -55,7 +58,9 @@ file(READ ${captured} out_hex HEX)
 file(REMOVE ${captured})
 
 set(faults "")
-if(NOT "${status}" STREQUAL "${EXPECT_EXIT}")
+if(status STREQUAL qor_timed_out)
+  string(APPEND faults "still running after the ${TIMEOUT} s it was given: stopped\n")
+elseif(NOT "${status}" STREQUAL "${EXPECT_EXIT}")
   string(APPEND faults "exit code ${status}, expected ${EXPECT_EXIT}\n")
 endif()
 if(DEFINED EXPECT_STDOUT AND NOT out MATCHES "${EXPECT_STDOUT}")
