@@ -3,8 +3,11 @@
 #   cmake -DWINE_RUN=<cmake/wine-run> -DWINE=<wine> -DPROGRAM=<tests.exe> -P wine-gtest.cmake
 #     -DOUTPUT_DIR=<folder for the runs' output>
 # Optional: -DFILTER=<gtest filter> to run a part; -DSHARD=<i> -DSHARDS=<n> to run every n-th case
-# from the i-th on (0-based), so that ctest can run the parts side by side.
+# from the i-th on (0-based), so that ctest can run the parts side by side; -DTIMEOUT=<seconds>
+# for the whole run and -DCASE_TIMEOUT=<seconds> for each case (cmake/test-timeouts.cmake): a
+# case that runs longer is stopped and fails, named, and the rest still run in the time left.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/deadline.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/wine-log.cmake)
 
 set(run ${WINE_RUN} ${WINE} ${PROGRAM})
@@ -22,8 +25,9 @@ get_filename_component(program_name ${PROGRAM} NAME_WE)
 set(output_base ${OUTPUT_DIR}/${program_name}-part${SHARD})
 set(output_file ${output_base}-list.out)
 foreach(attempt 1 2)
+  qor_run_timeout(limit ${CASE_TIMEOUT})
   execute_process(COMMAND ${run} ${list_args} INPUT_FILE /dev/null OUTPUT_FILE ${output_file}
-    ERROR_FILE ${output_file} RESULT_VARIABLE status)
+    ERROR_FILE ${output_file} RESULT_VARIABLE status ${limit})
   if(NOT status STREQUAL qor_wine_killed)  # killed by Wine's server after it ended: once more
     break()
   endif()
@@ -93,32 +97,45 @@ endfunction()
 set(failed "")
 set(index 0)
 foreach(case IN LISTS cases)
+  qor_time_left(left)
+  if(left STREQUAL "0")
+    # The part's time is up: the cases not yet run fail unrun, rather than each at once.
+    list(SUBLIST cases ${index} -1 unrun)
+    list(LENGTH unrun rest)
+    math(EXPR rest "${rest} - 1")
+    message("FAILED  ${case} and the ${rest} cases after it, not run: the part's ${TIMEOUT} s are up")
+    list(APPEND failed ${unrun})
+    break()
+  endif()
   string(TIMESTAMP start "%s%f")
   string(TIMESTAMP start_seconds "%s")
   math(EXPR index "${index} + 1")
   set(output_file ${output_base}-${index}.out)
   # Against a hung case only, far beyond what any case takes on a busy machine; unlike the whole
-  # part's timeout, it names the case.
+  # part's time-out, it names the case.
+  qor_run_timeout(limit ${CASE_TIMEOUT})
   execute_process(COMMAND ${run} --gtest_filter=${case} --gtest_color=no
     INPUT_FILE /dev/null OUTPUT_FILE ${output_file} ERROR_FILE ${output_file} RESULT_VARIABLE status
-    TIMEOUT 300)
+    ${limit})
   file(READ ${output_file} out)
   file(REMOVE ${output_file})
   qor_split_wine_log(out wine_log)
   # A process that ended before GoogleTest gave any verdict, on a loaded machine once in many
   # hundred runs of the death tests under Wine, is run once more, as is one that Wine's server
   # killed after it ended (see wine-log.cmake); the first ending is kept in the output, with what
-  # Wine said of it. A case that fails, or dies again, still fails.
-  if(NOT status EQUAL 0 AND (NOT out MATCHES "\\[  (FAILED|PASSED|SKIPPED) "
-                             OR status STREQUAL qor_wine_killed))
+  # Wine said of it. A case that fails, or dies again, still fails; one that was stopped at its
+  # time-out is not run again.
+  if(NOT status EQUAL 0 AND NOT status STREQUAL qor_timed_out
+     AND (NOT out MATCHES "\\[  (FAILED|PASSED|SKIPPED) " OR status STREQUAL qor_wine_killed))
     qor_wine_log_tail(wine_log 60 wine_tail)
     qor_death_test_notes(${start_seconds} notes)
     set(first "first run ended without a verdict, or was killed after it (exit ${status}):\n"
       "${out}${wine_tail}${notes}")
     set(output_file ${output_base}-${index}-again.out)
+    qor_run_timeout(limit ${CASE_TIMEOUT})
     execute_process(COMMAND ${run} --gtest_filter=${case} --gtest_color=no
       INPUT_FILE /dev/null OUTPUT_FILE ${output_file} ERROR_FILE ${output_file}
-      RESULT_VARIABLE status TIMEOUT 300)
+      RESULT_VARIABLE status ${limit})
     file(READ ${output_file} out)
     file(REMOVE ${output_file})
     qor_split_wine_log(out wine_log)

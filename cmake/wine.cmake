@@ -15,7 +15,7 @@ set(QOR_WINE_ENVIRONMENT QOR_WINE_PREFIX=${CMAKE_BINARY_DIR}/wine-prefix
 add_test(NAME wine-prefix
   COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-prefix-setup ${QOR_WINE_PROGRAM})
 set_tests_properties(wine-prefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${QOR_WINE_ENVIRONMENT}"
-  TIMEOUT 120)
+  TIMEOUT ${QOR_TIMEOUT_WINE_SETUP})
 
 # Marks a test as one that runs under Wine.
 function(qor_wine_test_properties name)
@@ -25,7 +25,8 @@ endfunction()
 
 # Runs every case of the GoogleTest program `target` under Wine as the test `name`, or, with
 # SHARDS n, as the n tests name.1 ... name.n that share the cases out between them, every n-th
-# case each, so that neighbouring cases of one costly suite go to different parts.
+# case each, so that neighbouring cases of one costly suite go to different parts. Each part has
+# the WINE_PART time-out, and each case in it the WINE_RUN one.
 function(qor_wine_gtest name target)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "SHARDS" "")
   if(NOT arg_SHARDS)
@@ -40,8 +41,9 @@ function(qor_wine_gtest name target)
     add_test(NAME ${test}
       COMMAND ${CMAKE_COMMAND} -DWINE_RUN=${QOR_WINE_RUN} -DWINE=${QOR_WINE_PROGRAM}
         -DPROGRAM=$<TARGET_FILE:${target}> -DOUTPUT_DIR=${CMAKE_CURRENT_BINARY_DIR}
-        -DSHARD=${index} -DSHARDS=${arg_SHARDS} -P ${CMAKE_SOURCE_DIR}/cmake/wine-gtest.cmake
+        -DSHARD=${index} -DSHARDS=${arg_SHARDS} -DTIMEOUT=${QOR_DRIVER_TIMEOUT_WINE_PART}
+        -DCASE_TIMEOUT=${QOR_DRIVER_TIMEOUT_WINE_RUN} -P ${CMAKE_SOURCE_DIR}/cmake/wine-gtest.cmake
       WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>)
-    qor_wine_test_properties(${test} TIMEOUT 1200)
+    qor_wine_test_properties(${test} TIMEOUT ${QOR_TIMEOUT_WINE_PART})
   endforeach()
 endfunction()

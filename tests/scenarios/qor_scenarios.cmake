@@ -7,6 +7,8 @@
 #     [EMULATOR cmd...]     what runs EXE, e.g. a Wine runner
 #     [PLUGIN file]         put this plug-in into each game folder instead of the build's
 #     [SKIP_LINUX_ONLY]     leave out scripts carrying a line "# linux-only"
+#     [TIMEOUT kind]        the kind of test, for its time-out (cmake/test-timeouts.cmake): RUN
+#                           unless given; WINE_RUN for runs under Wine
 #     [OUT_TESTS var]       the names of the tests made, for more properties
 #     SCRIPTS file...)
 #
@@ -17,9 +19,12 @@ include_guard(GLOBAL)
 set(QOR_SCENARIO_DRIVER ${CMAKE_CURRENT_LIST_DIR}/run_scenario.cmake)
 
 function(qor_add_scenarios)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "SKIP_LINUX_ONLY" "PREFIX;EXE;PLUGIN;OUT_TESTS"
+  cmake_parse_arguments(PARSE_ARGV 0 arg "SKIP_LINUX_ONLY" "PREFIX;EXE;PLUGIN;OUT_TESTS;TIMEOUT"
     "EMULATOR;SCRIPTS")
   string(JOIN "|" emulator ${arg_EMULATOR})
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT RUN)
+  endif()
   set(made "")
   foreach(script IN LISTS arg_SCRIPTS)
     get_filename_component(name ${script} NAME_WE)
@@ -41,8 +46,10 @@ function(qor_add_scenarios)
     endif()
     add_test(NAME ${test}
       COMMAND ${CMAKE_COMMAND} -DQOR_SIM=${arg_EXE} "-DEMULATOR=${emulator}" -DSCRIPT=${relative}
-        -DGAME=${CMAKE_CURRENT_BINARY_DIR}/games/${test} ${plugin} -P ${QOR_SCENARIO_DRIVER}
+        -DGAME=${CMAKE_CURRENT_BINARY_DIR}/games/${test} ${plugin}
+        -DTIMEOUT=${QOR_DRIVER_TIMEOUT_${arg_TIMEOUT}} -P ${QOR_SCENARIO_DRIVER}
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    qor_test_timeout(${arg_TIMEOUT} ${test})
     list(APPEND made ${test})
   endforeach()
   if(arg_OUT_TESTS)
@@ -50,12 +57,15 @@ function(qor_add_scenarios)
   endif()
 endfunction()
 
-# qor_add_unreadable_script_tests(PREFIX name EXE file [EMULATOR cmd...] [OUT_TESTS var]): a
-# script that can't be read, missing or a folder, is exit 2 and one line with the system's reason.
-# Tests PREFIX.missing_file and PREFIX.script_is_a_folder.
+# qor_add_unreadable_script_tests(PREFIX name EXE file [EMULATOR cmd...] [OUT_TESTS var]
+# [TIMEOUT kind]): a script that can't be read, missing or a folder, is exit 2 and one line with
+# the system's reason. Tests PREFIX.missing_file and PREFIX.script_is_a_folder.
 function(qor_add_unreadable_script_tests)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;EXE;OUT_TESTS" "EMULATOR")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;EXE;OUT_TESTS;TIMEOUT" "EMULATOR")
   string(JOIN "|" emulator ${arg_EMULATOR})
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT RUN)
+  endif()
   set(made "")
   foreach(case
       "missing_file|tests/scenarios/bad/no_such_script.txt|No such file or directory"
@@ -71,8 +81,9 @@ function(qor_add_unreadable_script_tests)
       COMMAND ${CMAKE_COMMAND} -DQOR_SIM=${arg_EXE} "-DEMULATOR=${emulator}" -DGAME=${game}
         "-DARGS=--script|${script}|--game|${game}" -DEXPECT_EXIT=2 -DEXPECT_STDOUT=^$
         "-DEXPECT_STDERR=^qor-sim: cannot read the script ${pattern}: ${reason}\n$"
-        -P ${QOR_SCENARIO_DRIVER}
+        -DTIMEOUT=${QOR_DRIVER_TIMEOUT_${arg_TIMEOUT}} -P ${QOR_SCENARIO_DRIVER}
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    qor_test_timeout(${arg_TIMEOUT} ${test})
     list(APPEND made ${test})
   endforeach()
   if(arg_OUT_TESTS)
