@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/log.h"
+#include "input/bindings.h"
 #include "input/input.h"
 #include "platform/os.h"
 #include "storage/files.h"
@@ -112,10 +113,15 @@ char entryCharacter(int vk, bool shift) {
 }
 
 void runTextEntry() {
-  bool shift = keyHeldRaw(0x10) || keyHeldRaw(0xA0) || keyHeldRaw(0xA1);
+  // The box has the keyboard for the whole frame: a key it closes on, or one pressed with it, must
+  // not go on to work the menu or the world once the box has closed.
+  for (int vk = 1; vk <= 255; ++vk) {
+    if (keyPressedRaw(vk)) consumeKey(vk);
+  }
+  bool shift = keyHeldRaw(keyShift) || keyHeldRaw(keyLeftShift) || keyHeldRaw(keyRightShift);
   for (int vk = 1; vk <= 255; ++vk) {
     if (!keyPressedRaw(vk)) continue;
-    if (vk == 0x0D) {
+    if (vk == keyEnter) {
       // Closed before the callback runs, so the callback may open the box again.
       close();
       TextEntryCallback callback = std::move(state.callback);
@@ -124,12 +130,12 @@ void runTextEntry() {
       if (callback) callback(text);
       return;
     }
-    if (vk == 0x1B) {
+    if (vk == keyEscape) {
       close();
       state.callback = nullptr;
       return;
     }
-    if (vk == 0x08) {
+    if (vk == keyBackspace) {
       if (!state.text.empty()) state.text.pop_back();
       continue;
     }
