@@ -29,6 +29,7 @@ inline constexpr int keyS = 0x53;
 inline constexpr int keyU = 0x55;
 inline constexpr int keyX = 0x58;
 inline constexpr int keyZ = 0x5A;
+inline constexpr int keyF1 = 0x70;  // F2 to F12 follow it
 inline constexpr int keyLeftShift = 0xA0;
 inline constexpr int keyRightShift = 0xA1;
 

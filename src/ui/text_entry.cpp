@@ -94,6 +94,11 @@ void openTextEntry(std::string prompt, std::string initial, TextEntryCallback ca
   state.callback = std::move(callback);
 }
 
+void closeTextEntry() {
+  close();
+  state.callback = nullptr;
+}
+
 char entryCharacter(int vk, bool shift) {
   if (vk >= 0x41 && vk <= 0x5A) return static_cast<char>((shift ? 'A' : 'a') + (vk - 0x41));
   if (vk >= 0x30 && vk <= 0x39) return shift ? ")!@#$%^&*("[vk - 0x30] : static_cast<char>(vk);
@@ -131,8 +136,7 @@ void runTextEntry() {
       return;
     }
     if (vk == keyEscape) {
-      close();
-      state.callback = nullptr;
+      closeTextEntry();
       return;
     }
     if (vk == keyBackspace) {

@@ -13,7 +13,7 @@
 #include "ui/text_entry.h"
 
 // The value entry box inside the editor's own frames: the box may close while the menu runs, and
-// the rest of that frame still runs.
+// the rest of that frame still runs; and the editor may close under the box.
 
 namespace qor {
 namespace {
@@ -80,6 +80,26 @@ TEST_F(EntryBoxFrame, TheKeysThatCloseTheBoxDoNothingInTheWorld) {
   }
   press(keyEscape);
   EXPECT_FALSE(placing()) << "an Esc of its own still ends placing";
+}
+
+// Guards against the editor closing with the box open: the box kept the keyboard, and the editor
+// key was never seen again.
+TEST_F(EntryBoxFrame, TheBoxClosesWithTheEditorAndTheEditorKeyWorksAgain) {
+  int submitted = 0;
+  openTextEntry("Name", "typed", [&submitted](const std::string&) { ++submitted; });
+  host().runFrame();
+  ASSERT_TRUE(textEntryOpen());
+  world().setPlayerPresent(false);
+  host().runFrames(3);
+  EXPECT_FALSE(editorOpen());
+  EXPECT_FALSE(textEntryOpen());
+  EXPECT_FALSE(keyboardCaptured());
+  EXPECT_EQ(submitted, 0) << "what was typed is dropped, not handed over";
+  world().setPlayerPresent(true);
+  host().runFrame();
+  press(keyF1);
+  EXPECT_TRUE(editorOpen());
+  EXPECT_FALSE(textEntryOpen());
 }
 
 }  // namespace
