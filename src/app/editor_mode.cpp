@@ -9,6 +9,7 @@
 #include "platform/natives.h"
 #include "storage/settings.h"
 #include "ui/menu.h"
+#include "ui/text_entry.h"
 
 namespace qor {
 namespace {
@@ -34,6 +35,8 @@ void openEditor() {
 }
 
 void closeEditor() {
+  // Left open, the box would keep the keyboard, and the editor key with it, for good.
+  closeTextEntry();
   cancelPlacing();
   endDrag();
   setRawMouse(false);

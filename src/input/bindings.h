@@ -30,6 +30,9 @@ inline constexpr int keyU = 0x55;
 inline constexpr int keyX = 0x58;
 inline constexpr int keyY = 0x59;
 inline constexpr int keyZ = 0x5A;
+inline constexpr int keyF1 = 0x70;  // F2 to F12 follow it
+inline constexpr int keyLeftShift = 0xA0;
+inline constexpr int keyRightShift = 0xA1;
 
 inline constexpr int padUp = 0;
 inline constexpr int padDown = 1;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/log.h"
+#include "input/bindings.h"
 #include "input/input.h"
 #include "platform/os.h"
 #include "storage/files.h"
@@ -93,6 +94,11 @@ void openTextEntry(std::string prompt, std::string initial, TextEntryCallback ca
   state.callback = std::move(callback);
 }
 
+void closeTextEntry() {
+  close();
+  state.callback = nullptr;
+}
+
 char entryCharacter(int vk, bool shift) {
   if (vk >= 0x41 && vk <= 0x5A) return static_cast<char>((shift ? 'A' : 'a') + (vk - 0x41));
   if (vk >= 0x30 && vk <= 0x39) return shift ? ")!@#$%^&*("[vk - 0x30] : static_cast<char>(vk);
@@ -112,10 +118,15 @@ char entryCharacter(int vk, bool shift) {
 }
 
 void runTextEntry() {
-  bool shift = keyHeldRaw(0x10) || keyHeldRaw(0xA0) || keyHeldRaw(0xA1);
+  // The box has the keyboard for the whole frame: a key it closes on, or one pressed with it, must
+  // not go on to work the menu or the world once the box has closed.
+  for (int vk = 1; vk <= 255; ++vk) {
+    if (keyPressedRaw(vk)) consumeKey(vk);
+  }
+  bool shift = keyHeldRaw(keyShift) || keyHeldRaw(keyLeftShift) || keyHeldRaw(keyRightShift);
   for (int vk = 1; vk <= 255; ++vk) {
     if (!keyPressedRaw(vk)) continue;
-    if (vk == 0x0D) {
+    if (vk == keyEnter) {
       // Closed before the callback runs, so the callback may open the box again.
       close();
       TextEntryCallback callback = std::move(state.callback);
@@ -124,12 +135,11 @@ void runTextEntry() {
       if (callback) callback(text);
       return;
     }
-    if (vk == 0x1B) {
-      close();
-      state.callback = nullptr;
+    if (vk == keyEscape) {
+      closeTextEntry();
       return;
     }
-    if (vk == 0x08) {
+    if (vk == keyBackspace) {
       if (!state.text.empty()) state.text.pop_back();
       continue;
     }

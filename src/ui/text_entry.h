@@ -20,8 +20,11 @@ void setTextEntryOpen(bool open);
 // user cancels with Escape.
 void openTextEntry(std::string prompt, std::string initial, TextEntryCallback callback);
 
+// Closes the box as Escape does: the callback never runs.
+void closeTextEntry();
+
 // Once a frame while the box is open: this frame's keys, then, unless Enter or Escape closed it,
-// the box.
+// the box. Every key pressed this frame is consumed, so nothing after it sees them.
 void runTextEntry();
 
 // The character a key types into the box, 0 for a key that types nothing.

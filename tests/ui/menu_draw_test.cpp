@@ -30,7 +30,8 @@ constexpr const char* padWorldHelp = "A and B work the world now. D-pad: back to
 
 // What the world would still see of a press once the menu had its turn in the frame.
 struct SeenAfterMenu {
-  bool up = false, enter = false, h = false, f = false, padA = false, padB = false;
+  bool up = false, enter = false, escape = false, h = false, f = false, padA = false,
+       padB = false;
 };
 int menuModule;
 SeenAfterMenu seen;
@@ -41,8 +42,8 @@ void menuScript() {
   for (;;) {
     pollInput();
     drawMenu();
-    seen = {keyPressed(keyUp), keyPressed(keyEnter), keyPressed(keyH), keyPressed(keyF),
-            padPressed(padA), padPressed(padB)};
+    seen = {keyPressed(keyUp), keyPressed(keyEnter), keyPressed(keyEscape), keyPressed(keyH),
+            keyPressed(keyF), padPressed(padA), padPressed(padB)};
     scriptWait(0);
   }
 }
@@ -326,6 +327,41 @@ TEST_F(MenuDraw, ThePressesTheMenuUsesAreConsumedAndAHiddenMenuTakesNone) {
   EXPECT_EQ(pageAt(0).cursor, cursor);
   press(keyH);
   EXPECT_TRUE(isMenuVisible());
+}
+
+// Guards against the Esc or Enter that closes the entry box, or a key pressed with it, going on to
+// work the world in the same frame: the box closed, nothing after the menu may see them.
+TEST_F(MenuDraw, TheFrameTheEntryBoxClosesInKeepsItsKeys) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+  };
+  const Case cases[] = {
+      {"Esc", {keyEscape}},
+      {"Enter", {keyEnter}},
+      {"Enter with F, after it in key order", {keyEnter, keyF}},
+      {"Esc with H and Up", {keyEscape, keyH, keyUp}},
+  };
+  mainWithRows(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int submitted = 0;
+    openTextEntry("Name", "", [&submitted](const std::string&) { ++submitted; });
+    host().runFrame();
+    for (int vk : c.keys) host().keyDown(static_cast<std::uint32_t>(vk));
+    host().runFrame();
+    for (int vk : c.keys) host().keyUp(static_cast<std::uint32_t>(vk));
+    ASSERT_FALSE(textEntryOpen());
+    EXPECT_EQ(submitted, c.keys.front() == keyEnter ? 1 : 0);
+    EXPECT_FALSE(seen.enter);
+    EXPECT_FALSE(seen.f);
+    EXPECT_FALSE(seen.h);
+    EXPECT_FALSE(seen.up);
+    EXPECT_FALSE(seen.escape);
+    host().runFrame();
+    EXPECT_TRUE(isMenuVisible());
+    EXPECT_EQ(pageAt(0).cursor, 0);
+  }
 }
 
 // Guards against Backspace or B leaving the root page, and B working the menu after a stick gave
