@@ -24,7 +24,7 @@ JobQueueState state;
 
 bool queueJob(const char* name, Action action, const void* group) {
   if (state.waiting.size() >= jobQueueLimit) {
-    notify("Too much queued, wait a moment");
+    notify("%s", queueFullText);
     return false;
   }
   state.waiting.push_back(Job{name ? name : "job", std::move(action), group});

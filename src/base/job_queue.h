@@ -23,6 +23,8 @@ struct Job {
 };
 
 inline constexpr std::size_t jobQueueLimit = 4096;
+// What the user is told when work is refused for want of room.
+inline constexpr const char* queueFullText = "Too much queued, wait a moment";
 
 // Appends the job and returns true; with 4096 jobs waiting it shows "Too much queued, wait a
 // moment", destroys the action unrun and returns false. Never runs the job itself.

@@ -184,6 +184,7 @@ struct CreationState {
   // feeds the list into the place it left.
   std::deque<Job> overflow;
   std::size_t inQueueOrRunning = 0;
+  bool toldFull = false;  // the overflow's refusal was told since a creation last got in
   // The jobs of the last queueEntities: how many are still to run and how many items of them got
   // no entity. Only the newest batch counts; each job knows the number of its own.
   std::uint32_t batch = 0;
@@ -461,6 +462,12 @@ bool queueCreation(const char* name, std::unique_ptr<CreationOrder> order) {
   if (!roomNow && state.inQueueOrRunning == 0) {
     return queueJob(name, std::move(action), creationGroup());
   }
+  if (state.overflow.size() >= creationWaitLimit) {
+    if (!state.toldFull) notify("%s", queueFullText);
+    state.toldFull = true;
+    return false;
+  }
+  state.toldFull = false;
   ++state.inQueueOrRunning;
   Action run = [action = std::move(action)]() mutable {
     feedJobQueue();  // the place this job left in the queue

@@ -3,6 +3,7 @@
 // because making one waits across frames: first through the game's task system, then, when that
 // fails for any reason, through the host's own creation calls.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -66,13 +67,17 @@ class CreationOrder {
   virtual bool addsToMap() const { return false; }
 };
 
+// Creation jobs that may wait beyond the job queue's own room: a map of this many items gets every
+// entity; past it creations are refused as any job is, so no burst of copies can fill memory.
+inline constexpr std::size_t creationWaitLimit = std::size_t{1} << 18;
+
 // Queues a creation job. Creation jobs that follow each other in the queue run together: their
 // creations are under way at once, a bounded number at a time and a bounded number started per
 // frame, each through exactly the calls and waits of createEntity, and a job queued before them
 // waits for all of them as for any job. When the job queue is full the job waits in an overflow
-// list and enters the queue, in the order given, as earlier creation jobs start, so a map of any
-// size loses no item. Refused like any other job (false) only when the queue is full of other
-// work.
+// list and enters the queue, in the order given, as earlier creation jobs start. Refused (false)
+// when the queue is full of other work, or with creationWaitLimit creations waiting in the
+// overflow: the user hears the queue's refusal once until a creation gets in again.
 bool queueCreation(const char* name, std::unique_ptr<CreationOrder> order);
 
 // Creation jobs queued and not yet finished.

@@ -539,5 +539,19 @@ TEST_F(MapIoTest, TheQueueStillRefusesWhatIsNotACreation) {
   EXPECT_EQ(ran, static_cast<int>(jobQueueLimit));
 }
 
+// Guards against creations filling memory without end (a held key repeating a copy tool made
+// 70,000 crates): past the overflow's bound they are refused with the queue's words, told once
+// until one gets in again.
+TEST_F(MapIoTest, CreationsWaitingAreBounded) {
+  const MapItem crate = item(model::crate);
+  for (std::size_t i = 0; i < jobQueueLimit + creationWaitLimit; ++i) {
+    ASSERT_TRUE(queueCreate(crate)) << i;
+  }
+  EXPECT_FALSE(queueCreate(crate));
+  EXPECT_FALSE(queueCreate(crate));
+  EXPECT_EQ(notified("Too much queued, wait a moment"), 1u);
+  EXPECT_EQ(pendingCreates(), static_cast<std::int32_t>(jobQueueLimit + creationWaitLimit));
+}
+
 }  // namespace
 }  // namespace qor
