@@ -13,7 +13,9 @@ namespace {
 // HD) when the plug-in loads; rebuilt by every poll; read on the script fiber only.
 struct PollState {
   std::uint32_t seen[256] = {};  // each key's press counter at the last poll
+  std::uint32_t seenStrikes[256] = {};
   bool pressed[256] = {};
+  bool struck[256] = {};
   bool consumed[256] = {};
   bool held[2] = {}, heldBefore[2] = {}, clicked[2] = {};
   std::uint32_t seenRawPresses[2] = {};
@@ -38,6 +40,9 @@ void pollInput() {
     // Several presses between two polls are one press; one landing during the poll is the next's.
     poll.pressed[vk] = presses != poll.seen[vk];
     poll.seen[vk] = presses;
+    std::uint32_t strikes = keyboardStrikes(vk);
+    poll.struck[vk] = strikes != poll.seenStrikes[vk];
+    poll.seenStrikes[vk] = strikes;
     poll.consumed[vk] = false;
   }
   std::uint32_t downMessages = keyboardDownMessages();
@@ -80,6 +85,8 @@ bool keyHeld(int vk) { return validKey(vk) && keyboardKeyDown(vk) && !keyboardCa
 bool keyPressed(int vk) {
   return validKey(vk) && poll.pressed[vk] && !poll.consumed[vk] && !keyboardCaptured();
 }
+
+bool keyStruck(int vk) { return keyPressed(vk) && poll.struck[vk]; }
 
 void consumeKey(int vk) {
   if (validKey(vk)) poll.consumed[vk] = true;

@@ -19,6 +19,7 @@ void setKeyboardCaptured(bool captured);
 // Keyboard (virtual-key codes 1 to 255; false outside).
 bool keyHeld(int vk);
 bool keyPressed(int vk);  // a key-down message since the last poll, auto-repeats included
+bool keyStruck(int vk);   // keyPressed, and the key went down anew (not by auto-repeat)
 void consumeKey(int vk);  // this frame's press is used up
 bool keyHeldRaw(int vk);
 bool keyPressedRaw(int vk);

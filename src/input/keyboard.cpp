@@ -13,6 +13,7 @@ namespace {
 struct KeyboardState {
   std::atomic<std::uint8_t> down[256] = {};
   std::atomic<std::uint32_t> presses[256] = {};
+  std::atomic<std::uint32_t> strikes[256] = {};  // key-downs that were no auto-repeat
   std::atomic<std::uint32_t> downMessages{0};
   std::atomic<std::uint32_t> lastTick{0};
 };
@@ -24,8 +25,8 @@ bool validKey(int vk) { return vk >= 0 && vk <= 255; }
 
 }  // namespace
 
-void onKeyboardMessage(std::uint32_t key, std::uint16_t, std::uint8_t, bool, bool, bool,
-                       bool isUpNow) {
+void onKeyboardMessage(std::uint32_t key, std::uint16_t, std::uint8_t, bool, bool,
+                       bool wasDownBefore, bool isUpNow) {
   // 0xC3 to 0xDA are the system's gamepad key codes; the controller is read on its own.
   if ((key >= 0xC3 && key <= 0xDA) || key > 0xFF) return;
   keyboard.lastTick.store(os::tickCount(), relaxed);
@@ -35,6 +36,7 @@ void onKeyboardMessage(std::uint32_t key, std::uint16_t, std::uint8_t, bool, boo
   }
   keyboard.down[key].store(1, relaxed);
   keyboard.presses[key].fetch_add(1, relaxed);
+  if (!wasDownBefore) keyboard.strikes[key].fetch_add(1, relaxed);
   keyboard.downMessages.fetch_add(1, relaxed);
 }
 
@@ -48,6 +50,7 @@ bool keyboardAnyKeyDown() {
 }
 
 std::uint32_t keyboardPresses(int vk) { return validKey(vk) ? keyboard.presses[vk].load(relaxed) : 0; }
+std::uint32_t keyboardStrikes(int vk) { return validKey(vk) ? keyboard.strikes[vk].load(relaxed) : 0; }
 std::uint32_t keyboardDownMessages() { return keyboard.downMessages.load(relaxed); }
 std::uint32_t lastKeyboardTick() { return keyboard.lastTick.load(relaxed); }
 
@@ -58,6 +61,7 @@ void releaseAllKeys() {
 void resetKeyboard() {
   for (auto& key : keyboard.down) key.store(0, relaxed);
   for (auto& count : keyboard.presses) count.store(0, relaxed);
+  for (auto& count : keyboard.strikes) count.store(0, relaxed);
   keyboard.downMessages.store(0, relaxed);
   keyboard.lastTick.store(0, relaxed);
 }

@@ -18,6 +18,8 @@ bool keyboardAnyKeyDown();
 // Key-down messages of `vk` (auto-repeats included) and of every key, each wrapping; the poll
 // compares them with what it saw last time.
 std::uint32_t keyboardPresses(int vk);
+// The key-downs of `vk` that were no auto-repeat (the key was up before), wrapping.
+std::uint32_t keyboardStrikes(int vk);
 std::uint32_t keyboardDownMessages();
 // The tick count of the last key message counted, 0 before the first.
 std::uint32_t lastKeyboardTick();

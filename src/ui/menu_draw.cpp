@@ -87,7 +87,8 @@ bool stepPressed(int key, int button) {
   return pressed;
 }
 
-void activate(const MenuItem& row, bool byEnter) {
+// `repeated`: the Enter is a held key's auto-repeat.
+void activate(const MenuItem& row, bool byEnter, bool repeated) {
   switch (row.type) {
     case MenuItemType::Int:
     case MenuItemType::Float:
@@ -98,7 +99,8 @@ void activate(const MenuItem& row, bool byEnter) {
       }
       break;
     case MenuItemType::Action:
-      if (row.action) row.action();
+      // An action acts once a press: a held Enter's repeats would make grid after grid.
+      if (row.action && !repeated) row.action();
       break;
     case MenuItemType::Link:
       if (row.action) row.action();
@@ -131,9 +133,10 @@ void navigate(Page& page) {
   bool byEnter = keyPressed(keyEnter);
   bool byPad = state.padOnMenu && padPressed(padA);
   if (byEnter || byPad) {
+    bool repeated = byEnter && !byPad && !keyStruck(keyEnter);
     consumeKey(keyEnter);
     consumePad(padA);
-    activate(cursorRow(), byEnter);
+    activate(cursorRow(), byEnter, repeated);
   }
 }
 

@@ -244,6 +244,28 @@ TEST_F(MenuDraw, APageThatShrankWhileScrolledDownShowsOnlyItsRows) {
   EXPECT_EQ(counter(), "3 / 3");
 }
 
+// Guards against a held Enter's auto-repeats acting again and again (a grid a repeat): an action
+// row acts once a press, while Right held still steps a number at every repeat.
+TEST_F(MenuDraw, AHeldEnterActsOnceAndAHeldRightSteps) {
+  int made = 0;
+  std::int32_t value = 0;
+  page(0).addAction("Make", "", [&made] { ++made; });
+  page(0).addInt("Count", &value, 0, 1000, 1, "%d", "", {});
+  resetMenu();
+  host().keyDown(keyEnter);
+  host().runFrames(120);  // two seconds: about forty repeats
+  host().keyUp(keyEnter);
+  host().runFrame();
+  EXPECT_EQ(made, 1);
+  press(keyEnter);
+  EXPECT_EQ(made, 2) << "a new press acts";
+  press(keyDown);
+  host().keyDown(keyRight);
+  host().runFrames(120);
+  host().keyUp(keyRight);
+  EXPECT_GT(value, 10) << "the repeats step";
+}
+
 // Guards against the number box opening from the controller, and against Right not stepping.
 TEST_F(MenuDraw, EnterOnANumberRowOpensTheBoxControllerADoesNothingRightSteps) {
   std::int32_t value = 10;
