@@ -64,10 +64,10 @@ void takeNumber(const NumberEntry& row, const std::string& text) {
   }
   if (row.isInt) {
     if (relative) number += *row.intTarget;
+    // Clamped before the conversion, which past the 32-bit range would be undefined.
     double rounded = std::round(number);  // halves away from zero
-    std::int32_t value = 0;
-    if (rounded >= INT32_MIN && rounded <= INT32_MAX) value = static_cast<std::int32_t>(rounded);
-    *row.intTarget = std::max(std::min(value, row.intMax), row.intMin);
+    rounded = std::clamp(rounded, static_cast<double>(row.intMin), static_cast<double>(row.intMax));
+    *row.intTarget = static_cast<std::int32_t>(rounded);
   } else {
     if (relative) number += *row.floatTarget;
     // Past the float range the conversion would be undefined; the clamp takes it to a bound.

@@ -191,7 +191,8 @@ TEST_F(NumberEntryTest, IntRowsRoundHalvesAwayFromZeroAddOnPlusAndClamp) {
   const Case cases[] = {
       {"+5", 15},  {"250", 100}, {"-3", 1},    {"2.5", 3},   {"-2.5", 1}, {"3.5", 4},
       {"+2.5", 13}, {"+-5", 5},   {"55.49", 55}, {"1e1", 10}, {"7abc", 7},
-      {"5000000000", 1},  // past the 32-bit range it is 0, then clamped
+      // Past the 32-bit range too the number clamps: 99999999999 minutes is the most, not off.
+      {"5000000000", 100}, {"99999999999", 100}, {"-5000000000", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
