@@ -128,7 +128,6 @@ CameraMode cameraMode() { return camera.mode; }
 Vec4 cameraPosition() { return camera.position; }
 float cameraYaw() { return camera.yaw; }
 float cameraPitch() { return camera.pitch; }
-int scriptCamera() { return camera.scriptCamera; }
 bool cameraConfirmed() { return camera.cameraConfirmed; }
 
 void setCameraPose(Vec4 position, float yaw, float pitch) {

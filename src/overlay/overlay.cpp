@@ -158,6 +158,8 @@ void dottedLine(const Frame& frame, ScreenPoint from, ScreenPoint to, std::uint3
   }
 }
 
+// The model box (a 1 m cube when the model has none) turned with the entity, as 12 dotted edges;
+// nothing past boxRange, and an edge only when both its corners project.
 void entityBox(const Frame& frame, EntityHandle entity, ModelKey key, std::uint32_t colour) {
   if (!entityAlive(entity)) return;
   Vec4 min;
@@ -182,6 +184,7 @@ void entityBox(const Frame& frame, EntityHandle entity, ModelKey key, std::uint3
   }
 }
 
+// Dotted arrows along the entity's own x, y and z axes, from its position.
 void axisArrows(const Frame& frame, EntityHandle entity) {
   if (!entityAlive(entity)) return;
   ScreenPoint origin;
@@ -351,12 +354,6 @@ bool worldToScreen(Vec4 point, ScreenPoint& out) {
   Frame frame{currentScreen(), currentView(), Vec4{}};
   return project(frame, point, out);
 }
-
-void drawEntityBox(EntityHandle entity, ModelKey key, std::uint32_t colour) {
-  entityBox(currentFrame(), entity, key, colour);
-}
-
-void drawAxisArrows(EntityHandle entity) { axisArrows(currentFrame(), entity); }
 
 void drawDottedLine(ScreenPoint from, ScreenPoint to, std::uint32_t colour) {
   dottedLine(Frame{currentScreen(), View{}, Vec4{}}, from, to, colour);
