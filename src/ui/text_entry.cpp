@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/log.h"
+#include "input/bindings.h"
 #include "input/input.h"
 #include "platform/os.h"
 #include "storage/files.h"
@@ -94,28 +95,30 @@ void openTextEntry(std::string prompt, std::string initial, TextEntryCallback ca
 }
 
 char entryCharacter(int vk, bool shift) {
-  if (vk >= 0x41 && vk <= 0x5A) return static_cast<char>((shift ? 'A' : 'a') + (vk - 0x41));
-  if (vk >= 0x30 && vk <= 0x39) return shift ? ")!@#$%^&*("[vk - 0x30] : static_cast<char>(vk);
-  if (vk >= 0x60 && vk <= 0x69) return static_cast<char>('0' + (vk - 0x60));
+  if (vk >= keyA && vk <= keyZ) return static_cast<char>((shift ? 'A' : 'a') + (vk - keyA));
+  if (vk >= key0 && vk <= key9) {
+    return shift ? ")!@#$%^&*("[vk - key0] : static_cast<char>('0' + (vk - key0));
+  }
+  if (vk >= keyNumpad0 && vk <= keyNumpad9) return static_cast<char>('0' + (vk - keyNumpad0));
   switch (vk) {
-    case 0x20: return ' ';
-    case 0x6D: return '-';
-    case 0x6E:
-    case 0xBE: return '.';
-    case 0xBB: return shift ? '+' : '=';
-    case 0xBC: return ',';
-    case 0xBD: return shift ? '_' : '-';
-    case 0xBF: return '/';
-    case 0xDC: return shift ? '|' : '\\';
+    case keySpace: return ' ';
+    case keyNumpadMinus: return '-';
+    case keyNumpadPoint:
+    case keyPeriod: return '.';
+    case keyEquals: return shift ? '+' : '=';
+    case keyComma: return ',';
+    case keyMinus: return shift ? '_' : '-';
+    case keySlash: return '/';
+    case keyBackslash: return shift ? '|' : '\\';
     default: return 0;
   }
 }
 
 void runTextEntry() {
-  bool shift = keyHeldRaw(0x10) || keyHeldRaw(0xA0) || keyHeldRaw(0xA1);
+  bool shift = keyHeldRaw(keyShift) || keyHeldRaw(keyLeftShift) || keyHeldRaw(keyRightShift);
   for (int vk = 1; vk <= 255; ++vk) {
     if (!keyPressedRaw(vk)) continue;
-    if (vk == 0x0D) {
+    if (vk == keyEnter) {
       // Closed before the callback runs, so the callback may open the box again.
       close();
       TextEntryCallback callback = std::move(state.callback);
@@ -124,12 +127,12 @@ void runTextEntry() {
       if (callback) callback(text);
       return;
     }
-    if (vk == 0x1B) {
+    if (vk == keyEscape) {
       close();
       state.callback = nullptr;
       return;
     }
-    if (vk == 0x08) {
+    if (vk == keyBackspace) {
       if (!state.text.empty()) state.text.pop_back();
       continue;
     }

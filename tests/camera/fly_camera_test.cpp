@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "host/input_devices.h"
+#include "input/bindings.h"
 #include "platform/native_hashes.h"
 #include "world/native_table.h"
 
@@ -20,8 +21,7 @@ namespace {
 using testing::EditorTest;
 using FlyCamera = EditorTest;
 
-constexpr std::uint32_t shift = 0x10, ctrl = 0x11, alt = 0x12, keyW = 0x57, keyS = 0x53,
-                        keyZ = 0x5A, keyLeft = 0x25, keyUp = 0x26;
+constexpr std::uint32_t shift = keyShift, ctrl = keyCtrl, alt = keyAlt;
 
 // Guards against a wrong hash (the type list would name cameras the game doesn't have).
 TEST(CameraTypeHash, NamesTheGamesTypes) {
@@ -108,7 +108,7 @@ TEST_F(FlyCamera, StartsFromTheGameCameraInEitherUnit) {
     EXPECT_NEAR(cameraYaw(), degrees ? 60 : 30, 1e-3) << degrees;
     EXPECT_NEAR(cameraPitch(), degrees ? -20 : -10, 1e-3) << degrees;
     EXPECT_NEAR(cameras().renderedRotation().z, cameraYaw(), 1e-3) << "written back alike";
-    press(0x70);
+    press(keyF1);
   }
 }
 
@@ -204,7 +204,7 @@ TEST_F(FlyCamera, FallsBackToNoClipWhenNoCameraRenders) {
   host().runFrame();
   EXPECT_LT(distance(player().position, {100, 100, 60, 0}), 1e-3) << "carried with the pose";
   EXPECT_FALSE(player().collision);
-  press(0x70);
+  press(keyF1);
   EXPECT_LT(distance(player().position, stood), 1e-3);
   EXPECT_TRUE(player().visible);
   EXPECT_TRUE(player().collision);
@@ -220,7 +220,7 @@ TEST_F(FlyCamera, TheFlyCameraTypeRendersWhenTheFirstIsRefused) {
   host().runFrames(90);  // checks at 0.4, 0.8 and 1.2 s
   EXPECT_EQ(logged("[QOR] camera: type 0xFFE1773D renders"), 1u);
   EXPECT_EQ(cameraMode(), CameraMode::fly);
-  press(0x70);
+  press(keyF1);
   cameras().setRefuses(0x019286A9, false);
   openEditor();
   host().runFrames(30);

@@ -7,6 +7,7 @@
 #include "../app/editor_fixture.h"
 #include "app/editor_mode.h"
 #include "host/host.h"
+#include "input/bindings.h"
 #include "ui/menu.h"
 #include "ui/text_entry.h"
 
@@ -58,7 +59,7 @@ TEST_F(OverlayInFrame, DrawnLastWhileTheEditorIsOpen) {
   ASSERT_TRUE(textEntryOpen());
   EXPECT_EQ(count(idleCrosshair), 2u) << "the entry box stops the keys, not the overlay";
   setTextEntryOpen(false);
-  press(0x70);
+  press(keyF1);
   ASSERT_FALSE(editorOpen());
   host().runFrame();
   EXPECT_EQ(count(idleCrosshair), 0u);

@@ -554,7 +554,7 @@ TEST_F(MenuInTheEditor, OpensOnTheMainMenuAndTakesTheArrowsWhileShown) {
   ASSERT_EQ(currentPageIndex(), 1);
   press(keyH);
   ASSERT_FALSE(isMenuVisible());
-  press(0x70);
+  press(keyF1);
   EXPECT_FALSE(drewTheMenu());
   openEditor();
   EXPECT_TRUE(isMenuVisible());
