@@ -201,8 +201,7 @@ void updateFlyCamera(float dt, bool menuShown) {
   float r = static_cast<float>(heldAxis(keyD, keyA));
   float u = static_cast<float>((keyHeld(keySpace) || keyHeld(keyE) ? 1 : 0) -
                                (ctrl || keyHeld(keyQ) ? 1 : 0));
-  if (ctrl && (keyHeld(keyZ) || keyHeld(keyS))) {
-    // Ctrl+S and Ctrl+Z are shortcuts, not flight.
+  if (ctrlShortcutHeld()) {  // Ctrl+S is saving, not flying down and back
     f = 0;
     u = 0;
   }

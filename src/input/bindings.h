@@ -1,6 +1,7 @@
 #pragma once
 // Names for the numbers the input tests take: Windows' virtual-key codes, the controller's buttons
-// by index, the mouse buttons. One name each, so a call site reads keyPressed(keyTab).
+// by index, the mouse buttons. One name each, so a call site reads keyPressed(keyTab). Then the
+// editor's own bindings, listed once for every place that reads them.
 
 namespace qor {
 
@@ -85,6 +86,21 @@ inline constexpr int lastGamepadKey = 0xDA;
 // The editor's own keys.
 inline constexpr int keyFavourite = keyB;  // marks the model under the cursor on the Models page
 
+enum class Shortcut { undo, redo, save };
+
+// The editor's Ctrl shortcuts: Ctrl with `key`, with Shift held exactly when `shift`. Ctrl alone
+// flies the camera down, so the camera keeps still while one of these is held.
+struct CtrlShortcut {
+  int key;
+  bool shift;
+  Shortcut action;
+};
+inline constexpr CtrlShortcut ctrlShortcuts[] = {
+    {keyZ, false, Shortcut::undo},
+    {keyZ, true, Shortcut::redo},
+    {keyY, false, Shortcut::redo},
+    {keyS, false, Shortcut::save},
+};
 
 inline constexpr int padUp = 0;
 inline constexpr int padDown = 1;

@@ -1,6 +1,7 @@
 #include "input/input.h"
 
 #include "base/log.h"
+#include "input/bindings.h"
 #include "input/keyboard.h"
 #include "input/pad.h"
 #include "input/raw_mouse.h"
@@ -87,6 +88,15 @@ void consumeKey(int vk) {
 
 bool keyHeldRaw(int vk) { return validKey(vk) && keyboardKeyDown(vk); }
 bool keyPressedRaw(int vk) { return validKey(vk) && poll.pressed[vk]; }
+
+bool ctrlShortcutHeld() {
+  if (!keyHeld(keyCtrl)) return false;
+  bool shift = keyHeld(keyShift);
+  for (const CtrlShortcut& shortcut : ctrlShortcuts) {
+    if (keyHeld(shortcut.key) && shortcut.shift == shift) return true;
+  }
+  return false;
+}
 
 bool mouseHeld(int button) { return poll.held[button & 1]; }
 

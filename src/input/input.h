@@ -22,6 +22,8 @@ bool keyPressed(int vk);  // a key-down message since the last poll, auto-repeat
 void consumeKey(int vk);  // this frame's press is used up
 bool keyHeldRaw(int vk);
 bool keyPressedRaw(int vk);
+// Ctrl held with the key of one of ctrlShortcuts, and Shift as that shortcut asks.
+bool ctrlShortcutHeld();
 
 // Mouse: button 0 left, 1 right.
 bool mouseHeld(int button);

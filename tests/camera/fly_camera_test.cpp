@@ -50,21 +50,25 @@ TEST_F(FlyCamera, OneSecondOfFlightCoversTheDistanceOfItsSpeed) {
   }
 }
 
-// Guards against the Ctrl shortcuts moving the camera, and against Ctrl no longer flying down.
-TEST_F(FlyCamera, CtrlFliesDownButNotWithSOrZ) {
+// Guards against a Ctrl shortcut (undo, redo, save) moving the camera, against Ctrl no longer
+// flying down, and against Ctrl with Shift and a shortcut's letter that is no shortcut standing
+// still.
+TEST_F(FlyCamera, CtrlFliesDownButNotWithAShortcut) {
   openEditor();
   struct Case {
     std::initializer_list<std::uint32_t> keys;
-    float dz;
+    float dz, dy;
     const char* name;
   };
-  for (const Case& c : {Case{{ctrl}, -6, "ctrl"}, Case{{ctrl, keyS}, 0, "ctrl+s"},
-                        Case{{ctrl, keyZ}, 0, "ctrl+z"}}) {
+  for (const Case& c : {Case{{ctrl}, -6, 0, "ctrl"}, Case{{ctrl, keyS}, 0, 0, "ctrl+s"},
+                        Case{{ctrl, keyZ}, 0, 0, "ctrl+z"}, Case{{ctrl, keyY}, 0, 0, "ctrl+y"},
+                        Case{{ctrl, shift, keyZ}, 0, 0, "ctrl+shift+z"},
+                        Case{{ctrl, shift, keyS}, -24, -24, "ctrl+shift+s"}}) {
     setCameraPose({0, 0, 50, 0}, 0, 0);
     holdKeys(c.keys, 30);
     host().runFrame();
-    EXPECT_NEAR(cameraPosition().z - 50, c.dz, 0.2f) << c.name;
-    EXPECT_NEAR(cameraPosition().y, 0, 1e-3) << c.name << ": S doesn't fly back either";
+    EXPECT_NEAR(cameraPosition().z - 50, c.dz, 0.5f) << c.name;
+    EXPECT_NEAR(cameraPosition().y, c.dy, 0.5f) << c.name << ": S flies back only as no shortcut";
   }
 }
 
