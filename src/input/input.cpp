@@ -6,6 +6,7 @@
 #include "input/pad.h"
 #include "input/raw_mouse.h"
 #include "platform/os.h"
+#include "storage/settings.h"
 
 namespace qor {
 namespace {
@@ -121,8 +122,8 @@ float screenHeight() { return poll.height; }
 bool lastInputWasPad() { return poll.lastInputWasPad; }
 
 int editorKeyCode(std::int32_t index) {
-  // F1 to F12 are 0x70 to 0x7B; an index out of range is the default, F1.
-  return index >= 0 && index <= 11 ? 0x70 + index : 0x70;
+  // An index out of range is the default, F1.
+  return index >= 0 && index < editorKeyCount ? keyF1 + index : keyF1;
 }
 
 void resetInput() {

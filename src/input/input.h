@@ -51,7 +51,7 @@ float padLeftTrigger();
 float padRightTrigger();
 bool lastInputWasPad();
 
-// The editor key's virtual-key code for an editor_key index (F1 to F12).
+// The editor key's virtual-key code for an editor_key index, one of editorKeyNames.
 int editorKeyCode(std::int32_t index);
 
 // The raw mouse thread runs while the editor is open: on starts it and waits until its
