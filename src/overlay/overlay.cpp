@@ -20,6 +20,7 @@
 #include "platform/natives.h"
 #include "storage/catalogue.h"
 #include "storage/settings.h"
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/menu_draw.h"
 #include "ui/screen_draw.h"
@@ -31,22 +32,20 @@ using ui::currentScreen;
 using ui::drawScreenRect;
 using ui::drawScreenText;
 using ui::Screen;
-
-constexpr std::uint32_t placingColour = 0x40FF80FF;
-constexpr std::uint32_t hoverItemColour = 0xFFD040FF;
-constexpr std::uint32_t worldObjectColour = 0x40A0FFFF;
-constexpr std::uint32_t idleCrosshairColour = 0xFFFFFFD0;
-constexpr std::uint32_t selectedBoxColour = 0xFFB020FF;
-constexpr std::uint32_t hoverBoxColour = 0xFFFFFFE0;
-constexpr std::uint32_t worldObjectBoxColour = 0x40A0FFC0;
-constexpr std::uint32_t xAxisColour = 0xFF4040FF;
-constexpr std::uint32_t yAxisColour = 0x40FF60FF;
-constexpr std::uint32_t zAxisColour = 0x4080FFFF;
-constexpr std::uint32_t targetBoxColour = 0x0B0F14C8;
-constexpr std::uint32_t statusBoxColour = 0x0B0F14C0;
-constexpr std::uint32_t helpBoxColour = 0x0B0F14C8;
-constexpr std::uint32_t accentColour = 0x1EC8B4FF;
-constexpr std::uint32_t textColour = 0xEEF2F5FF;
+using ui::accentColour;
+using ui::highlightColour;
+using ui::hoverBoxColour;
+using ui::hoverItemColour;
+using ui::idleCrosshairColour;
+using ui::overlayPanelColour;
+using ui::placingColour;
+using ui::statusPanelColour;
+using ui::textColour;
+using ui::worldObjectBoxColour;
+using ui::worldObjectColour;
+using ui::xAxisColour;
+using ui::yAxisColour;
+using ui::zAxisColour;
 
 constexpr float targetScale = 0.015f;
 constexpr float statusScale = 0.0145f;
@@ -222,7 +221,7 @@ void drawBoxes(const Frame& frame, const PickResult& hover) {
   if (place.placing) entityBox(frame, place.previewEntity, place.placeKey, placingColour);
   for (std::uint32_t id : mapDocument().selection) {
     if (const MapItem* item = findItem(id)) {
-      entityBox(frame, item->entity, item->key, selectedBoxColour);
+      entityBox(frame, item->entity, item->key, highlightColour);
     }
   }
   if (hover.hoverItemId != 0 && !isSelected(hover.hoverItemId)) {
@@ -266,7 +265,7 @@ void drawTarget(const Frame& frame, const PickResult& hover) {
   if (line.empty()) return;
   const Screen& s = frame.screen;
   float width = ui::estimatedTextWidth(line, targetScale, s.aspect()) + s.x(20);
-  drawScreenRect(s, 0.5f - width / 2, 0.53f, width, s.y(24), targetBoxColour);
+  drawScreenRect(s, 0.5f - width / 2, 0.53f, width, s.y(24), overlayPanelColour);
   drawScreenText(line, 0.5f, 0.53f + s.y(4), targetScale, textColour, 1);
 }
 
@@ -304,7 +303,7 @@ void drawStatus(const Screen& s) {
   float y = 0.03f;
   for (std::size_t i = 0; i < count; ++i) {
     float width = ui::estimatedTextWidth(lines[i], statusScale, s.aspect()) + s.x(20);
-    drawScreenRect(s, 0.985f - width, y, width, s.y(22), statusBoxColour);
+    drawScreenRect(s, 0.985f - width, y, width, s.y(22), statusPanelColour);
     drawScreenText(lines[i], 0.985f - s.x(10), y + s.y(4), statusScale, textColour, 2);
     y += s.y(24);
   }
@@ -328,7 +327,7 @@ void drawHelp(const Screen& s) {
   std::string line = helpText();
   float width = ui::estimatedTextWidth(line, helpScale, s.aspect()) + s.x(24);
   float left = 0.5f - width / 2;
-  drawScreenRect(s, left, 0.955f, width, s.y(24), helpBoxColour);
+  drawScreenRect(s, left, 0.955f, width, s.y(24), overlayPanelColour);
   drawScreenRect(s, left, 0.955f, width, s.y(2), accentColour);
   drawScreenText(line, 0.5f, 0.955f + s.y(5), helpScale, textColour, 1);
 }

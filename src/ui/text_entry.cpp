@@ -12,6 +12,7 @@
 #include "platform/os.h"
 #include "storage/files.h"
 #include "storage/numbers.h"
+#include "ui/colours.h"
 #include "ui/screen_draw.h"
 
 namespace qor {
@@ -30,14 +31,15 @@ TextEntryState state;
 
 void drawBox() {
   ui::Screen s = ui::currentScreen();
-  ui::drawScreenRect(s, 0.30f, 0.40f, 0.40f, 0.085f, 0x0B0F14F0);
-  ui::drawScreenRect(s, 0.30f, 0.40f, 0.40f, s.y(3), 0x1EC8B4FF);
-  ui::drawScreenText(state.prompt, 0.30f + s.x(14), 0.40f + s.y(12), 0.016f, 0x9AA6B2FF, 0);
+  ui::drawScreenRect(s, 0.30f, 0.40f, 0.40f, 0.085f, ui::entryBoxColour);
+  ui::drawScreenRect(s, 0.30f, 0.40f, 0.40f, s.y(3), ui::accentColour);
+  ui::drawScreenText(state.prompt, 0.30f + s.x(14), 0.40f + s.y(12), 0.016f, ui::quietTextColour,
+                     0);
   bool cursorShown = (os::tickCount() / 500) % 2 == 0;  // blinks once a second
   std::string line = state.text + (cursorShown ? "_" : " ");
-  ui::drawScreenText(line, 0.30f + s.x(14), 0.40f + s.y(40), 0.020f, 0xEEF2F5FF, 0);
+  ui::drawScreenText(line, 0.30f + s.x(14), 0.40f + s.y(40), 0.020f, ui::textColour, 0);
   constexpr const char* keysHelp = "Enter: OK   Esc: cancel";
-  ui::drawScreenText(keysHelp, 0.70f - s.x(14), 0.40f + s.y(12), 0.013f, 0x9AA6B2FF, 2);
+  ui::drawScreenText(keysHelp, 0.70f - s.x(14), 0.40f + s.y(12), 0.013f, ui::quietTextColour, 2);
 }
 
 void close() {

@@ -11,6 +11,7 @@
 #include "host/input_devices.h"
 #include "input/bindings.h"
 #include "input/input.h"
+#include "ui/colours.h"
 
 namespace qor {
 namespace {
@@ -126,17 +127,17 @@ TEST_F(TextEntry, DrawsTheBoxAndACursorThatBlinksOnTheTickCount) {
   EXPECT_FLOAT_EQ(rects[0].y, 0.40f);
   EXPECT_FLOAT_EQ(rects[0].width, 0.40f);
   EXPECT_FLOAT_EQ(rects[0].height, 0.085f);
-  EXPECT_EQ(rects[0].colour, 0x0B0F14F0u);
+  EXPECT_EQ(rects[0].colour, ui::entryBoxColour);
   EXPECT_FLOAT_EQ(rects[1].height, 3.0f / 500);
-  EXPECT_EQ(rects[1].colour, 0x1EC8B4FFu);
+  EXPECT_EQ(rects[1].colour, ui::accentColour);
   const auto& texts = host().frameTexts();
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0].text, "Name");
   EXPECT_FLOAT_EQ(texts[0].x, 0.30f + 14.0f / 1000);
   EXPECT_FLOAT_EQ(texts[0].y, 0.40f + 12.0f / 500);
-  EXPECT_EQ(texts[0].colour, 0x9AA6B2FFu);
+  EXPECT_EQ(texts[0].colour, ui::quietTextColour);
   EXPECT_FLOAT_EQ(texts[1].y, 0.40f + 40.0f / 500);
-  EXPECT_EQ(texts[1].colour, 0xEEF2F5FFu);
+  EXPECT_EQ(texts[1].colour, ui::textColour);
   EXPECT_EQ(texts[2].text, "Enter: OK   Esc: cancel");
   EXPECT_FLOAT_EQ(texts[2].x, 0.70f - 14.0f / 1000);
   EXPECT_EQ(texts[2].alignment, 2);
