@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -56,11 +55,6 @@ constexpr int maxDotSteps = 90;
 constexpr float offScreenMargin = 0.01f;
 constexpr float fallbackFov = 50.0f;
 constexpr float arrowLength = 1.5f;
-
-constexpr const char* gridTexts[] = {"Off", "0.05 m", "0.1 m", "0.25 m",
-                                     "0.5 m", "1 m",   "2 m",   "5 m"};
-constexpr const char* angleTexts[] = {"Off", "1\xC2\xB0", "5\xC2\xB0", "15\xC2\xB0", "45\xC2\xB0",
-                                      "90\xC2\xB0"};
 
 constexpr const char* padPlacingHelp =
     "A place   LB/RB turn   R3 tilt mode (d-pad tilts)   B back to the list";
@@ -269,9 +263,10 @@ void drawTarget(const Frame& frame, const PickResult& hover) {
   drawScreenText(line, 0.5f, 0.53f + s.y(4), targetScale, textColour, 1);
 }
 
-const char* stepText(std::int32_t index, const char* const* texts, std::size_t count) {
-  if (index < 0 || static_cast<std::size_t>(index) >= count) return texts[0];
-  return texts[index];
+template <std::size_t count>
+const char* stepText(std::int32_t index, const SnapStep (&steps)[count]) {
+  if (index < 0 || static_cast<std::size_t>(index) >= count) return steps[0].label;
+  return steps[index].label;
 }
 
 void drawStatus(const Screen& s) {
@@ -283,8 +278,8 @@ void drawStatus(const Screen& s) {
                               doc.items.size());
   lines[count++] = formatText(
       "%s   Grid %s   Angle %s%s", rotateMode() ? "ROTATE" : "MOVE",
-      stepText(set.grid, gridTexts, std::size(gridTexts)),
-      stepText(set.angle, angleTexts, std::size(angleTexts)), set.surface_snap ? "   Surface" : "");
+      stepText(set.grid, gridSteps), stepText(set.angle, angleSteps),
+      set.surface_snap ? "   Surface" : "");
   lines[count++] = formatText("Camera %.1fx%s", static_cast<double>(set.camera_speed),
                               cameraMode() == CameraMode::noClip ? " (no-clip)" : "");
   if (!doc.selection.empty()) {
