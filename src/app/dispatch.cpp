@@ -121,21 +121,20 @@ void wheel(double now) {
 
 void dispatchInput(double now, float dt) {
   if (keyHeld(keyCtrl)) {
-    if (keyPressed(keyZ)) {
-      if (keyHeld(keyShift)) {
-        redo();
-      } else {
-        undo();
+    for (const CtrlShortcut& shortcut : ctrlShortcuts) {
+      if (!keyPressed(shortcut.key) || keyHeld(keyShift) != shortcut.shift) continue;
+      switch (shortcut.action) {
+        case Shortcut::undo:
+          undo();
+          break;
+        case Shortcut::redo:
+          redo();
+          break;
+        case Shortcut::save:
+          saveMap();
+          break;
       }
-      return;
-    }
-    if (keyPressed(keyY)) {
-      redo();
-      return;
-    }
-    if (keyPressed(keyS)) {
-      saveMap();
-      return;
+      return;  // the rest of the frame's keys wait
     }
   }
   if (keyPressed(keyTab) || (padPressed(padRightStick) && !padHeld(padLeftShoulder))) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 
 #include "base/log.h"
@@ -268,6 +269,7 @@ bool taskStart(TaskFrame& frame, ItemKind kind, ModelKey key, Vec4 position,
 }
 
 TaskPoll taskPoll(TaskFrame& frame, TaskWait& wait, EntityHandle& out, std::string& error) {
+  assert(wait.pin != 0);
   out = EntityHandle{};
   if (wait.tries >= taskWaitFrames) {
     error = formatText("not done after %d frames", taskWaitFrames);

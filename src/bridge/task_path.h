@@ -42,7 +42,8 @@ enum class TaskPoll { running, made, failed };
 
 // For the job script, which awaits many tasks at once: taskStart makes and pins the task (false
 // with an error text when it can't); then taskPoll once a frame looks at it, up to 300 times, and
-// says whether it is still running, made `out` or failed with a text.
+// says whether it is still running, made `out` or failed with a text. taskPoll only on a wait
+// that taskStart pinned.
 bool taskStart(TaskFrame& frame, ItemKind kind, ModelKey key, Vec4 position,
                float headingRadians, TaskWait& wait, std::string& error);
 TaskPoll taskPoll(TaskFrame& frame, TaskWait& wait, EntityHandle& out, std::string& error);

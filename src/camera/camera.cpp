@@ -6,6 +6,7 @@
 
 #include "base/angle.h"
 #include "base/log.h"
+#include "input/bindings.h"
 #include "input/input.h"
 #include "platform/natives.h"
 #include "storage/settings.h"
@@ -128,7 +129,6 @@ CameraMode cameraMode() { return camera.mode; }
 Vec4 cameraPosition() { return camera.position; }
 float cameraYaw() { return camera.yaw; }
 float cameraPitch() { return camera.pitch; }
-int scriptCamera() { return camera.scriptCamera; }
 bool cameraConfirmed() { return camera.cameraConfirmed; }
 
 void setCameraPose(Vec4 position, float yaw, float pitch) {
@@ -190,27 +190,26 @@ void updateFlyCamera(float dt, bool menuShown) {
   camera.yaw -= padRightX() * 130 * s.mouse_sensitivity * dt;
   camera.pitch += padRightY() * 90 * s.mouse_sensitivity * dt * invert;
   if (!menuShown) {  // the menu takes the arrows while it is shown
-    camera.yaw += static_cast<float>(heldAxis(0x25, 0x27)) * 90 * dt;
-    camera.pitch += static_cast<float>(heldAxis(0x26, 0x28)) * 90 * dt;
+    camera.yaw += static_cast<float>(heldAxis(keyLeft, keyRight)) * 90 * dt;
+    camera.pitch += static_cast<float>(heldAxis(keyUp, keyDown)) * 90 * dt;
   }
   camera.yaw = wrapDegrees(camera.yaw);
   camera.pitch = clampPitch(camera.pitch);
 
-  bool ctrl = keyHeld(0x11);
-  float f = static_cast<float>(heldAxis(0x57, 0x53));
-  float r = static_cast<float>(heldAxis(0x44, 0x41));
-  float u = static_cast<float>((keyHeld(0x20) || keyHeld(0x45) ? 1 : 0) -
-                               (ctrl || keyHeld(0x51) ? 1 : 0));
-  if (ctrl && (keyHeld(0x5A) || keyHeld(0x53))) {
-    // Ctrl+S and Ctrl+Z are shortcuts, not flight.
+  bool ctrl = keyHeld(keyCtrl);
+  float f = static_cast<float>(heldAxis(keyW, keyS));
+  float r = static_cast<float>(heldAxis(keyD, keyA));
+  float u = static_cast<float>((keyHeld(keySpace) || keyHeld(keyE) ? 1 : 0) -
+                               (ctrl || keyHeld(keyQ) ? 1 : 0));
+  if (ctrlShortcutHeld()) {  // Ctrl+S is saving, not flying down and back
     f = 0;
     u = 0;
   }
   f += padLeftY();
   r += padLeftX();
   u += padRightTrigger() - padLeftTrigger();
-  float speed = metresPerSecond * s.camera_speed * (keyHeld(0x10) || camera.padFast ? 4.0f : 1.0f) *
-                (keyHeld(0x12) ? 0.2f : 1.0f);
+  float speed = metresPerSecond * s.camera_speed *
+                (keyHeld(keyShift) || camera.padFast ? 4.0f : 1.0f) * (keyHeld(keyAlt) ? 0.2f : 1.0f);
   float step = speed * dt;
   float y = camera.yaw * degreeFactor;
   float p = camera.pitch * degreeFactor;

@@ -20,7 +20,6 @@ Vec4 returnPosition();  // where the player goes back to when the editor closes 
 void setReturnPosition(Vec4 position);
 bool padFast();
 void setPadFast(bool on);
-int scriptCamera();      // −1 without one
 bool cameraConfirmed();  // the current script camera passed its render check
 
 // A camera type's identifier: the one-at-a-time hash of its name, A to Z folded to lower case.

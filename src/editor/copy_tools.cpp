@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -83,14 +84,21 @@ const CopyToolParams& copyToolParams() { return state.params; }
 void setCopyToolParams(const CopyToolParams& params) {
   CopyToolParams& p = state.params;
   p = params;
-  p.lineCopies = std::clamp(p.lineCopies, 1, 100);
+  const CopyToolParams defaults;
+  auto keep = [](auto value, auto range, auto otherwise) {
+    if constexpr (std::is_floating_point_v<decltype(value)>) {
+      if (!std::isfinite(value)) return otherwise;
+    }
+    return std::clamp(value, range.low, range.high);
+  };
+  p.lineCopies = keep(p.lineCopies, lineCopiesRange, defaults.lineCopies);
   auto direction = std::clamp(static_cast<std::int32_t>(p.lineDirection), 0, 2);
   p.lineDirection = static_cast<LineDirection>(direction);
-  p.gap = std::isfinite(p.gap) ? std::clamp(p.gap, -5.0f, 20.0f) : 0;
-  p.circleCount = std::clamp(p.circleCount, 3, 120);
-  p.circleRadius = std::isfinite(p.circleRadius) ? std::clamp(p.circleRadius, 0.5f, 200.0f) : 5;
-  p.gridRows = std::clamp(p.gridRows, 1, 30);
-  p.gridColumns = std::clamp(p.gridColumns, 1, 30);
+  p.gap = keep(p.gap, gapRange, defaults.gap);
+  p.circleCount = keep(p.circleCount, circleCountRange, defaults.circleCount);
+  p.circleRadius = keep(p.circleRadius, circleRadiusRange, defaults.circleRadius);
+  p.gridRows = keep(p.gridRows, gridSideRange, defaults.gridRows);
+  p.gridColumns = keep(p.gridColumns, gridSideRange, defaults.gridColumns);
 }
 
 void resetCopyTools() { state = CopyToolsState{}; }

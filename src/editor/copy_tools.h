@@ -9,6 +9,19 @@ namespace qor {
 
 enum class LineDirection : std::int32_t { sideways = 0, forward = 1, up = 2 };
 
+// The range each parameter is kept within, as the page offers it.
+template <typename T>
+struct CopyToolRange {
+  T low;
+  T high;
+  T step;
+};
+inline constexpr CopyToolRange<std::int32_t> lineCopiesRange{1, 100, 1};
+inline constexpr CopyToolRange<float> gapRange{-5.0f, 20.0f, 0.05f};
+inline constexpr CopyToolRange<std::int32_t> circleCountRange{3, 120, 1};
+inline constexpr CopyToolRange<float> circleRadiusRange{0.5f, 200.0f, 0.5f};
+inline constexpr CopyToolRange<std::int32_t> gridSideRange{1, 30, 1};  // rows and columns
+
 // The tools' parameters, as the Copy Tools page edits them.
 struct CopyToolParams {
   std::int32_t lineCopies = 5;  // the source not counted

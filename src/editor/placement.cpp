@@ -26,7 +26,6 @@ namespace {
 PlacementState state;
 
 constexpr float turnSpeed = 60;  // degrees per second while a key or button is held
-constexpr float wheelStepWhenOff = 5;
 constexpr int ghostAlpha = 170;
 
 void makeGhost(EntityHandle entity) {
@@ -203,7 +202,7 @@ std::uint32_t commitPlacement() {
 void placementWheel(int steps) {
   if (steps == 0) return;
   float step = currentAngleStep();
-  if (!(step > 0)) step = wheelStepWhenOff;
+  if (!(step > 0)) step = angleStepWhenOff;
   float times = keyHeld(keyShift) ? 3.0f : 1.0f;
   turnBy(0, 0, static_cast<float>(steps) * step * times);
 }

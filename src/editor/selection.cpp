@@ -29,11 +29,8 @@ constexpr float turnSpeed = 60;    // degrees a second while a key or button is 
 constexpr float keyMoveSpeed = 2;  // metres a second
 constexpr float padMoveSpeed = 1.5f;
 constexpr float padFastFactor = 4;
-constexpr float wheelDefaultStep = 5;
 constexpr float wheelShiftFactor = 3;
 constexpr float wheelSpeedFactor = 1.25f;
-constexpr float slowestCamera = 0.1f;
-constexpr float fastestCamera = 10;
 constexpr double mouseDragDelay = 0.2;
 constexpr double padDragDelay = 0.25;
 constexpr double glideSeconds = 0.35;
@@ -308,13 +305,13 @@ EntityHandle dragPickIgnore() {
 }
 
 float wheelDegrees(int steps, float angleStep, bool shift) {
-  float step = angleStep > 0 ? angleStep : wheelDefaultStep;
+  float step = angleStep > 0 ? angleStep : angleStepWhenOff;
   return static_cast<float>(steps) * step * (shift ? wheelShiftFactor : 1);
 }
 
 float wheelCameraSpeed(float speed, int steps) {
   float changed = speed * std::pow(wheelSpeedFactor, static_cast<float>(steps));
-  return std::max(std::min(changed, fastestCamera), slowestCamera);
+  return std::max(std::min(changed, cameraSpeedRange.high), cameraSpeedRange.low);
 }
 
 float dragGlide(double elapsed) {

@@ -2,19 +2,15 @@
 
 #include <cmath>
 #include <cstddef>
-#include <iterator>
 
 #include "storage/settings.h"
 
 namespace qor {
 namespace {
 
-constexpr float gridSteps[] = {0, 0.05f, 0.1f, 0.25f, 0.5f, 1, 2, 5};
-constexpr float angleSteps[] = {0, 1, 5, 15, 45, 90};
-
 template <std::size_t size>
-float stepAt(const float (&steps)[size], std::int32_t index) {
-  return index >= 0 && static_cast<std::size_t>(index) < size ? steps[index] : 0;
+float stepAt(const SnapStep (&steps)[size], std::int32_t index) {
+  return index >= 0 && static_cast<std::size_t>(index) < size ? steps[index].size : 0;
 }
 
 }  // namespace

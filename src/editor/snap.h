@@ -5,8 +5,8 @@
 
 namespace qor {
 
-// The step of the `grid` setting's index (0 off, 0.05, 0.1, 0.25, 0.5, 1, 2, 5 m) and of the
-// `angle` setting's (0 off, 1, 5, 15, 45, 90 degrees); 0 for an index outside the table.
+// The step of the `grid` setting's index (in gridSteps, metres) and of the `angle` setting's (in
+// angleSteps, degrees); 0 for an index outside the table.
 float gridStep(std::int32_t index);
 float angleStep(std::int32_t index);
 // The steps the settings choose now.

@@ -1,10 +1,12 @@
 #include "input/input.h"
 
 #include "base/log.h"
+#include "input/bindings.h"
 #include "input/keyboard.h"
 #include "input/pad.h"
 #include "input/raw_mouse.h"
 #include "platform/os.h"
+#include "storage/settings.h"
 
 namespace qor {
 namespace {
@@ -95,6 +97,15 @@ void consumeKey(int vk) {
 bool keyHeldRaw(int vk) { return validKey(vk) && keyboardKeyDown(vk); }
 bool keyPressedRaw(int vk) { return validKey(vk) && poll.pressed[vk]; }
 
+bool ctrlShortcutHeld() {
+  if (!keyHeld(keyCtrl)) return false;
+  bool shift = keyHeld(keyShift);
+  for (const CtrlShortcut& shortcut : ctrlShortcuts) {
+    if (keyHeld(shortcut.key) && shortcut.shift == shift) return true;
+  }
+  return false;
+}
+
 bool mouseHeld(int button) { return poll.held[button & 1]; }
 
 bool mousePressed(int button) {
@@ -118,8 +129,8 @@ float screenHeight() { return poll.height; }
 bool lastInputWasPad() { return poll.lastInputWasPad; }
 
 int editorKeyCode(std::int32_t index) {
-  // F1 to F12 are 0x70 to 0x7B; an index out of range is the default, F1.
-  return index >= 0 && index <= 11 ? 0x70 + index : 0x70;
+  // An index out of range is the default, F1.
+  return index >= 0 && index < editorKeyCount ? keyF1 + index : keyF1;
 }
 
 void resetInput() {

@@ -23,6 +23,8 @@ bool keyStruck(int vk);   // keyPressed, and the key went down anew (not by auto
 void consumeKey(int vk);  // this frame's press is used up
 bool keyHeldRaw(int vk);
 bool keyPressedRaw(int vk);
+// Ctrl held with the key of one of ctrlShortcuts, and Shift as that shortcut asks.
+bool ctrlShortcutHeld();
 
 // Mouse: button 0 left, 1 right.
 bool mouseHeld(int button);
@@ -50,7 +52,7 @@ float padLeftTrigger();
 float padRightTrigger();
 bool lastInputWasPad();
 
-// The editor key's virtual-key code for an editor_key index (F1 to F12).
+// The editor key's virtual-key code for an editor_key index, one of editorKeyNames.
 int editorKeyCode(std::int32_t index);
 
 // The raw mouse thread runs while the editor is open: on starts it and waits until its

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "input/bindings.h"
 #include "platform/os.h"
 
 namespace qor {
@@ -27,8 +28,8 @@ bool validKey(int vk) { return vk >= 0 && vk <= 255; }
 
 void onKeyboardMessage(std::uint32_t key, std::uint16_t, std::uint8_t, bool, bool,
                        bool wasDownBefore, bool isUpNow) {
-  // 0xC3 to 0xDA are the system's gamepad key codes; the controller is read on its own.
-  if ((key >= 0xC3 && key <= 0xDA) || key > 0xFF) return;
+  // The controller is read on its own.
+  if ((key >= firstGamepadKey && key <= lastGamepadKey) || key > 0xFF) return;
   keyboard.lastTick.store(os::tickCount(), relaxed);
   if (isUpNow) {
     keyboard.down[key].store(0, relaxed);

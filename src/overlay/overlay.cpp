@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "platform/natives.h"
 #include "storage/catalogue.h"
 #include "storage/settings.h"
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/menu_draw.h"
 #include "ui/screen_draw.h"
@@ -31,22 +31,20 @@ using ui::currentScreen;
 using ui::drawScreenRect;
 using ui::drawScreenText;
 using ui::Screen;
-
-constexpr std::uint32_t placingColour = 0x40FF80FF;
-constexpr std::uint32_t hoverItemColour = 0xFFD040FF;
-constexpr std::uint32_t worldObjectColour = 0x40A0FFFF;
-constexpr std::uint32_t idleCrosshairColour = 0xFFFFFFD0;
-constexpr std::uint32_t selectedBoxColour = 0xFFB020FF;
-constexpr std::uint32_t hoverBoxColour = 0xFFFFFFE0;
-constexpr std::uint32_t worldObjectBoxColour = 0x40A0FFC0;
-constexpr std::uint32_t xAxisColour = 0xFF4040FF;
-constexpr std::uint32_t yAxisColour = 0x40FF60FF;
-constexpr std::uint32_t zAxisColour = 0x4080FFFF;
-constexpr std::uint32_t targetBoxColour = 0x0B0F14C8;
-constexpr std::uint32_t statusBoxColour = 0x0B0F14C0;
-constexpr std::uint32_t helpBoxColour = 0x0B0F14C8;
-constexpr std::uint32_t accentColour = 0x1EC8B4FF;
-constexpr std::uint32_t textColour = 0xEEF2F5FF;
+using ui::accentColour;
+using ui::highlightColour;
+using ui::hoverBoxColour;
+using ui::hoverItemColour;
+using ui::idleCrosshairColour;
+using ui::overlayPanelColour;
+using ui::placingColour;
+using ui::statusPanelColour;
+using ui::textColour;
+using ui::worldObjectBoxColour;
+using ui::worldObjectColour;
+using ui::xAxisColour;
+using ui::yAxisColour;
+using ui::zAxisColour;
 
 constexpr float targetScale = 0.015f;
 constexpr float statusScale = 0.0145f;
@@ -57,11 +55,6 @@ constexpr int maxDotSteps = 90;
 constexpr float offScreenMargin = 0.01f;
 constexpr float fallbackFov = 50.0f;
 constexpr float arrowLength = 1.5f;
-
-constexpr const char* gridTexts[] = {"Off", "0.05 m", "0.1 m", "0.25 m",
-                                     "0.5 m", "1 m",   "2 m",   "5 m"};
-constexpr const char* angleTexts[] = {"Off", "1\xC2\xB0", "5\xC2\xB0", "15\xC2\xB0", "45\xC2\xB0",
-                                      "90\xC2\xB0"};
 
 constexpr const char* padPlacingHelp =
     "A place   LB/RB turn   R3 tilt mode (d-pad tilts)   B back to the list";
@@ -158,6 +151,8 @@ void dottedLine(const Frame& frame, ScreenPoint from, ScreenPoint to, std::uint3
   }
 }
 
+// The model box (a 1 m cube when the model has none) turned with the entity, as 12 dotted edges;
+// nothing past boxRange, and an edge only when both its corners project.
 void entityBox(const Frame& frame, EntityHandle entity, ModelKey key, std::uint32_t colour) {
   if (!entityAlive(entity)) return;
   Vec4 min;
@@ -182,6 +177,7 @@ void entityBox(const Frame& frame, EntityHandle entity, ModelKey key, std::uint3
   }
 }
 
+// Dotted arrows along the entity's own x, y and z axes, from its position.
 void axisArrows(const Frame& frame, EntityHandle entity) {
   if (!entityAlive(entity)) return;
   ScreenPoint origin;
@@ -219,7 +215,7 @@ void drawBoxes(const Frame& frame, const PickResult& hover) {
   if (place.placing) entityBox(frame, place.previewEntity, place.placeKey, placingColour);
   for (std::uint32_t id : mapDocument().selection) {
     if (const MapItem* item = findItem(id)) {
-      entityBox(frame, item->entity, item->key, selectedBoxColour);
+      entityBox(frame, item->entity, item->key, highlightColour);
     }
   }
   if (hover.hoverItemId != 0 && !isSelected(hover.hoverItemId)) {
@@ -263,13 +259,14 @@ void drawTarget(const Frame& frame, const PickResult& hover) {
   if (line.empty()) return;
   const Screen& s = frame.screen;
   float width = ui::estimatedTextWidth(line, targetScale, s.aspect()) + s.x(20);
-  drawScreenRect(s, 0.5f - width / 2, 0.53f, width, s.y(24), targetBoxColour);
+  drawScreenRect(s, 0.5f - width / 2, 0.53f, width, s.y(24), overlayPanelColour);
   drawScreenText(line, 0.5f, 0.53f + s.y(4), targetScale, textColour, 1);
 }
 
-const char* stepText(std::int32_t index, const char* const* texts, std::size_t count) {
-  if (index < 0 || static_cast<std::size_t>(index) >= count) return texts[0];
-  return texts[index];
+template <std::size_t count>
+const char* stepText(std::int32_t index, const SnapStep (&steps)[count]) {
+  if (index < 0 || static_cast<std::size_t>(index) >= count) return steps[0].label;
+  return steps[index].label;
 }
 
 void drawStatus(const Screen& s) {
@@ -281,8 +278,8 @@ void drawStatus(const Screen& s) {
                               doc.items.size());
   lines[count++] = formatText(
       "%s   Grid %s   Angle %s%s", rotateMode() ? "ROTATE" : "MOVE",
-      stepText(set.grid, gridTexts, std::size(gridTexts)),
-      stepText(set.angle, angleTexts, std::size(angleTexts)), set.surface_snap ? "   Surface" : "");
+      stepText(set.grid, gridSteps), stepText(set.angle, angleSteps),
+      set.surface_snap ? "   Surface" : "");
   lines[count++] = formatText("Camera %.1fx%s", static_cast<double>(set.camera_speed),
                               cameraMode() == CameraMode::noClip ? " (no-clip)" : "");
   if (!doc.selection.empty()) {
@@ -301,7 +298,7 @@ void drawStatus(const Screen& s) {
   float y = 0.03f;
   for (std::size_t i = 0; i < count; ++i) {
     float width = ui::estimatedTextWidth(lines[i], statusScale, s.aspect()) + s.x(20);
-    drawScreenRect(s, 0.985f - width, y, width, s.y(22), statusBoxColour);
+    drawScreenRect(s, 0.985f - width, y, width, s.y(22), statusPanelColour);
     drawScreenText(lines[i], 0.985f - s.x(10), y + s.y(4), statusScale, textColour, 2);
     y += s.y(24);
   }
@@ -325,7 +322,7 @@ void drawHelp(const Screen& s) {
   std::string line = helpText();
   float width = ui::estimatedTextWidth(line, helpScale, s.aspect()) + s.x(24);
   float left = 0.5f - width / 2;
-  drawScreenRect(s, left, 0.955f, width, s.y(24), helpBoxColour);
+  drawScreenRect(s, left, 0.955f, width, s.y(24), overlayPanelColour);
   drawScreenRect(s, left, 0.955f, width, s.y(2), accentColour);
   drawScreenText(line, 0.5f, 0.955f + s.y(5), helpScale, textColour, 1);
 }
@@ -351,12 +348,6 @@ bool worldToScreen(Vec4 point, ScreenPoint& out) {
   Frame frame{currentScreen(), currentView(), Vec4{}};
   return project(frame, point, out);
 }
-
-void drawEntityBox(EntityHandle entity, ModelKey key, std::uint32_t colour) {
-  entityBox(currentFrame(), entity, key, colour);
-}
-
-void drawAxisArrows(EntityHandle entity) { axisArrows(currentFrame(), entity); }
 
 void drawDottedLine(ScreenPoint from, ScreenPoint to, std::uint32_t colour) {
   dottedLine(Frame{currentScreen(), View{}, Vec4{}}, from, to, colour);

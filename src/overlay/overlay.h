@@ -26,15 +26,6 @@ void drawOverlay();
 // to coordinates outside 0 to 1.
 bool worldToScreen(Vec4 point, ScreenPoint& out);
 
-// The model box of `key` (a 1 m cube about the origin when the model has none) around `entity`,
-// turned with it, as 12 dotted edges in `colour`. Nothing for a missing entity or one more than
-// 300 m from the camera; an edge is drawn only when both its corners project.
-void drawEntityBox(EntityHandle entity, ModelKey key, std::uint32_t colour);
-
-// Dotted arrows 1.5 m along the entity's own x (red), y (green) and z (blue) axes, from its
-// position. Nothing for a missing entity or one whose position doesn't project.
-void drawAxisArrows(EntityHandle entity);
-
 // Dots 2 px square from `from` to `to`, one about every 3 px: at least 3, at most 91. Dots off
 // the screen are left out.
 void drawDottedLine(ScreenPoint from, ScreenPoint to, std::uint32_t colour);

@@ -19,23 +19,23 @@ struct SettingsState {
 };
 SettingsState state;
 
-constexpr const char* editorKeyNames[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
-                                          "F7", "F8", "F9", "F10", "F11", "F12"};
-constexpr std::int32_t editorKeyCount = sizeof editorKeyNames / sizeof editorKeyNames[0];
-
 // How each field is read and written.
 struct EditorKey {
   std::int32_t Settings::*field;
 };
 struct Real {
   float Settings::*field;
-  float low, high;
+  SettingRange<float> range;
   int decimals;
 };
 struct Whole {
   std::int32_t Settings::*field;
   std::int32_t low, high;
 };
+// An index into one of the choice tables.
+constexpr Whole choice(std::int32_t Settings::*field, std::int32_t count) {
+  return Whole{field, 0, count - 1};
+}
 struct Flag {
   bool Settings::*field;
 };
@@ -48,19 +48,20 @@ struct Field {
 // The fifteen keys in file order; the reader and the writer both walk this table.
 constexpr Field fields[] = {
     {"editor_key", EditorKey{&Settings::editor_key}},
-    {"camera_speed", Real{&Settings::camera_speed, 0.1f, 10.0f, 2}},
-    {"fov", Real{&Settings::fov, 20.0f, 120.0f, 0}},
-    {"grid", Whole{&Settings::grid, 0, 7}},
-    {"angle", Whole{&Settings::angle, 0, 5}},
+    {"camera_speed", Real{&Settings::camera_speed, cameraSpeedRange, 2}},
+    {"fov", Real{&Settings::fov, fovRange, 0}},
+    {"grid", choice(&Settings::grid, gridStepCount)},
+    {"angle", choice(&Settings::angle, angleStepCount)},
     {"surface_snap", Flag{&Settings::surface_snap}},
     {"align_to_surface", Flag{&Settings::align_to_surface}},
     {"show_boxes", Flag{&Settings::show_boxes}},
     {"show_help", Flag{&Settings::show_help}},
     {"show_gizmo", Flag{&Settings::show_gizmo}},
     {"live_preview", Flag{&Settings::live_preview}},
-    {"autosave_minutes", Whole{&Settings::autosave_minutes, 0, 60}},
+    {"autosave_minutes",
+     Whole{&Settings::autosave_minutes, autosaveMinutesRange.low, autosaveMinutesRange.high}},
     {"camera_degrees", Flag{&Settings::camera_degrees}},
-    {"mouse_sensitivity", Real{&Settings::mouse_sensitivity, 0.1f, 5.0f, 2}},
+    {"mouse_sensitivity", Real{&Settings::mouse_sensitivity, mouseSensitivityRange, 2}},
     {"invert_y", Flag{&Settings::invert_y}},
 };
 
@@ -83,8 +84,8 @@ void readValue(const Field& field, const std::string& value, Settings& into) {
                  [&](const Real& f) {
                    // Upper bound first, and by a test a NaN fails, so a NaN ends at the top.
                    float v = narrowToFloat(textToDouble(value));
-                   if (!(v <= f.high)) v = f.high;
-                   if (v < f.low) v = f.low;
+                   if (!(v <= f.range.high)) v = f.range.high;
+                   if (v < f.range.low) v = f.range.low;
                    into.*f.field = v;
                  },
                  [&](const Whole& f) { into.*f.field = std::clamp(textToInt(value), f.low, f.high); },

@@ -88,7 +88,8 @@ void addMapFileRows(Page& page) {
                    run(menuCommands().unloadAutoloadedMaps);
                    run(menuCommands().autoloadMaps);
                  })
-      .addInt("Autosave Every", &values->autosave_minutes, 0, 60, 1, "%d min",
+      .addInt("Autosave Every", &values->autosave_minutes, autosaveMinutesRange.low,
+              autosaveMinutesRange.high, autosaveMinutesRange.step, "%d min",
               "Saves to Maps\\Autosave.xml when something changed. 0: off.", saveSettings)
       .addAction("Export Coordinates",
                  "Maps\\<name>.txt: one line per item (kind, model, x y z, pitch roll yaw) for "

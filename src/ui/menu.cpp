@@ -1,5 +1,6 @@
 #include "ui/menu.h"
 
+#include <cassert>
 #include <cstdio>
 #include <deque>
 #include <utility>
@@ -122,7 +123,10 @@ std::int32_t addPage(std::string title) {
   return static_cast<std::int32_t>(state.pages.size()) - 1;
 }
 
-Page& pageAt(std::int32_t index) { return state.pages.at(static_cast<std::size_t>(index)); }
+Page& pageAt(std::int32_t index) {
+  assert(index >= 0 && index < pageCount());
+  return state.pages.at(static_cast<std::size_t>(index));
+}
 
 std::int32_t pageCount() { return static_cast<std::int32_t>(state.pages.size()); }
 

@@ -9,6 +9,7 @@
 
 #include "input/bindings.h"
 #include "input/input.h"
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/screen_draw.h"
 #include "ui/text_entry.h"
@@ -37,17 +38,6 @@ constexpr float helpLineHeight = 0.018225f;
 
 constexpr float stickThreshold = 0.35f;
 constexpr float triggerThreshold = 0.3f;
-
-constexpr std::uint32_t headerColour = 0x081014F0;
-constexpr std::uint32_t helpBoxColour = 0x081014E6;
-constexpr std::uint32_t rowColour = 0x0B0F14E0;
-constexpr std::uint32_t accentColour = 0x1EC8B4FF;
-constexpr std::uint32_t cursorRowColour = 0x1EC8B4E6;
-constexpr std::uint32_t dimmedCursorRowColour = 0x1EC8B44C;
-constexpr std::uint32_t cursorTextColour = 0x061014FF;
-constexpr std::uint32_t textColour = 0xEEF2F5FF;
-constexpr std::uint32_t quietTextColour = 0x9AA6B2FF;
-constexpr std::uint32_t scrollBarColour = 0xFFB020FF;
 
 constexpr const char* padWorldHelp = "A and B work the world now. D-pad: back to the menu.";
 constexpr const char* typeValueHelp = "Enter: type a value.";
@@ -156,7 +146,7 @@ void back() {
 }
 
 void drawHeader(const Screen& s, const Page& page, std::int32_t n) {
-  drawScreenRect(s, panelX, headerY, panelWidth, headerHeight, headerColour);
+  drawScreenRect(s, panelX, headerY, panelWidth, headerHeight, menuHeaderColour);
   drawScreenRect(s, panelX, headerY, panelWidth, s.y(3), accentColour);
   drawScreenText("QOR MAP EDITOR", panelX + s.x(14), headerY + s.y(10), 0.020f, accentColour, 0);
   drawScreenText(page.title, panelX + s.x(14), headerY + s.y(36), 0.0145f, textColour, 0);
@@ -205,7 +195,7 @@ void drawHelp(const Screen& s, const MenuItem& row, float y0) {
   if (help.empty()) return;
   std::vector<std::string> lines = wrapHelp(help, panelWidth - s.x(24), s.aspect());
   float height = static_cast<float>(lines.size()) * helpLineHeight + s.y(16);
-  drawScreenRect(s, panelX, y0 + s.y(4), panelWidth, height, helpBoxColour);
+  drawScreenRect(s, panelX, y0 + s.y(4), panelWidth, height, menuHelpColour);
   drawScreenRect(s, panelX, y0 + s.y(4), s.x(3), height, accentColour);
   for (std::size_t j = 0; j < lines.size(); ++j) {
     float y = y0 + s.y(12) + static_cast<float>(j) * helpLineHeight;
@@ -235,7 +225,7 @@ void drawPage(const Screen& s, Page& page) {
   if (n > windowRows) {
     float fn = static_cast<float>(n);
     float barY = rowsY + static_cast<float>(page.top) * 0.45f / fn;
-    drawScreenRect(s, panelRight - s.x(3), barY, s.x(3), 6.75f / fn, scrollBarColour);
+    drawScreenRect(s, panelRight - s.x(3), barY, s.x(3), 6.75f / fn, highlightColour);
   }
   drawHelp(s, page.rows[static_cast<std::size_t>(page.cursor)],
            rowsY + static_cast<float>(visible) * rowHeight);

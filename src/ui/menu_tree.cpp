@@ -1,6 +1,7 @@
 #include "ui/menu_tree.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,17 +69,12 @@ constexpr PageTitle pageTitles[] = {
 };
 static_assert(sizeof pageTitles / sizeof pageTitles[0] == menuPageCount);
 
-const std::vector<std::string> gridOptions = {"Off",   "0.05 m", "0.1 m", "0.25 m",
-                                              "0.5 m", "1 m",    "2 m",   "5 m"};
-const std::vector<std::string> angleOptions = {"Off", "1\xC2\xB0", "5\xC2\xB0", "15\xC2\xB0",
-                                               "45\xC2\xB0", "90\xC2\xB0"};
 const std::vector<std::string> lineDirectionOptions = {"Sideways (X)", "Forward (Y)", "Up (Z)"};
-constexpr std::int32_t editorKeyCount = 12;
 
-std::vector<std::string> editorKeyOptions() {
-  std::vector<std::string> names;
-  for (std::int32_t i = 0; i < editorKeyCount; ++i) names.emplace_back(editorKeyName(i));
-  return names;
+std::vector<std::string> labelsOf(const auto& steps) {
+  std::vector<std::string> labels;
+  for (const SnapStep& step : steps) labels.emplace_back(step.label);
+  return labels;
 }
 
 // The tools find the selected item themselves, and say "select an item first" without one.
@@ -143,33 +139,38 @@ void addMainMenuRows(Page& page) {
 
 void addCopyToolRows(Page& page) {
   CopyToolValues& v = state.copyTools;
-  page.addInt("Line: Copies", &v.lineCopies, 1, 100, 1, "%d", "How many copies in the line.", {})
+  page.addInt("Line: Copies", &v.lineCopies, lineCopiesRange.low, lineCopiesRange.high,
+              lineCopiesRange.step, "%d", "How many copies in the line.", {})
       .addChoice("Line: Direction", &v.lineDirection, lineDirectionOptions,
                  "Along the selected item's own axis.", {})
-      .addFloat("Gap", &v.gap, -5, 20, 0.05f, "%.2f m",
+      .addFloat("Gap", &v.gap, gapRange.low, gapRange.high, gapRange.step, "%.2f m",
                 "Space between copies (negative overlaps). Used by Line and Grid.", {})
       .addAction("Make Line",
                  "Copies of the selected item in a row, each its own size apart: fences, walls, "
                  "barriers, lights.",
                  [] { runCopyTool(makeLine); })
-      .addInt("Circle: Count", &v.circleCount, 3, 120, 1, "%d",
+      .addInt("Circle: Count", &v.circleCount, circleCountRange.low, circleCountRange.high,
+              circleCountRange.step, "%d",
               "Items around the ring (the selected one included).", {})
-      .addFloat("Circle: Radius", &v.circleRadius, 0.5f, 200, 0.5f, "%.1f m",
+      .addFloat("Circle: Radius", &v.circleRadius, circleRadiusRange.low, circleRadiusRange.high,
+                circleRadiusRange.step, "%.1f m",
                 "Ring radius. The centre is this far behind the selected item.", {})
       .addToggle("Circle: Face Centre", &v.faceCentre,
                  "Each copy turned with the ring (off: all face the same way).", {})
       .addAction("Make Circle", "Copies in a ring: arenas, loops of ramps, stone circles.",
                  [] { runCopyTool(makeCircle); })
-      .addInt("Grid: Rows", &v.gridRows, 1, 30, 1, "%d", "Rows (forward).", {})
-      .addInt("Grid: Columns", &v.gridColumns, 1, 30, 1, "%d", "Columns (sideways).", {})
+      .addInt("Grid: Rows", &v.gridRows, gridSideRange.low, gridSideRange.high,
+              gridSideRange.step, "%d", "Rows (forward).", {})
+      .addInt("Grid: Columns", &v.gridColumns, gridSideRange.low, gridSideRange.high,
+              gridSideRange.step, "%d", "Columns (sideways).", {})
       .addAction("Make Grid", "Fill an area: floors, roofs, parking lots, crowds of props.",
                  [] { runCopyTool(makeGrid); });
 }
 
 void addSnappingRows(Page& page, Settings& s) {
-  page.addChoice("Grid Snap", &s.grid, gridOptions,
+  page.addChoice("Grid Snap", &s.grid, labelsOf(gridSteps),
                  "Positions round to this grid; keys move one step a press.", saveSettings)
-      .addChoice("Angle Snap", &s.angle, angleOptions,
+      .addChoice("Angle Snap", &s.angle, labelsOf(angleSteps),
                  "Rotations round to this angle; keys turn one step a press.", saveSettings)
       .addToggle("Stand On Surface", &s.surface_snap,
                  "Placed and dragged items rest their bottom on what the crosshair points at.",
@@ -179,11 +180,14 @@ void addSnappingRows(Page& page, Settings& s) {
 }
 
 void addCameraRows(Page& page, Settings& s) {
-  page.addFloat("Fly Speed", &s.camera_speed, 0.1f, 10, 0.1f, "%.1fx",
+  constexpr SettingRange<float> speed = cameraSpeedRange, fov = fovRange,
+                                mouse = mouseSensitivityRange;
+  page.addFloat("Fly Speed", &s.camera_speed, speed.low, speed.high, speed.step, "%.1fx",
                 "12 m/s times this. Shift x4, Alt x0.2.", saveSettings)
-      .addFloat("Field Of View", &s.fov, 20, 120, 5, "%.0f\xC2\xB0", "Camera zoom.", saveSettings)
-      .addFloat("Mouse Sensitivity", &s.mouse_sensitivity, 0.1f, 5, 0.1f, "%.1fx",
-                "How fast the mouse turns the camera.", saveSettings)
+      .addFloat("Field Of View", &s.fov, fov.low, fov.high, fov.step, "%.0f\xC2\xB0",
+                "Camera zoom.", saveSettings)
+      .addFloat("Mouse Sensitivity", &s.mouse_sensitivity, mouse.low, mouse.high, mouse.step,
+                "%.1fx", "How fast the mouse turns the camera.", saveSettings)
       .addToggle("Invert Mouse Y", &s.invert_y, "Mouse forward looks down.", saveSettings)
       .addAction("Move Player Here",
                  "Your character goes to the camera (and stays there when you leave the editor).",
@@ -192,7 +196,8 @@ void addCameraRows(Page& page, Settings& s) {
 }
 
 void addSettingsRows(Page& page, Settings& s) {
-  page.addChoice("Editor Key", &s.editor_key, editorKeyOptions(),
+  page.addChoice("Editor Key", &s.editor_key,
+                 std::vector<std::string>(std::begin(editorKeyNames), std::end(editorKeyNames)),
                  "Opens and closes the editor. F1 is free under Osvel: Osvel uses F2 F6 F7 F9 "
                  "F10, Tamrik F3 F4 F5 F8 F11 F12.",
                  saveSettings)

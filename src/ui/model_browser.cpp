@@ -8,6 +8,7 @@
 
 #include "base/log.h"
 #include "editor/placement.h"
+#include "input/bindings.h"
 #include "input/input.h"
 #include "storage/catalogue.h"
 #include "storage/favourites.h"

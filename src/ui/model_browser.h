@@ -12,7 +12,6 @@
 
 namespace qor::ui {
 
-inline constexpr int keyFavourite = 0x42;  // B
 // A search lists at most this many models, the first in catalogue order.
 inline constexpr std::size_t searchRowLimit = 2000;
 // How long the cursor rests on a model row before the live preview shows it.

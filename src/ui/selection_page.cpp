@@ -20,6 +20,7 @@
 #include "platform/game_types.h"
 #include "storage/favourites.h"
 #include "storage/numbers.h"
+#include "storage/settings.h"
 #include "ui/map_pages.h"
 #include "ui/text_entry.h"
 
@@ -137,8 +138,8 @@ void addOneItemRows(Page& page, const MapItem& item) {
   state.editCollision = item.collision != 0;
   state.editVisible = item.visible != 0;
   state.editInvincible = item.invincible != 0;
-  float grid = currentGridStep() > 0 ? currentGridStep() : 0.1f;
-  float angle = currentAngleStep() > 0 ? currentAngleStep() : 5.0f;
+  float grid = currentGridStep() > 0 ? currentGridStep() : gridStepWhenOff;
+  float angle = currentAngleStep() > 0 ? currentAngleStep() : angleStepWhenOff;
   auto position = [id] {
     writePosition(id, Vec4{state.editPosX, state.editPosY, state.editPosZ, 0});
   };

@@ -12,6 +12,7 @@
 #include "platform/os.h"
 #include "storage/files.h"
 #include "storage/numbers.h"
+#include "ui/colours.h"
 #include "ui/screen_draw.h"
 
 namespace qor {
@@ -30,14 +31,15 @@ TextEntryState state;
 
 void drawBox() {
   ui::Screen s = ui::currentScreen();
-  ui::drawScreenRect(s, 0.30f, 0.40f, 0.40f, 0.085f, 0x0B0F14F0);
-  ui::drawScreenRect(s, 0.30f, 0.40f, 0.40f, s.y(3), 0x1EC8B4FF);
-  ui::drawScreenText(state.prompt, 0.30f + s.x(14), 0.40f + s.y(12), 0.016f, 0x9AA6B2FF, 0);
+  ui::drawScreenRect(s, 0.30f, 0.40f, 0.40f, 0.085f, ui::entryBoxColour);
+  ui::drawScreenRect(s, 0.30f, 0.40f, 0.40f, s.y(3), ui::accentColour);
+  ui::drawScreenText(state.prompt, 0.30f + s.x(14), 0.40f + s.y(12), 0.016f, ui::quietTextColour,
+                     0);
   bool cursorShown = (os::tickCount() / 500) % 2 == 0;  // blinks once a second
   std::string line = state.text + (cursorShown ? "_" : " ");
-  ui::drawScreenText(line, 0.30f + s.x(14), 0.40f + s.y(40), 0.020f, 0xEEF2F5FF, 0);
+  ui::drawScreenText(line, 0.30f + s.x(14), 0.40f + s.y(40), 0.020f, ui::textColour, 0);
   constexpr const char* keysHelp = "Enter: OK   Esc: cancel";
-  ui::drawScreenText(keysHelp, 0.70f - s.x(14), 0.40f + s.y(12), 0.013f, 0x9AA6B2FF, 2);
+  ui::drawScreenText(keysHelp, 0.70f - s.x(14), 0.40f + s.y(12), 0.013f, ui::quietTextColour, 2);
 }
 
 void close() {
@@ -100,19 +102,21 @@ void closeTextEntry() {
 }
 
 char entryCharacter(int vk, bool shift) {
-  if (vk >= 0x41 && vk <= 0x5A) return static_cast<char>((shift ? 'A' : 'a') + (vk - 0x41));
-  if (vk >= 0x30 && vk <= 0x39) return shift ? ")!@#$%^&*("[vk - 0x30] : static_cast<char>(vk);
-  if (vk >= 0x60 && vk <= 0x69) return static_cast<char>('0' + (vk - 0x60));
+  if (vk >= keyA && vk <= keyZ) return static_cast<char>((shift ? 'A' : 'a') + (vk - keyA));
+  if (vk >= key0 && vk <= key9) {
+    return shift ? ")!@#$%^&*("[vk - key0] : static_cast<char>('0' + (vk - key0));
+  }
+  if (vk >= keyNumpad0 && vk <= keyNumpad9) return static_cast<char>('0' + (vk - keyNumpad0));
   switch (vk) {
-    case 0x20: return ' ';
-    case 0x6D: return '-';
-    case 0x6E:
-    case 0xBE: return '.';
-    case 0xBB: return shift ? '+' : '=';
-    case 0xBC: return ',';
-    case 0xBD: return shift ? '_' : '-';
-    case 0xBF: return '/';
-    case 0xDC: return shift ? '|' : '\\';
+    case keySpace: return ' ';
+    case keyNumpadMinus: return '-';
+    case keyNumpadPoint:
+    case keyPeriod: return '.';
+    case keyEquals: return shift ? '+' : '=';
+    case keyComma: return ',';
+    case keyMinus: return shift ? '_' : '-';
+    case keySlash: return '/';
+    case keyBackslash: return shift ? '|' : '\\';
     default: return 0;
   }
 }

@@ -12,6 +12,7 @@
 #include "base/log.h"
 #include "camera/camera.h"
 #include "host/host.h"
+#include "input/bindings.h"
 #include "input/input.h"
 #include "input/keyboard.h"
 #include "platform/host.h"
@@ -59,7 +60,7 @@ class EditorTest : public MapFolderTest {
     for (std::uint32_t vk : keys) host().keyUp(vk);
   }
   static void openEditor() {
-    press(0x70);
+    press(keyF1);
     ASSERT_TRUE(editorOpen());
   }
   static float distance(Vec4 a, Vec4 b) {

@@ -7,6 +7,7 @@
 #include "bridge/entity.h"
 #include "editor/map_edits.h"
 #include "editor_fixture.h"
+#include "input/bindings.h"
 #include "storage/settings.h"
 #include "ui/text_entry.h"
 
@@ -24,11 +25,11 @@ TEST_F(FrameTick, TheEditorKeyOfTheSettingsOpensAndIsNamed) {
     std::uint32_t vk;
     const char* hint;
   };
-  for (Case c : {Case{0, 0x70, "on: WASD fly, mouse look, H menu, F1 leaves"},
-                 Case{4, 0x74, "on: WASD fly, mouse look, H menu, F5 leaves"},
-                 Case{11, 0x7B, "on: WASD fly, mouse look, H menu, F12 leaves"}}) {
+  for (Case c : {Case{0, keyF1, "on: WASD fly, mouse look, H menu, F1 leaves"},
+                 Case{4, keyF5, "on: WASD fly, mouse look, H menu, F5 leaves"},
+                 Case{11, keyF12, "on: WASD fly, mouse look, H menu, F12 leaves"}}) {
     setSetting(&Settings::editor_key, c.index);
-    press(c.index == 0 ? 0x71 : 0x70);
+    press(c.index == 0 ? keyF2 : keyF1);
     EXPECT_FALSE(editorOpen()) << "another F key, case " << c.index;
     press(c.vk);
     EXPECT_TRUE(editorOpen()) << c.index;
@@ -53,7 +54,7 @@ TEST_F(FrameTick, HoldsThePlayerAndBlocksTheGameEveryFrameWhileOpen) {
     EXPECT_TRUE(player().invincible) << i;
     EXPECT_TRUE(host().inputBlocked()) << i;
   }
-  press(0x70);
+  press(keyF1);
   host().runFrame();
   EXPECT_FALSE(host().inputBlocked());
   EXPECT_FALSE(player().frozen);
@@ -68,7 +69,7 @@ TEST_F(FrameTick, HoldsThePlayerAndBlocksTheGameEveryFrameWhileOpen) {
 // Guards against opening without a player, and against an open editor touching a player gone.
 TEST_F(FrameTick, NoPlayerNoEditor) {
   world().setPlayerPresent(false);
-  press(0x70);
+  press(keyF1);
   EXPECT_FALSE(editorOpen());
   world().setPlayerPresent(true);
   openEditor();
@@ -107,8 +108,8 @@ TEST_F(FrameTick, TheValueEntryBoxStopsTheToggleAndTheFlight) {
   openEditor();
   Vec4 before = cameraPosition();
   setTextEntryOpen(true);
-  holdKeys({0x57}, 30);
-  press(0x70);
+  holdKeys({keyW}, 30);
+  press(keyF1);
   EXPECT_TRUE(editorOpen());
   EXPECT_FLOAT_EQ(distance(cameraPosition(), before), 0.0f);
   EXPECT_TRUE(player().frozen) << "the player is still held";
@@ -119,11 +120,11 @@ TEST_F(FrameTick, TheValueEntryBoxStopsTheToggleAndTheFlight) {
 TEST_F(FrameTick, LeavingWithUnsavedChangesWarns) {
   const char* warning = "QOR Map Editor: left the editor: unsaved changes (Map File > Save, or Ctrl+S)";
   openEditor();
-  press(0x70);
+  press(keyF1);
   EXPECT_EQ(notified(warning), 0u);
   markDirty();
   openEditor();
-  press(0x70);
+  press(keyF1);
   EXPECT_EQ(notified(warning), 1u);
 }
 

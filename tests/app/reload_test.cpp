@@ -20,6 +20,7 @@
 #include "camera/camera.h"
 #include "editor/pick.h"
 #include "host/platform.h"
+#include "input/bindings.h"
 #include "platform/host.h"
 #include "world/models.h"
 
@@ -28,7 +29,6 @@ namespace {
 
 namespace model = sim::sampleModel;
 
-constexpr std::uint32_t keyF1 = 0x70;
 int moduleToken;
 
 class Reload : public testing::MapFilesTest {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "host/input_devices.h"
+#include "input/bindings.h"
 #include "platform/native_hashes.h"
 #include "world/native_table.h"
 
@@ -20,8 +21,7 @@ namespace {
 using testing::EditorTest;
 using FlyCamera = EditorTest;
 
-constexpr std::uint32_t shift = 0x10, ctrl = 0x11, alt = 0x12, keyW = 0x57, keyS = 0x53,
-                        keyZ = 0x5A, keyLeft = 0x25, keyUp = 0x26;
+constexpr std::uint32_t shift = keyShift, ctrl = keyCtrl, alt = keyAlt;
 
 // Guards against a wrong hash (the type list would name cameras the game doesn't have).
 TEST(CameraTypeHash, NamesTheGamesTypes) {
@@ -50,21 +50,25 @@ TEST_F(FlyCamera, OneSecondOfFlightCoversTheDistanceOfItsSpeed) {
   }
 }
 
-// Guards against the Ctrl shortcuts moving the camera, and against Ctrl no longer flying down.
-TEST_F(FlyCamera, CtrlFliesDownButNotWithSOrZ) {
+// Guards against a Ctrl shortcut (undo, redo, save) moving the camera, against Ctrl no longer
+// flying down, and against Ctrl with Shift and a shortcut's letter that is no shortcut standing
+// still.
+TEST_F(FlyCamera, CtrlFliesDownButNotWithAShortcut) {
   openEditor();
   struct Case {
     std::initializer_list<std::uint32_t> keys;
-    float dz;
+    float dz, dy;
     const char* name;
   };
-  for (const Case& c : {Case{{ctrl}, -6, "ctrl"}, Case{{ctrl, keyS}, 0, "ctrl+s"},
-                        Case{{ctrl, keyZ}, 0, "ctrl+z"}}) {
+  for (const Case& c : {Case{{ctrl}, -6, 0, "ctrl"}, Case{{ctrl, keyS}, 0, 0, "ctrl+s"},
+                        Case{{ctrl, keyZ}, 0, 0, "ctrl+z"}, Case{{ctrl, keyY}, 0, 0, "ctrl+y"},
+                        Case{{ctrl, shift, keyZ}, 0, 0, "ctrl+shift+z"},
+                        Case{{ctrl, shift, keyS}, -24, -24, "ctrl+shift+s"}}) {
     setCameraPose({0, 0, 50, 0}, 0, 0);
     holdKeys(c.keys, 30);
     host().runFrame();
-    EXPECT_NEAR(cameraPosition().z - 50, c.dz, 0.2f) << c.name;
-    EXPECT_NEAR(cameraPosition().y, 0, 1e-3) << c.name << ": S doesn't fly back either";
+    EXPECT_NEAR(cameraPosition().z - 50, c.dz, 0.5f) << c.name;
+    EXPECT_NEAR(cameraPosition().y, c.dy, 0.5f) << c.name << ": S flies back only as no shortcut";
   }
 }
 
@@ -108,7 +112,7 @@ TEST_F(FlyCamera, StartsFromTheGameCameraInEitherUnit) {
     EXPECT_NEAR(cameraYaw(), degrees ? 60 : 30, 1e-3) << degrees;
     EXPECT_NEAR(cameraPitch(), degrees ? -20 : -10, 1e-3) << degrees;
     EXPECT_NEAR(cameras().renderedRotation().z, cameraYaw(), 1e-3) << "written back alike";
-    press(0x70);
+    press(keyF1);
   }
 }
 
@@ -204,7 +208,7 @@ TEST_F(FlyCamera, FallsBackToNoClipWhenNoCameraRenders) {
   host().runFrame();
   EXPECT_LT(distance(player().position, {100, 100, 60, 0}), 1e-3) << "carried with the pose";
   EXPECT_FALSE(player().collision);
-  press(0x70);
+  press(keyF1);
   EXPECT_LT(distance(player().position, stood), 1e-3);
   EXPECT_TRUE(player().visible);
   EXPECT_TRUE(player().collision);
@@ -220,7 +224,7 @@ TEST_F(FlyCamera, TheFlyCameraTypeRendersWhenTheFirstIsRefused) {
   host().runFrames(90);  // checks at 0.4, 0.8 and 1.2 s
   EXPECT_EQ(logged("[QOR] camera: type 0xFFE1773D renders"), 1u);
   EXPECT_EQ(cameraMode(), CameraMode::fly);
-  press(0x70);
+  press(keyF1);
   cameras().setRefuses(0x019286A9, false);
   openEditor();
   host().runFrames(30);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "input/bindings.h"
 #include "input_fixture.h"
 #include "ui/text_entry.h"
 
@@ -83,8 +84,8 @@ TEST_F(PadTest, AnyKeyMessageSilencesTheControllerForASecondAndAHeldKeyForAsLong
   pad().leftX = 32767;
   frame();
   EXPECT_FLOAT_EQ(padLeftX(), 1);
-  sim::host().keyDown(0x41);
-  sim::host().keyUp(0x41);
+  sim::host().keyDown(keyA);
+  sim::host().keyUp(keyA);
   frame();
   EXPECT_EQ(padLeftX(), 0);
   frames(58);  // under a second since the message
@@ -92,10 +93,10 @@ TEST_F(PadTest, AnyKeyMessageSilencesTheControllerForASecondAndAHeldKeyForAsLong
   frames(2);
   EXPECT_FLOAT_EQ(padLeftX(), 1);
   sim::host().setKeyRepeat(false);
-  sim::host().keyDown(0x10);
+  sim::host().keyDown(keyShift);
   frames(120);
   EXPECT_EQ(padLeftX(), 0);
-  sim::host().keyUp(0x10);
+  sim::host().keyUp(keyShift);
   frames(61);
   EXPECT_FLOAT_EQ(padLeftX(), 1);
 }
@@ -103,8 +104,8 @@ TEST_F(PadTest, AnyKeyMessageSilencesTheControllerForASecondAndAHeldKeyForAsLong
 // The box owns the input while it's open, but the wording still follows the controller.
 TEST_F(PadTest, WithTheEntryBoxOpenEveryTestIsFalseButLastInputWasPadFollows) {
   setTextEntryOpen(true);
-  sim::host().keyDown(0x41);  // clears lastInputWasPad
-  sim::host().keyUp(0x41);
+  sim::host().keyDown(keyA);  // clears lastInputWasPad
+  sim::host().keyUp(keyA);
   frames(61);
   ASSERT_FALSE(lastInputWasPad());
   pad() = PadRecord{0x1000, 255, 255, 32767, 32767, 32767, 32767};
@@ -134,7 +135,7 @@ TEST_F(PadTest, AwayFromTheGameTheControllerReadsUntouched) {
 // controller quiet until Alt was pressed again.
 TEST_F(PadTest, AKeyHeldAsTheGameLostTheForegroundDoesNotKeepTheControllerQuiet) {
   sim::host().setKeyRepeat(false);
-  sim::host().keyDown(0x12);
+  sim::host().keyDown(keyAlt);
   frame();
   sim::host().setFocus(sim::Host::Focus::otherProgram);
   frame();
@@ -143,7 +144,7 @@ TEST_F(PadTest, AKeyHeldAsTheGameLostTheForegroundDoesNotKeepTheControllerQuiet)
   pad().buttons = 0x1000;
   frame();
   EXPECT_TRUE(padPressed(buttonA));
-  sim::host().keyUp(0x12);
+  sim::host().keyUp(keyAlt);
 }
 
 TEST_F(PadTest, AConsumedButtonIsNeitherPressedNorRepeatedThisFrame) {

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "input/bindings.h"
 #include "input/input.h"
 #include "input/keyboard.h"
 #include "input/raw_mouse.h"
@@ -16,73 +17,73 @@ using Poll = InputTest;
 // A press that comes and goes between two frames must not be lost, nor seen as held.
 TEST_F(Poll, AKeyPressedAndReleasedBetweenFramesIsPressedForOneFrameAndNeverHeld) {
   frame();
-  sim::host().keyDown(0x41);
-  sim::host().keyUp(0x41);
+  sim::host().keyDown(keyA);
+  sim::host().keyUp(keyA);
   frame();
-  EXPECT_TRUE(keyPressed(0x41));
-  EXPECT_FALSE(keyHeld(0x41));
+  EXPECT_TRUE(keyPressed(keyA));
+  EXPECT_FALSE(keyHeld(keyA));
   frame();
-  EXPECT_FALSE(keyPressed(0x41));
+  EXPECT_FALSE(keyPressed(keyA));
 }
 
 // Several presses between two polls are one press, not one a frame for the next frames.
 TEST_F(Poll, SeveralPressesBetweenTwoPollsAreOnePress) {
   for (int i = 0; i < 3; ++i) {
-    sim::host().keyDown(0x42);
-    sim::host().keyUp(0x42);
+    sim::host().keyDown(keyB);
+    sim::host().keyUp(keyB);
   }
   frame();
-  EXPECT_TRUE(keyPressed(0x42));
+  EXPECT_TRUE(keyPressed(keyB));
   frame();
-  EXPECT_FALSE(keyPressed(0x42));
+  EXPECT_FALSE(keyPressed(keyB));
 }
 
 // The keyboard's auto-repeat is the only repeat: no message, no press.
 TEST_F(Poll, AHeldKeyIsPressedAgainOnlyOnAnAutoRepeatMessage) {
   sim::host().setKeyRepeat(false);
-  sim::host().keyDown(0x44);
+  sim::host().keyDown(keyD);
   frame();
-  EXPECT_TRUE(keyPressed(0x44));
-  EXPECT_TRUE(keyHeld(0x44));
+  EXPECT_TRUE(keyPressed(keyD));
+  EXPECT_TRUE(keyHeld(keyD));
   frame();
-  EXPECT_FALSE(keyPressed(0x44));
-  EXPECT_TRUE(keyHeld(0x44));
-  sim::host().keyDown(0x44);  // the auto-repeat message
+  EXPECT_FALSE(keyPressed(keyD));
+  EXPECT_TRUE(keyHeld(keyD));
+  sim::host().keyDown(keyD);  // the auto-repeat message
   frame();
-  EXPECT_TRUE(keyPressed(0x44));
+  EXPECT_TRUE(keyPressed(keyD));
 }
 
 // The menu's use of a press must hide it from the frame tick, for this frame only.
 TEST_F(Poll, AConsumedKeyIsNotPressedUntilANewKeyDown) {
-  sim::host().keyDown(0x0D);
-  sim::host().keyUp(0x0D);
+  sim::host().keyDown(keyEnter);
+  sim::host().keyUp(keyEnter);
   frame();
-  ASSERT_TRUE(keyPressed(0x0D));
-  consumeKey(0x0D);
-  EXPECT_FALSE(keyPressed(0x0D));
-  EXPECT_TRUE(keyPressedRaw(0x0D));
+  ASSERT_TRUE(keyPressed(keyEnter));
+  consumeKey(keyEnter);
+  EXPECT_FALSE(keyPressed(keyEnter));
+  EXPECT_TRUE(keyPressedRaw(keyEnter));
   frame();
-  EXPECT_FALSE(keyPressed(0x0D));
-  sim::host().keyDown(0x0D);
+  EXPECT_FALSE(keyPressed(keyEnter));
+  sim::host().keyDown(keyEnter);
   frame();
-  EXPECT_TRUE(keyPressed(0x0D));
+  EXPECT_TRUE(keyPressed(keyEnter));
 }
 
 // While the entry box types, no key may also act on the editor; its typing and clicks still come.
 TEST_F(Poll, WhileTheEntryBoxIsOpenKeysAnswerFalseButRawTestsAndTheMouseStillWork) {
   setTextEntryOpen(true);
-  sim::host().keyDown(0x41);
+  sim::host().keyDown(keyA);
   setRawMouseFlagsForTest(true, false);
   setRawMouseFocus(true);
   handleRawMouse({0, 0x0001, 0, 0, 0});
   frame();
-  EXPECT_FALSE(keyPressed(0x41));
-  EXPECT_FALSE(keyHeld(0x41));
-  EXPECT_TRUE(keyPressedRaw(0x41));
-  EXPECT_TRUE(keyHeldRaw(0x41));
+  EXPECT_FALSE(keyPressed(keyA));
+  EXPECT_FALSE(keyHeld(keyA));
+  EXPECT_TRUE(keyPressedRaw(keyA));
+  EXPECT_TRUE(keyHeldRaw(keyA));
   EXPECT_TRUE(mousePressed(0));
   setTextEntryOpen(false);
-  EXPECT_TRUE(keyPressed(0x41));
+  EXPECT_TRUE(keyPressed(keyA));
 }
 
 // The system's gamepad key codes would double every controller press as a key press.
@@ -90,8 +91,8 @@ TEST_F(Poll, GamepadKeyCodesAndCodesAbove255ChangeNothing) {
   struct Case {
     std::uint32_t code;
     bool counted;
-  } cases[] = {{0xC2, true}, {0xC3, false}, {0xC5, false}, {0xDA, false}, {0xDB, true},
-               {0xFF, true}};
+  } cases[] = {{firstGamepadKey - 1, true}, {firstGamepadKey, false}, {firstGamepadKey + 2, false},
+               {lastGamepadKey, false},     {lastGamepadKey + 1, true}, {0xFF, true}};
   for (const Case& c : cases) {
     sim::host().keyDown(c.code);
     frame();
@@ -112,23 +113,23 @@ TEST_F(Poll, KeyMessagesFromAnotherThreadDuringPollsAreAllCounted) {
   constexpr std::uint32_t presses = 3000;
   std::thread sender([] {
     for (std::uint32_t i = 0; i < presses; ++i) {
-      onKeyboardMessage(0x41, 1, 0, false, false, false, false);
-      onKeyboardMessage(0x41, 1, 0, false, false, true, true);
+      onKeyboardMessage(keyA, 1, 0, false, false, false, false);
+      onKeyboardMessage(keyA, 1, 0, false, false, true, true);
     }
   });
   for (int i = 0; i < 300; ++i) pollInput();
   sender.join();
   pollInput();
-  EXPECT_EQ(keyboardPresses(0x41), presses);
+  EXPECT_EQ(keyboardPresses(keyA), presses);
   EXPECT_EQ(keyboardDownMessages(), presses);
-  EXPECT_FALSE(keyHeld(0x41));
+  EXPECT_FALSE(keyHeld(keyA));
 }
 
 // A key let go while another program has the keyboard sends the game no key-up: Alt of Alt+Tab
 // stayed held for good (a slow camera, a silent controller) until its next press.
 TEST_F(Poll, KeysHeldWhenTheGameLosesTheForegroundAreLetGo) {
   sim::host().setKeyRepeat(false);
-  constexpr int alt = 0x12, keyW = 0x57;
+  constexpr int alt = keyAlt;
   for (sim::Host::Focus away : {sim::Host::Focus::otherProgram, sim::Host::Focus::none}) {
     frame();
     if (!gameWindowFocused()) GTEST_SKIP() << "the game's window isn't in front here";
@@ -162,7 +163,7 @@ TEST(EditorKeyCode, IsF1ToF12AndF1OutsideTheTable) {
   struct Case {
     std::int32_t index;
     int code;
-  } cases[] = {{0, 0x70}, {1, 0x71}, {9, 0x79}, {11, 0x7B}, {12, 0x70}, {-1, 0x70}};
+  } cases[] = {{0, keyF1}, {1, keyF2}, {9, keyF10}, {11, keyF12}, {12, keyF1}, {-1, keyF1}};
   for (const Case& c : cases) EXPECT_EQ(editorKeyCode(c.index), c.code) << c.index;
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "input/bindings.h"
 #include "input/keyboard.h"
 #include "input_fixture.h"
 #include "platform/os.h"
@@ -174,25 +175,25 @@ TEST_F(RawMouseThreadTest, StoppingEndsTheThreadAndGivesTheMouseBack) {
 TEST_F(RawMouseThreadTest, ResetInputStopsTheThreadAndStartsEverythingAfresh) {
   resetInput();  // nothing ran yet: safe
   frame();
-  sim::host().keyDown(0x41);
+  sim::host().keyDown(keyA);
   setRawMouse(true);
   ASSERT_TRUE(editorRegistered());
   handleRawMouse({0, 0x0001 | 0x0400, 120, 0, 0});
   frame();
-  ASSERT_TRUE(keyHeldRaw(0x41));
+  ASSERT_TRUE(keyHeldRaw(keyA));
   resetInput();
   EXPECT_EQ(rawMouseThreadId(), 0u);
   EXPECT_FALSE(rawMouseWanted() || rawMouseRegistered());
   os::RawInputDevice left;
   EXPECT_FALSE(mouseRegistration(left));
-  EXPECT_FALSE(keyHeldRaw(0x41) || keyPressedRaw(0x41) || mousePressed(0));
-  EXPECT_EQ(keyboardPresses(0x41), 0u);
+  EXPECT_FALSE(keyHeldRaw(keyA) || keyPressedRaw(keyA) || mousePressed(0));
+  EXPECT_EQ(keyboardPresses(keyA), 0u);
   EXPECT_EQ(rawButtonPresses(0), 0u);
   EXPECT_EQ(wheelSteps(), 0);
   EXPECT_FALSE(lastInputWasPad());
   setRawMouse(true);
   EXPECT_EQ(logLinesWith("[QOR] mouse: raw input on"), 2) << "announced again by the new load";
-  sim::host().keyUp(0x41);
+  sim::host().keyUp(keyA);
 }
 
 }  // namespace

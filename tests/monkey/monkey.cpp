@@ -379,7 +379,7 @@ void Monkey::actClosed() {
     note("pad: LB + R3");
   } else {
     static constexpr std::uint32_t keys[] = {qor::keyF, qor::keyC, qor::keyDelete, qor::keyEscape,
-                                             qor::keyTab, qor::keyG, 0x57, qor::keyH};
+                                             qor::keyTab, qor::keyG, qor::keyW, qor::keyH};
     std::uint32_t vk = keys[random_.below(8)];
     tap(vk);
     note("key " + std::to_string(vk) + " with the editor closed");
@@ -392,10 +392,10 @@ void Monkey::actTyping() {
     static constexpr char typed[] = "abcxyz0123456789.- _";
     char c = typed[random_.below(static_cast<int>(sizeof typed - 1))];
     std::uint32_t vk = c >= 'a' && c <= 'z' ? static_cast<std::uint32_t>(c - 'a' + 'A')
-                       : c == '.'           ? 0xBE
-                       : c == '-'           ? 0xBD
-                       : c == ' '           ? 0x20
-                       : c == '_'           ? 0xBD
+                       : c == '.'           ? qor::keyPeriod
+                       : c == '-'           ? qor::keyMinus
+                       : c == ' '           ? qor::keySpace
+                       : c == '_'           ? qor::keyMinus
                                             : static_cast<std::uint32_t>(c);
     if (c == '_') host().keyDown(qor::keyShift);
     tap(vk);
@@ -478,8 +478,9 @@ void Monkey::actOpen() {
        [&] {
          static constexpr std::uint32_t keys[] = {qor::keyI, qor::keyJ, qor::keyK, qor::keyL,
                                                   qor::keyU, qor::keyO, qor::keyZ, qor::keyX,
-                                                  0x57, 0x41, qor::keyS, 0x44, 0x51, 0x45,
-                                                  0x20, qor::keyCtrl, qor::keyShift, qor::keyAlt};
+                                                  qor::keyW, qor::keyA, qor::keyS, qor::keyD,
+                                                  qor::keyQ, qor::keyE, qor::keySpace, qor::keyCtrl,
+                                                  qor::keyShift, qor::keyAlt};
          std::uint32_t vk = keys[random_.below(18)];
          int frames = random_.between(1, 50);
          tap(vk, frames);
@@ -489,7 +490,7 @@ void Monkey::actOpen() {
       {6, "world key",
        [&] {
          static constexpr std::uint32_t keys[] = {qor::keyTab, qor::keyEscape, qor::keyC,
-                                                  qor::keyDelete, qor::keyG, 0x42};
+                                                  qor::keyDelete, qor::keyG, qor::keyB};
          std::uint32_t vk = keys[random_.below(6)];
          tap(vk);
          note("key " + std::to_string(vk));

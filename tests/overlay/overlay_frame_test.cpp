@@ -7,6 +7,8 @@
 #include "../app/editor_fixture.h"
 #include "app/editor_mode.h"
 #include "host/host.h"
+#include "input/bindings.h"
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/text_entry.h"
 
@@ -16,8 +18,6 @@
 namespace qor {
 namespace {
 
-constexpr std::uint32_t idleCrosshair = 0xFFFFFFD0;
-constexpr std::uint32_t cursorRow = 0x1EC8B4E6;
 
 class OverlayInFrame : public testing::EditorTest {
  protected:
@@ -46,22 +46,22 @@ TEST_F(OverlayInFrame, DrawnLastWhileTheEditorIsOpen) {
   ui::pageAt(ui::addPage("Main Menu")).addAction("row", "", [] {});
   ui::resetMenu();
   host().runFrame();
-  EXPECT_EQ(count(idleCrosshair), 0u) << "the editor is closed";
+  EXPECT_EQ(count(ui::idleCrosshairColour), 0u) << "the editor is closed";
   openEditor();
   host().runFrame();
-  ASSERT_EQ(count(idleCrosshair), 2u);
-  ASSERT_EQ(count(cursorRow), 1u);
-  EXPECT_GT(firstOf(idleCrosshair), lastOf(cursorRow)) << "over the menu";
+  ASSERT_EQ(count(ui::idleCrosshairColour), 2u);
+  ASSERT_EQ(count(ui::cursorRowColour), 1u);
+  EXPECT_GT(firstOf(ui::idleCrosshairColour), lastOf(ui::cursorRowColour)) << "over the menu";
 
   openTextEntry("Name", "", [](const std::string&) {});
   host().runFrame();
   ASSERT_TRUE(textEntryOpen());
-  EXPECT_EQ(count(idleCrosshair), 2u) << "the entry box stops the keys, not the overlay";
+  EXPECT_EQ(count(ui::idleCrosshairColour), 2u) << "the entry box stops the keys, not the overlay";
   setTextEntryOpen(false);
-  press(0x70);
+  press(keyF1);
   ASSERT_FALSE(editorOpen());
   host().runFrame();
-  EXPECT_EQ(count(idleCrosshair), 0u);
+  EXPECT_EQ(count(ui::idleCrosshairColour), 0u);
 }
 
 }  // namespace

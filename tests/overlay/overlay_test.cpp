@@ -23,6 +23,7 @@
 #include "input/keyboard.h"
 #include "platform/host.h"
 #include "storage/settings.h"
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/menu_draw.h"
 #include "world/cameras.h"
@@ -40,16 +41,6 @@ namespace model = sim::sampleModel;
 constexpr float px = 0.001f;
 constexpr float py = 0.002f;
 
-constexpr std::uint32_t white = 0xFFFFFFD0;
-constexpr std::uint32_t yellow = 0xFFD040FF;
-constexpr std::uint32_t blue = 0x40A0FFFF;
-constexpr std::uint32_t green = 0x40FF80FF;
-constexpr std::uint32_t selectedBox = 0xFFB020FF;
-constexpr std::uint32_t xAxis = 0xFF4040FF;
-constexpr std::uint32_t yAxis = 0x40FF60FF;
-constexpr std::uint32_t zAxis = 0x4080FFFF;
-constexpr std::uint32_t targetBox = 0x0B0F14C8;
-constexpr std::uint32_t accent = 0x1EC8B4FF;
 constexpr float statusScale = 0.0145f;
 constexpr float helpScale = 0.013f;
 constexpr float targetScale = 0.015f;
@@ -146,7 +137,7 @@ class Overlay : public testing::GameTest {
   // The target line's box; the help bar's has the same colour, lower down.
   static std::vector<sim::DrawRect> targetBoxes() {
     std::vector<sim::DrawRect> out;
-    for (const sim::DrawRect& r : rectsOf(targetBox)) {
+    for (const sim::DrawRect& r : rectsOf(ui::overlayPanelColour)) {
       if (std::abs(r.y - 0.53f) < 1e-6f) out.push_back(r);
     }
     return out;
@@ -271,7 +262,7 @@ TEST_F(Overlay, DottedLineDotCounts) {
 TEST_F(Overlay, CrosshairColourFollowsWhatItPointsAt) {
   flyFrom(Vec4{0, 0, 1, 0});
   drawFrame();
-  std::vector<sim::DrawRect> cross = rectsOf(white);
+  std::vector<sim::DrawRect> cross = rectsOf(ui::idleCrosshairColour);
   ASSERT_EQ(cross.size(), 2u) << "nothing under the crosshair";
   EXPECT_NEAR(cross[0].x, 0.5f - 8 * px, 1e-6f);
   EXPECT_NEAR(cross[0].y, 0.5f - py, 1e-6f);
@@ -287,18 +278,18 @@ TEST_F(Overlay, CrosshairColourFollowsWhatItPointsAt) {
   EntityHandle object = gameEntity(model::crate, Vec4{0, 6, 1, 0});
   drawFrame();
   ASSERT_EQ(pick().hoverWorldEntity, object);
-  EXPECT_EQ(rectsOf(blue).size(), 2u) << "a world object";
+  EXPECT_EQ(rectsOf(ui::worldObjectColour).size(), 2u) << "a world object";
 
   std::uint32_t id = place(object, model::crate, Vec4{0, 6, 1, 0});
   drawFrame();
   ASSERT_EQ(pick().hoverItemId, id);
-  EXPECT_EQ(rectsOf(yellow).size(), 2u) << "a placed item";
+  EXPECT_EQ(rectsOf(ui::hoverItemColour).size(), 2u) << "a placed item";
 
   inFrame([] { startPlacing(ItemKind::prop, "prop_crate_01", key(model::crate), Vec4{}); });
   drawFrame();
   ASSERT_TRUE(placing());
-  EXPECT_EQ(rectsOf(green).size(), 2u) << "placing, whatever is under it";
-  EXPECT_TRUE(rectsOf(yellow).empty());
+  EXPECT_EQ(rectsOf(ui::placingColour).size(), 2u) << "placing, whatever is under it";
+  EXPECT_TRUE(rectsOf(ui::hoverItemColour).empty());
 }
 
 // Boxes stop at 300 m but arrows don't; behind the camera neither shows, and an item the game
@@ -323,8 +314,8 @@ TEST_F(Overlay, BoxesAndArrowsBySelectedItemsPlace) {
     EntityHandle entity = c.withEntity ? gameEntity(model::crate, c.position) : EntityHandle{};
     selectOnly(place(entity, model::crate, c.position));
     drawFrame();
-    EXPECT_EQ(!rectsOf(selectedBox).empty(), c.box);
-    for (std::uint32_t colour : {xAxis, yAxis, zAxis}) {
+    EXPECT_EQ(!rectsOf(ui::highlightColour).empty(), c.box);
+    for (std::uint32_t colour : {ui::xAxisColour, ui::yAxisColour, ui::zAxisColour}) {
       EXPECT_EQ(!rectsOf(colour).empty(), c.arrows) << std::hex << colour;
     }
   }
@@ -332,8 +323,8 @@ TEST_F(Overlay, BoxesAndArrowsBySelectedItemsPlace) {
   setSetting(&Settings::show_gizmo, false);
   selectOnly(place(gameEntity(model::crate, {0, 20, 1, 0}), model::crate, {0, 20, 1, 0}));
   drawFrame();
-  EXPECT_TRUE(rectsOf(selectedBox).empty()) << "show_boxes off";
-  EXPECT_TRUE(rectsOf(xAxis).empty()) << "show_gizmo off";
+  EXPECT_TRUE(rectsOf(ui::highlightColour).empty()) << "show_boxes off";
+  EXPECT_TRUE(rectsOf(ui::xAxisColour).empty()) << "show_gizmo off";
 }
 
 // Guards against the fallback cube (a model without valid dimensions) missing or off centre,
@@ -351,9 +342,9 @@ TEST_F(Overlay, InvalidDimensionsGiveAMetreCube) {
   });
   drawFrame();
   for (const ScreenPoint& s : seen) {
-    EXPECT_TRUE(dotAt(selectedBox, s.x, s.y)) << s.x << " " << s.y;
+    EXPECT_TRUE(dotAt(ui::highlightColour, s.x, s.y)) << s.x << " " << s.y;
   }
-  EXPECT_TRUE(rectsOf(xAxis).empty()) << "arrows only on a single selected item";
+  EXPECT_TRUE(rectsOf(ui::xAxisColour).empty()) << "arrows only on a single selected item";
 }
 
 // The status column: lines in their order, right-aligned in boxes down from the top right.
@@ -368,11 +359,11 @@ TEST_F(Overlay, StatusLines) {
     EXPECT_NEAR(texts[i].x, 0.985f - 10 * px, 1e-6f);
     EXPECT_NEAR(texts[i].y, 0.03f + (24 * static_cast<float>(i) + 4) * py, 1e-6f);
     EXPECT_EQ(texts[i].alignment, 2);
-    EXPECT_EQ(texts[i].colour, 0xEEF2F5FFu);
+    EXPECT_EQ(texts[i].colour, ui::textColour);
   }
   // "Camera 1.0x": 11 characters at 0.0145 on a window twice as wide as high, and 20 px.
   float width = 11 * statusScale * 0.52f / 2 + 20 * px;
-  std::vector<sim::DrawRect> boxes = rectsOf(0x0B0F14C0);
+  std::vector<sim::DrawRect> boxes = rectsOf(ui::statusPanelColour);
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_NEAR(boxes[2].x, 0.985f - width, 1e-6f);
   EXPECT_NEAR(boxes[2].y, 0.03f + 48 * py, 1e-6f);
@@ -471,7 +462,7 @@ TEST_F(Overlay, HelpBarByDeviceAndMenu) {
   EXPECT_NEAR(texts[0].x, 0.5f, 1e-6f);
   EXPECT_NEAR(texts[0].y, 0.955f + 5 * py, 1e-6f);
   float width = static_cast<float>(help().size()) * helpScale * 0.52f / 2 + 24 * px;
-  std::vector<sim::DrawRect> edge = rectsOf(accent);
+  std::vector<sim::DrawRect> edge = rectsOf(ui::accentColour);
   ASSERT_FALSE(edge.empty());
   EXPECT_NEAR(edge.back().x, 0.5f - width / 2, 1e-5f);
   EXPECT_NEAR(edge.back().y, 0.955f, 1e-6f);

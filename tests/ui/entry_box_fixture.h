@@ -98,12 +98,6 @@ class EntryBoxTest : public Base {
     typeText(text);
     press({keyEnter});
   }
-
- private:
-  static constexpr std::uint32_t keyEquals = 0xBB;     // "+" with Shift
-  static constexpr std::uint32_t keyMinus = 0xBD;      // "_" with Shift
-  static constexpr std::uint32_t keyPeriod = 0xBE;
-  static constexpr std::uint32_t keyBackslash = 0xDC;  // "|" with Shift
 };
 
 }  // namespace qor::testing

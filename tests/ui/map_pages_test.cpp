@@ -8,6 +8,7 @@
 
 #include "camera/camera.h"
 #include "entry_box_fixture.h"
+#include "input/bindings.h"
 #include "menu_tree_fixture.h"
 #include "host/host.h"
 #include "platform/host.h"
@@ -247,8 +248,8 @@ using MapNameEntry = testing::EntryBoxTest<MenuTreeTest>;
 
 // What is typed becomes the map's name only as a file name may hold it, and the map is changed.
 TEST_F(MapNameEntry, TheNameRowSetsTheCleanedTextAndMarksTheMapChanged) {
-  constexpr std::uint32_t backspace = 0x08, enter = 0x0D, slash = 0xBF, minus = 0xBD,
-                          space = 0x20, keyA = 0x41, key2 = 0x32;
+  constexpr std::uint32_t backspace = keyBackspace, enter = keyEnter, slash = keySlash,
+                          minus = keyMinus, space = keySpace;
   const std::vector<std::uint32_t> erase(7, backspace);  // "harbour"
   struct Case {
     std::vector<std::uint32_t> keys;  // after the name the box starts with

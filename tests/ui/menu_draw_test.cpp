@@ -14,6 +14,7 @@
 #include "input/input.h"
 #include "input/keyboard.h"
 #include "platform/host.h"
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/screen_draw.h"
 #include "ui/text_entry.h"
@@ -23,9 +24,6 @@ namespace {
 
 constexpr float rowScale = 0.0165f;
 constexpr float helpScale = 0.0135f;
-constexpr std::uint32_t cursorRowColour = 0x1EC8B4E6;
-constexpr std::uint32_t dimmedRowColour = 0x1EC8B44C;
-constexpr std::uint32_t scrollBarColour = 0xFFB020FF;
 constexpr const char* padWorldHelp = "A and B work the world now. D-pad: back to the menu.";
 
 // What the world would still see of a press once the menu had its turn in the frame.
@@ -216,15 +214,15 @@ TEST_F(MenuDraw, UpFromTheFirstOfTwentyRowsShowsTheLastFifteen) {
 TEST_F(MenuDraw, TheScrollBarShowsFromSixteenRows) {
   Page& p = mainWithRows(15);
   host().runFrame();
-  EXPECT_TRUE(rectsOf(scrollBarColour).empty());
+  EXPECT_TRUE(rectsOf(highlightColour).empty());
   p.addAction("row 15", "", [] {});
   host().runFrame();
-  std::vector<sim::DrawRect> bar = rectsOf(scrollBarColour);
+  std::vector<sim::DrawRect> bar = rectsOf(highlightColour);
   ASSERT_EQ(bar.size(), 1u);
   EXPECT_FLOAT_EQ(bar[0].height, 6.75f / 16);
   EXPECT_FLOAT_EQ(bar[0].y, 0.152f);
   press(keyUp);
-  EXPECT_FLOAT_EQ(rectsOf(scrollBarColour)[0].y, 0.152f + 1 * 0.45f / 16) << "top 1";
+  EXPECT_FLOAT_EQ(rectsOf(highlightColour)[0].y, 0.152f + 1 * 0.45f / 16) << "top 1";
 }
 
 // Guards against a window left past the end of a page that shrank while scrolled down.
@@ -470,7 +468,7 @@ TEST_F(MenuDraw, SticksAndTriggersGiveAAndBToTheWorldUntilTheDPad) {
     EXPECT_EQ(padOnMenu(), !c.moves);
     if (!c.moves) continue;
     EXPECT_EQ(helpLines(), std::vector<std::string>{padWorldHelp});
-    EXPECT_EQ(rectsOf(dimmedRowColour).size(), 1u);
+    EXPECT_EQ(rectsOf(dimmedCursorRowColour).size(), 1u);
     EXPECT_TRUE(rectsOf(cursorRowColour).empty());
   }
   padPress(maskDown);
@@ -528,32 +526,32 @@ TEST_F(MenuDraw, DrawsTheFrameInItsGeometryAndColours) {
   const float drop = 0.015f - 0.01023f;
   const std::vector<sim::DrawRect>& r = host().frameRects();
   ASSERT_EQ(r.size(), 2u + 3u + 2u);
-  expectRect(r[0], 0.018f, 0.100f, 0.25f, 0.052f, 0x081014F0);
-  expectRect(r[1], 0.018f, 0.100f, 0.25f, 3 * py, 0x1EC8B4FF);
-  expectRect(r[2], 0.018f, 0.152f, 0.25f, 0.03f, 0x0B0F14E0);
-  expectRect(r[3], 0.018f, 0.182f, 0.25f, 0.03f, 0x0B0F14E0);
-  expectRect(r[4], 0.018f, 0.212f, 0.25f, 0.03f, 0x1EC8B4E6);
+  expectRect(r[0], 0.018f, 0.100f, 0.25f, 0.052f, menuHeaderColour);
+  expectRect(r[1], 0.018f, 0.100f, 0.25f, 3 * py, accentColour);
+  expectRect(r[2], 0.018f, 0.152f, 0.25f, 0.03f, rowColour);
+  expectRect(r[3], 0.018f, 0.182f, 0.25f, 0.03f, rowColour);
+  expectRect(r[4], 0.018f, 0.212f, 0.25f, 0.03f, cursorRowColour);
   // At W/H 2 the help's limit holds 0.226 / 0.00351 = 64 characters: two lines.
   const float y0 = 0.242f;
   const float h = 2 * 0.018225f + 16 * py;
-  expectRect(r[5], 0.018f, y0 + 4 * py, 0.25f, h, 0x081014E6);
-  expectRect(r[6], 0.018f, y0 + 4 * py, 3 * px, h, 0x1EC8B4FF);
+  expectRect(r[5], 0.018f, y0 + 4 * py, 0.25f, h, menuHelpColour);
+  expectRect(r[6], 0.018f, y0 + 4 * py, 3 * px, h, accentColour);
 
   const std::vector<sim::DrawText>& t = host().frameTexts();
   ASSERT_EQ(t.size(), 3u + 2u + 2u + 2u + 2u);
-  expectText(t[0], "QOR MAP EDITOR", 0.018f + 14 * px, 0.100f + 10 * py, 0.020f, 0x1EC8B4FF, 0);
-  expectText(t[1], "Main Menu", 0.018f + 14 * px, 0.100f + 36 * py, 0.0145f, 0xEEF2F5FF, 0);
-  expectText(t[2], "3 / 3", 0.268f - 12 * px, 0.100f + 36 * py, 0.0135f, 0x9AA6B2FF, 2);
-  expectText(t[3], "Boxes", 0.018f + 12 * px, 0.152f + drop, rowScale, 0xEEF2F5FF, 0);
-  expectText(t[4], "ON", 0.268f - 12 * px, 0.152f + drop, rowScale, 0x1EC8B4FF, 2);
-  expectText(t[5], "Items", 0.018f + 12 * px, 0.182f + drop, rowScale, 0x9AA6B2FF, 0);
-  expectText(t[6], "12", 0.268f - 12 * px, 0.182f + drop, rowScale, 0x9AA6B2FF, 2);
-  expectText(t[7], "Grid Steps", 0.018f + 12 * px, 0.212f + drop, rowScale, 0x061014FF, 0);
-  expectText(t[8], "3 m", 0.268f - 12 * px, 0.212f + drop, rowScale, 0x061014FF, 2);
+  expectText(t[0], "QOR MAP EDITOR", 0.018f + 14 * px, 0.100f + 10 * py, 0.020f, accentColour, 0);
+  expectText(t[1], "Main Menu", 0.018f + 14 * px, 0.100f + 36 * py, 0.0145f, textColour, 0);
+  expectText(t[2], "3 / 3", 0.268f - 12 * px, 0.100f + 36 * py, 0.0135f, quietTextColour, 2);
+  expectText(t[3], "Boxes", 0.018f + 12 * px, 0.152f + drop, rowScale, textColour, 0);
+  expectText(t[4], "ON", 0.268f - 12 * px, 0.152f + drop, rowScale, accentColour, 2);
+  expectText(t[5], "Items", 0.018f + 12 * px, 0.182f + drop, rowScale, quietTextColour, 0);
+  expectText(t[6], "12", 0.268f - 12 * px, 0.182f + drop, rowScale, quietTextColour, 2);
+  expectText(t[7], "Grid Steps", 0.018f + 12 * px, 0.212f + drop, rowScale, cursorTextColour, 0);
+  expectText(t[8], "3 m", 0.268f - 12 * px, 0.212f + drop, rowScale, cursorTextColour, 2);
   expectText(t[9], "Spacing of the copies along the line, in metres from the centre",
-             0.018f + 12 * px, y0 + 12 * py, helpScale, 0xEEF2F5FF, 0);
+             0.018f + 12 * px, y0 + 12 * py, helpScale, textColour, 0);
   expectText(t[10], "of one to the next. Enter: type a value.", 0.018f + 12 * px,
-             y0 + 12 * py + 0.018225f, helpScale, 0xEEF2F5FF, 0);
+             y0 + 12 * py + 0.018225f, helpScale, textColour, 0);
 }
 
 // Guards against rectangles that vanish on a small window: the scroll bar of a thousand rows is
@@ -567,8 +565,8 @@ TEST_F(MenuDraw, EveryRectangleIsAtLeastAPixel) {
     EXPECT_GE(r.width, 1.0f / 200) << std::hex << r.colour;
     EXPECT_GE(r.height, 1.0f / 100) << std::hex << r.colour;
   }
-  ASSERT_EQ(rectsOf(scrollBarColour).size(), 1u);
-  EXPECT_FLOAT_EQ(rectsOf(scrollBarColour)[0].height, 1.0f / 100);
+  ASSERT_EQ(rectsOf(highlightColour).size(), 1u);
+  EXPECT_FLOAT_EQ(rectsOf(highlightColour)[0].height, 1.0f / 100);
 }
 
 // Guards against an empty page drawing a help box or reacting to anything but going back.
@@ -612,7 +610,7 @@ TEST_F(MenuInTheEditor, OpensOnTheMainMenuAndTakesTheArrowsWhileShown) {
   ASSERT_EQ(currentPageIndex(), 1);
   press(keyH);
   ASSERT_FALSE(isMenuVisible());
-  press(0x70);
+  press(keyF1);
   EXPECT_FALSE(drewTheMenu());
   openEditor();
   EXPECT_TRUE(isMenuVisible());

@@ -141,6 +141,70 @@ TEST_F(MenuTreeTest, SettingsRowsWrapAndSaveAfterEachChange) {
   }
 }
 
+// Guards against a row and the settings reader keeping a setting in different ranges: a row
+// that goes past what the file can hold, or stops short of it, or offers a choice the reader
+// doesn't take back.
+TEST_F(MenuTreeTest, SettingsRowsSpanWhatTheReaderKeeps) {
+  auto readBack = [](const std::string& line) {
+    Settings read;
+    readSettingsLines({line}, read);
+    return read;
+  };
+  struct NumberRow {
+    std::int32_t page;
+    const char* label;
+    const char* key;
+    float Settings::*realField;
+    std::int32_t Settings::*wholeField;
+  };
+  const NumberRow numbers[] = {
+      {ui::cameraPage, "Fly Speed", "camera_speed", &Settings::camera_speed, nullptr},
+      {ui::cameraPage, "Field Of View", "fov", &Settings::fov, nullptr},
+      {ui::cameraPage, "Mouse Sensitivity", "mouse_sensitivity", &Settings::mouse_sensitivity,
+       nullptr},
+      {ui::mapFilePage, "Autosave Every", "autosave_minutes", nullptr,
+       &Settings::autosave_minutes},
+  };
+  for (const NumberRow& n : numbers) {
+    ui::MenuItem r = row(n.page, n.label);
+    Settings low = readBack(std::string(n.key) + "=-999999999");
+    Settings high = readBack(std::string(n.key) + "=999999999");
+    if (n.realField) {
+      EXPECT_EQ(r.floatMin, low.*n.realField) << n.label;
+      EXPECT_EQ(r.floatMax, high.*n.realField) << n.label;
+    } else {
+      EXPECT_EQ(r.intMin, low.*n.wholeField) << n.label;
+      EXPECT_EQ(r.intMax, high.*n.wholeField) << n.label;
+    }
+  }
+  struct ChoiceRow {
+    std::int32_t page;
+    const char* label;
+    const char* key;
+    std::int32_t Settings::*field;
+    bool byName;  // the file names the choice rather than numbering it
+  };
+  const ChoiceRow choices[] = {
+      {ui::snappingPage, "Grid Snap", "grid", &Settings::grid, false},
+      {ui::snappingPage, "Angle Snap", "angle", &Settings::angle, false},
+      {ui::settingsPage, "Editor Key", "editor_key", &Settings::editor_key, true},
+  };
+  for (const ChoiceRow& c : choices) {
+    const std::vector<std::string> options = row(c.page, c.label).options;
+    ASSERT_FALSE(options.empty()) << c.label;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      std::string written = c.byName ? options[i] : std::to_string(i);
+      EXPECT_EQ(readBack(std::string(c.key) + "=" + written).*c.field, static_cast<std::int32_t>(i))
+          << c.label << " " << options[i];
+    }
+    if (!c.byName) {
+      EXPECT_EQ(readBack(std::string(c.key) + "=999").*c.field,
+                static_cast<std::int32_t>(options.size() - 1))
+          << c.label << ": the reader's last choice is the row's";
+    }
+  }
+}
+
 // Guards against rows bound to a copy: the wheel changes the fly speed, and the file read at
 // start-up sets them all.
 TEST_F(MenuTreeTest, SettingsRowsShowValuesChangedElsewhere) {

@@ -11,6 +11,7 @@
 #include "entry_box_fixture.h"
 #include "editor/placement.h"
 #include "host/input_devices.h"
+#include "input/bindings.h"
 #include "input/input.h"
 #include "platform/host.h"
 #include "storage/catalogue.h"
@@ -22,8 +23,6 @@
 
 namespace qor {
 namespace {
-
-constexpr auto keyB = static_cast<std::uint32_t>(ui::keyFavourite);
 
 // The pages the browser's rows live on, made as the menu tree makes them: added until the Place
 // pages exist, the Models page given its builder and the Place pages their rows.
@@ -98,9 +97,9 @@ class ModelBrowser : public testing::EntryBoxTest<testing::DataFolderTest> {
     ui::modelBrowserTick(now);
   }
   static void pressB(double now) {
-    host().keyDown(keyB);
+    host().keyDown(keyFavourite);
     tick(now);
-    host().keyUp(keyB);
+    host().keyUp(keyFavourite);
   }
 };
 
@@ -178,7 +177,7 @@ TEST_F(ModelBrowser, ASearchListsEitherWordOfTheKindUnderTheTypedText) {
   activate(0);
   ASSERT_TRUE(textEntryOpen());
   std::size_t typed = std::string("chair | bench").size();
-  for (std::size_t i = 0; i < typed; ++i) press({0x08});  // Backspace over it
+  for (std::size_t i = 0; i < typed; ++i) press({keyBackspace});  // Backspace over it
 
   typeAndEnter("CHAIR");
   EXPECT_EQ(current().title, "Search: CHAIR");
@@ -328,10 +327,10 @@ TEST_F(ModelBrowser, TheLivePreviewLeavesTheModelBeingPlacedAlone) {
   choose(ui::placePropPage, "Furniture");
   activate(0);  // Enter: placing chair_wood
   ASSERT_TRUE(placing());
-  host().keyDown(0x49);  // I tilts the ghost forward
+  host().keyDown(keyI);  // I tilts the ghost forward
   frame();
   placementKeys(0.1f, true, true);
-  host().keyUp(0x49);
+  host().keyUp(keyI);
   float pitch = placement().previewRotation.x;
   ASSERT_NE(pitch, 0);
   std::uint32_t generation = placement().previewGeneration;
@@ -370,7 +369,7 @@ TEST_F(ModelBrowser, WithLivePreviewOffNothingShowsUntilEnter) {
 // With the controller in use, A and B must work the world once a model is chosen.
 TEST_F(ModelBrowser, EnterHidesTheMenuOnlyWhenTheControllerWasUsedLast) {
   choose(ui::placePropPage, "Walls");
-  press({0x41});
+  press({keyA});
   ASSERT_FALSE(lastInputWasPad());
   activate(0);
   EXPECT_EQ(placement().placeModel, "wall_red_01");
@@ -399,7 +398,7 @@ TEST_F(ModelBrowserInTheEditor, TheFrameTickRunsTheFavouriteKeyAndTheLivePreview
   ui::openPage(ui::placePropPage);
   activate(3);  // Crates
   ASSERT_EQ(ui::currentPageIndex(), ui::modelsPage);
-  press(keyB);
+  press(keyFavourite);
   EXPECT_EQ(favourites(), std::vector<std::string>{std::string(sim::sampleModel::crate)});
   host().runFrames(30);
   ASSERT_TRUE(placing());

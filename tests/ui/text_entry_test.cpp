@@ -9,7 +9,9 @@
 #include "entry_box_fixture.h"
 #include "host/host.h"
 #include "host/input_devices.h"
+#include "input/bindings.h"
 #include "input/input.h"
+#include "ui/colours.h"
 
 namespace qor {
 namespace {
@@ -40,14 +42,20 @@ TEST(TextEntryKeys, EachKeyTypesItsCharacterWithAndWithoutShift) {
     char plain, shifted;
   };
   const Case cases[] = {
-      {0x41, 'a', 'A'}, {0x5A, 'z', 'Z'}, {0x30, '0', ')'}, {0x31, '1', '!'}, {0x32, '2', '@'},
-      {0x35, '5', '%'}, {0x39, '9', '('}, {0x60, '0', '0'}, {0x65, '5', '5'}, {0x69, '9', '9'},
-      {0x20, ' ', ' '}, {0x6D, '-', '-'}, {0x6E, '.', '.'}, {0xBE, '.', '.'}, {0xBB, '=', '+'},
-      {0xBC, ',', ','}, {0xBD, '-', '_'}, {0xBF, '/', '/'}, {0xDC, '\\', '|'},
-      // Keys that type nothing: keypad + * /, semicolon, quote, brackets, Shift, Tab, F1.
-      {0x6B, 0, 0},     {0x6A, 0, 0},     {0x6F, 0, 0},     {0xBA, 0, 0},     {0xDE, 0, 0},
-      {0xDB, 0, 0},     {0xDD, 0, 0},     {0x10, 0, 0},     {0x09, 0, 0},     {0x70, 0, 0},
-      {0x40, 0, 0},     {0x5B, 0, 0},     {0x2F, 0, 0},     {0x3A, 0, 0},
+      {keyA, 'a', 'A'},           {keyZ, 'z', 'Z'},           {key0, '0', ')'},
+      {key1, '1', '!'},           {key2, '2', '@'},           {key5, '5', '%'},
+      {key9, '9', '('},           {keyNumpad0, '0', '0'},     {keyNumpad5, '5', '5'},
+      {keyNumpad9, '9', '9'},     {keySpace, ' ', ' '},       {keyNumpadMinus, '-', '-'},
+      {keyNumpadPoint, '.', '.'}, {keyPeriod, '.', '.'},      {keyEquals, '=', '+'},
+      {keyComma, ',', ','},       {keyMinus, '-', '_'},       {keySlash, '/', '/'},
+      {keyBackslash, '\\', '|'},
+      // Keys that type nothing: keypad + * /, semicolon, quote, brackets, Shift, Tab, F1, and the
+      // codes just outside the letters and the digits.
+      {keyNumpadPlus, 0, 0},      {keyNumpadTimes, 0, 0},     {keyNumpadSlash, 0, 0},
+      {keySemicolon, 0, 0},       {keyQuote, 0, 0},           {keyOpenBracket, 0, 0},
+      {keyCloseBracket, 0, 0},    {keyShift, 0, 0},           {keyTab, 0, 0},
+      {keyF1, 0, 0},              {keyA - 1, 0, 0},           {keyZ + 1, 0, 0},
+      {key0 - 1, 0, 0},           {key9 + 1, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vk);
@@ -58,17 +66,17 @@ TEST(TextEntryKeys, EachKeyTypesItsCharacterWithAndWithoutShift) {
 
 TEST_F(TextEntry, TypesWithEitherShiftBackspacesAndHandsOverTheTrimmedText) {
   openRecording("x");
-  pressEach({0x20, 0x41});
-  for (std::uint32_t shiftKey : {0x10u, 0xA0u, 0xA1u}) {
+  pressEach({keySpace, keyA});
+  for (std::uint32_t shiftKey : std::vector<std::uint32_t>{keyShift, keyLeftShift, keyRightShift}) {
     host().keyDown(shiftKey);
-    press({0x31});
+    press({key1});
     host().keyUp(shiftKey);
   }
-  pressEach({0x08, 0x65, 0x20});
+  pressEach({keyBackspace, keyNumpad5, keySpace});
   EXPECT_EQ(shownText(), "x a!!5 ");
   ASSERT_TRUE(textEntryOpen());
   EXPECT_TRUE(keyboardCaptured());
-  press({0x0D});
+  press({keyEnter});
   EXPECT_FALSE(textEntryOpen());
   EXPECT_FALSE(keyboardCaptured());
   EXPECT_EQ(received, std::vector<std::string>{"x a!!5"});
@@ -77,25 +85,25 @@ TEST_F(TextEntry, TypesWithEitherShiftBackspacesAndHandsOverTheTrimmedText) {
 
 TEST_F(TextEntry, KeysOfOneFrameGoInKeyOrderSoEnterWithALetterSubmitsWithoutIt) {
   openRecording();
-  press({0x0D, 0x41});  // A (0x41) comes after Enter (0x0D)
+  press({keyEnter, keyA});  // A comes after Enter in code order
   EXPECT_EQ(received, std::vector<std::string>{""});
 }
 
 TEST_F(TextEntry, StopsAtSixtyFourBytes) {
   openRecording(std::string(63, 'b'));
-  pressEach({0x41, 0x42});
+  pressEach({keyA, keyB});
   EXPECT_EQ(shownText(), std::string(63, 'b') + "a");
-  press({0x08});
+  press({keyBackspace});
   EXPECT_EQ(shownText(), std::string(63, 'b'));
 }
 
 TEST_F(TextEntry, EscapeClosesWithoutTheCallbackAndTheNextBoxStartsAfresh) {
   openRecording("old");
-  pressEach({0x41, 0x1B});
+  pressEach({keyA, keyEscape});
   EXPECT_FALSE(textEntryOpen());
   EXPECT_TRUE(host().frameTexts().empty());
   openRecording("new");
-  press({0x0D});
+  press({keyEnter});
   EXPECT_EQ(received, std::vector<std::string>{"new"});
 }
 
@@ -103,9 +111,9 @@ TEST_F(TextEntry, ACallbackMayOpenTheBoxAgain) {
   openTextEntry("first", "", [this](const std::string&) {
     openTextEntry("second", "2", [this](const std::string& t) { received.push_back(t); });
   });
-  press({0x0D});
+  press({keyEnter});
   ASSERT_TRUE(textEntryOpen());
-  press({0x0D});
+  press({keyEnter});
   EXPECT_EQ(received, std::vector<std::string>{"2"});
 }
 
@@ -119,17 +127,17 @@ TEST_F(TextEntry, DrawsTheBoxAndACursorThatBlinksOnTheTickCount) {
   EXPECT_FLOAT_EQ(rects[0].y, 0.40f);
   EXPECT_FLOAT_EQ(rects[0].width, 0.40f);
   EXPECT_FLOAT_EQ(rects[0].height, 0.085f);
-  EXPECT_EQ(rects[0].colour, 0x0B0F14F0u);
+  EXPECT_EQ(rects[0].colour, ui::entryBoxColour);
   EXPECT_FLOAT_EQ(rects[1].height, 3.0f / 500);
-  EXPECT_EQ(rects[1].colour, 0x1EC8B4FFu);
+  EXPECT_EQ(rects[1].colour, ui::accentColour);
   const auto& texts = host().frameTexts();
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0].text, "Name");
   EXPECT_FLOAT_EQ(texts[0].x, 0.30f + 14.0f / 1000);
   EXPECT_FLOAT_EQ(texts[0].y, 0.40f + 12.0f / 500);
-  EXPECT_EQ(texts[0].colour, 0x9AA6B2FFu);
+  EXPECT_EQ(texts[0].colour, ui::quietTextColour);
   EXPECT_FLOAT_EQ(texts[1].y, 0.40f + 40.0f / 500);
-  EXPECT_EQ(texts[1].colour, 0xEEF2F5FFu);
+  EXPECT_EQ(texts[1].colour, ui::textColour);
   EXPECT_EQ(texts[2].text, "Enter: OK   Esc: cancel");
   EXPECT_FLOAT_EQ(texts[2].x, 0.70f - 14.0f / 1000);
   EXPECT_EQ(texts[2].alignment, 2);
@@ -176,7 +184,7 @@ TEST_F(NumberEntryTest, PromptShowsTheCurrentValue) {
   openNumberEntry(intRow());
   host().runFrame();
   EXPECT_EQ(host().frameTexts().at(0).text, "Count (now 10): type a number, or +n to add");
-  press({0x1B});
+  press({keyEscape});
   floatValue = 2.5f;
   openNumberEntry(floatRow());
   host().runFrame();
@@ -245,8 +253,8 @@ TEST_F(NumberEntryTest, TextThatIsNoNumberSaysSoAndChangesNothing) {
 
 TEST_F(NumberEntryTest, EnterWithNothingTypedChangesNothingAndSaysNothing) {
   openNumberEntry(intRow());
-  pressEach({0x20, 0x20});
-  press({0x0D});
+  pressEach({keySpace, keySpace});
+  press({keyEnter});
   EXPECT_EQ(intValue, 10);
   EXPECT_EQ(actions, 0);
   EXPECT_TRUE(host().notifications().empty());
