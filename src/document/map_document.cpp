@@ -55,6 +55,22 @@ void listChanged() {
 
 const MapDocument& mapDocument() { return document; }
 
+bool standsInFor(const HiddenObject& hide, const MapItem& item) {
+  constexpr float samePlace = 0.01f;
+  float dx = hide.position.x - item.homePosition.x;
+  float dy = hide.position.y - item.homePosition.y;
+  float dz = hide.position.z - item.homePosition.z;
+  return item.adopted && item.kind == ItemKind::prop && hide.key == item.key &&
+         hide.radius == adoptedHideRadius && dx * dx + dy * dy + dz * dz < samePlace * samePlace;
+}
+
+std::size_t standInOf(const std::vector<HiddenObject>& hides, const MapItem& item) {
+  for (std::size_t i = 0; i < hides.size(); ++i) {
+    if (standsInFor(hides[i], item)) return i;
+  }
+  return hides.size();
+}
+
 void resetDocument() {
   // The revisions go on counting: a page built before the reset is stale after it.
   std::uint64_t revision = document.revision + 1;

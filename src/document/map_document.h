@@ -58,6 +58,15 @@ struct MapDocument {
   std::uint64_t listRevision = 0;
 };
 
+// A taken-over prop stands in for the game's own object at its home: the hide that keeps that
+// object away (while the prop is deleted, and in the saved map, where the prop is made anew) is
+// this wide around the home.
+inline constexpr float adoptedHideRadius = 0.3f;
+// Whether `hide` is that stand-in hide of the adopted prop `item`.
+bool standsInFor(const HiddenObject& hide, const MapItem& item);
+// The index in `hides` of the stand-in hide of `item`, or hides.size() for none.
+std::size_t standInOf(const std::vector<HiddenObject>& hides, const MapItem& item);
+
 // An item with the place it has, or had, in `items`: removing items and putting them back at
 // their places keeps the order the map is saved in.
 struct IndexedItem {

@@ -16,27 +16,12 @@
 namespace qor {
 namespace {
 
-// The hide that stands in for a deleted adopted prop: radius 0.3 at its home position.
-constexpr float adoptedHideRadius = 0.3f;
-constexpr float samePlace = 0.01f;
 constexpr float groundProbeHeight = 2;
 
 bool exists(EntityHandle entity) { return !entity.isZero() && natives::entityExists(entity); }
 
-float distance(Vec4 a, Vec4 b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
-
-bool standsInFor(const HiddenObject& hide, const MapItem& item) {
-  return hide.key == item.key && hide.radius == adoptedHideRadius &&
-         distance(hide.position, item.homePosition) < samePlace;
-}
-
-// The place in hiddenObjects of the hide standing in for an adopted prop, or npos.
-std::size_t standInFor(const MapItem& item) {
-  const std::vector<HiddenObject>& hides = mapDocument().hiddenObjects;
-  for (std::size_t i = 0; i < hides.size(); ++i) {
-    if (standsInFor(hides[i], item)) return i;
-  }
-  return static_cast<std::size_t>(-1);
+bool hasStandIn(const MapItem& item) {
+  return standInOf(mapDocument().hiddenObjects, item) < mapDocument().hiddenObjects.size();
 }
 
 bool isAdoptedProp(const MapItem& item) { return item.adopted && item.kind == ItemKind::prop; }
@@ -49,7 +34,7 @@ void layHide(const HiddenObject& hide) {
 // Deleting the adopted entity alone would let the game put its own copy back there; one stand-in
 // a home, however often the item is deleted again.
 void layStandIn(const MapItem& item) {
-  if (standInFor(item) != static_cast<std::size_t>(-1)) return;
+  if (hasStandIn(item)) return;
   layHide(HiddenObject{item.model, item.key, item.homePosition, adoptedHideRadius});
 }
 
@@ -128,8 +113,8 @@ void undoAdded(UndoStep& step) {
     // (its delete undone) is the editor's, deleted as any. The world's own object at its home
     // shows again, as before it was taken over.
     deleteOrLeaveBehind(now.entity);
-    std::size_t standIn = isAdoptedProp(now) ? standInFor(now) : static_cast<std::size_t>(-1);
-    if (standIn != static_cast<std::size_t>(-1)) {
+    std::size_t standIn = standInOf(mapDocument().hiddenObjects, now);
+    if (standIn < mapDocument().hiddenObjects.size()) {
       const HiddenObject hide = mapDocument().hiddenObjects[standIn];
       natives::unhideWorldModel(hide.position, hide.radius, hide.key);
       eraseHiddenObject(standIn);

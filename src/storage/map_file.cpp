@@ -15,10 +15,6 @@ namespace {
 
 // --- writing ---------------------------------------------------------------------------------
 
-// An adopted prop moved this far from where the game had it leaves a hide of this radius behind,
-// so the game's own copy doesn't stand at home beside the recreated one.
-constexpr float movedAwayDistance = 0.3f;
-
 // One attribute, a blank before it. Numbers go through fixedText, in the C locale's form whatever
 // locale the game has set; texts are written byte for byte, escaped in no way.
 void attribute(std::string& line, std::string_view name, std::string_view value) {
@@ -65,13 +61,6 @@ void appendItem(std::string& text, const MapItem& item) {
   attribute(text, "visible", item.visible);
   attribute(text, "invincible", item.invincible);
   text += "/>\n";
-}
-
-bool movedAwayFromHome(const MapItem& item) {
-  float dx = item.position.x - item.homePosition.x;
-  float dy = item.position.y - item.homePosition.y;
-  float dz = item.position.z - item.homePosition.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz) > movedAwayDistance;
 }
 
 // --- reading ---------------------------------------------------------------------------------
@@ -249,9 +238,12 @@ std::string writeMapXml(const MapDocument& document) {
   attribute(text, "items", std::to_string(document.items.size()));
   text += ">\n";
   for (const MapItem& item : document.items) appendItem(text, item);
+  // A loaded map makes its taken-over props anew: the game's own object at home, moved or not,
+  // must stay away, or it would stand there beside the new one.
   for (const MapItem& item : document.items) {
-    if (item.adopted && item.kind == ItemKind::prop && movedAwayFromHome(item)) {
-      appendHide(text, item.model, item.key, item.homePosition, movedAwayDistance);
+    const std::vector<HiddenObject>& hides = document.hiddenObjects;
+    if (item.adopted && item.kind == ItemKind::prop && standInOf(hides, item) >= hides.size()) {
+      appendHide(text, item.model, item.key, item.homePosition, adoptedHideRadius);
     }
   }
   for (const HiddenObject& hide : document.hiddenObjects) {

@@ -84,16 +84,18 @@ TEST(MapWriter, WritesTheFixedLayout) {
 
 // An adopted prop recreated elsewhere must leave its home hidden, or the game's own copy stands
 // there beside it; within 0.3 m, or for vehicles and peds, no hide is written.
-TEST(MapWriter, AMovedAdoptedPropHidesItsHome) {
+// Guards against a taken-over prop coming back twice in a fresh game, once as the game's own
+// object at home and once as the map's new one: moved or not, its home is hidden, once.
+TEST(MapWriter, AnAdoptedPropHidesItsHome) {
   struct Case {
     const char* what;
     MapItem item;
     bool hide;
   } cases[] = {
       {"prop moved 0.31 m", adopted("prop_bench", ItemKind::prop, {0, 0, 0}, {0.31f, 0, 0}), true},
-      {"prop moved 0.3 m", adopted("prop_bench", ItemKind::prop, {0, 0, 0}, {0, 0.3f, 0}), false},
+      {"prop moved 0.3 m", adopted("prop_bench", ItemKind::prop, {0, 0, 0}, {0, 0.3f, 0}), true},
       {"prop moved up 2 m", adopted("prop_bench", ItemKind::prop, {1, 1, 1}, {1, 1, 3}), true},
-      {"prop at home", adopted("prop_bench", ItemKind::prop, {7, 8, 9}, {7, 8, 9}), false},
+      {"prop at home", adopted("prop_bench", ItemKind::prop, {7, 8, 9}, {7, 8, 9}), true},
       {"vehicle moved 10 m", adopted("veh_van", ItemKind::vehicle, {0, 0, 0}, {10, 0, 0}), false},
       {"ped moved 10 m", adopted("ped_worker", ItemKind::ped, {0, 0, 0}, {10, 0, 0}), false},
       {"placed prop far from zero", item("prop_bench", ItemKind::prop, {50, 0, 0}), false},
@@ -104,6 +106,11 @@ TEST(MapWriter, AMovedAdoptedPropHidesItsHome) {
     std::vector<std::string> lines = linesOf(writeMapXml(document));
     ASSERT_EQ(lines.size(), c.hide ? 5u : 4u) << c.what;
     if (!c.hide) continue;
+    // The map holding the stand-in already (the prop deleted and brought back) writes it once.
+    MapDocument holding = document;
+    holding.hiddenObjects.push_back(
+        HiddenObject{c.item.model, c.item.key, c.item.homePosition, adoptedHideRadius});
+    EXPECT_EQ(linesOf(writeMapXml(holding)).size(), 5u) << c.what;
     EXPECT_EQ(lines[3], formatText("  <Hide model=\"%s\" key=\"0x%016llX\" x=\"%.4f\" y=\"%.4f\" "
                                    "z=\"%.4f\" radius=\"0.30\"/>",
                                    c.item.model.c_str(), static_cast<unsigned long long>(c.item.key),
