@@ -6,6 +6,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "base/angle.h"
+#include "base/world_extent.h"
 #include "document/map_document.h"
 #include "storage/files.h"
 #include "storage/map_file.h"
@@ -443,26 +445,88 @@ class Linter {
     }
   }
 
-  // A number attribute, as the editor reads it; nothing when it is absent or empty.
-  void lintNumber(std::string_view line, std::string_view name) {
+  // What a number attribute is to the world's rule, which the editor puts it through.
+  enum class Role { x, y, z, angle, radius, flag };
+
+  static Role roleOf(std::string_view name) {
+    if (name == "x") return Role::x;
+    if (name == "y") return Role::y;
+    if (name == "z") return Role::z;
+    if (name == "radius") return Role::radius;
+    if (name == "pitch" || name == "roll" || name == "yaw") return Role::angle;
+    return Role::flag;
+  }
+
+  // What the world's rule makes of a value read: the text after the reason, empty when the
+  // value stands. `leftOut` is set when its element goes for it.
+  static std::string ruled(Role role, float value, std::string_view element, bool& leftOut) {
+    bool finite = std::isfinite(value);
+    switch (role) {
+      case Role::x:
+      case Role::y:
+      case Role::z: {
+        if (!finite) {
+          leftOut = true;
+          return "the editor leaves the " + std::string(element) + " out";
+        }
+        float low = role == Role::z ? qor::worldBottom : -qor::worldEdge;
+        float high = role == Role::z ? qor::worldTop : qor::worldEdge;
+        float kept = std::clamp(value, low, high);
+        if (kept == value) return {};
+        return "the editor reads it as " + qor::fixedText(kept, 4) + ", at the world's edge";
+      }
+      case Role::angle: {
+        float kept = qor::wrapDegrees(value);
+        if (kept == value) return {};
+        return "the editor reads it as " + qor::fixedText(kept, 3);
+      }
+      case Role::radius:
+        if (!(value > 0)) {
+          leftOut = true;
+          return "the editor leaves the Hide out";
+        }
+        if (value <= qor::widestHide) return {};
+        return "the editor reads it as " + qor::fixedText(qor::widestHide, 2);
+      case Role::flag:
+        break;
+    }
+    return {};
+  }
+
+  // A number attribute, as the editor reads it; nothing when it is absent or empty. True when the
+  // world's rule leaves its element out.
+  bool lintNumber(std::string_view line, std::string_view name, std::string_view element) {
     ReaderValue read = readerValue(line, name);
-    if (read.text.empty()) return;
+    if (read.text.empty()) return false;
     std::string shown = std::string(name) + " " + quoted(read.text);
     std::optional<qor::LeadingNumber> extent = qor::scanLeadingDouble(read.text);
+    Role role = roleOf(name);
     if (!extent) {
       add(shown + " is not a number: it reads as 0");
-      return;
+      return false;
     }
     double wide = extent->value;
     float value = qor::narrowToFloat(wide);
     std::string_view number = read.text.substr(0, extent->length);
+    bool leftOut = false;
+    std::string rule = ruled(role, value, element, leftOut);
     if (std::isnan(value)) {
-      add(shown + " is not a number the editor can use: it reads as NaN");
+      add(shown + " is not a number the editor can use: " + (rule.empty() ? "it reads as NaN" : rule));
     } else if (std::isinf(value)) {
       bool written = std::isinf(wide) && !extent->outOfRange;
-      add(shown + (written ? " is infinite" : " is too large: it reads as infinity"));
+      if (rule.empty()) {
+        add(shown + (written ? " is infinite" : " is too large: it reads as infinity"));
+      } else {
+        add(shown + (written ? " is infinite: " : " is too large: ") + rule);
+      }
     } else if (value == 0 && anyNonZeroDigit(number)) {
       add(shown + " is too small: it reads as 0");
+    } else if (!rule.empty()) {
+      const char* why = role == Role::angle ? " is more than a half turn: "
+                        : role != Role::radius ? " is outside the world: "
+                        : leftOut              ? " is no width: "
+                                               : " is wider than a hide of one object: ";
+      add(shown + why + rule);
     }
     std::string_view junk = read.text.substr(extent->length);
     while (!junk.empty() && cSpace(junk.front())) junk.remove_prefix(1);
@@ -470,6 +534,7 @@ class Linter {
       add(shown + ": the editor reads " + quoted(trimBlanks(number)) + " and ignores " +
           quoted(junk));
     }
+    return leftOut;
   }
 
   // Digits after the key's prefix: saturation and text after them.
@@ -526,11 +591,12 @@ class Linter {
         add("the Item has no model and no key: the editor drops it");
       }
     }
+    bool leftOut = false;
     for (std::string_view name :
          {"x", "y", "z", "pitch", "roll", "yaw", "frozen", "collision", "visible", "invincible"}) {
-      lintNumber(line, name);
+      leftOut = lintNumber(line, name, "Item") || leftOut;
     }
-    if (value == 0) return;
+    if (value == 0 || leftOut) return;
     ++itemsRead_;
     lintModel(model, value, kindRead);
   }
@@ -580,7 +646,7 @@ class Linter {
       }
       lintKeyDigits(shown, digits);
     }
-    for (std::string_view name : {"x", "y", "z", "radius"}) lintNumber(line, name);
+    for (std::string_view name : {"x", "y", "z", "radius"}) lintNumber(line, name, "Hide");
   }
 
   void finish() {

@@ -82,6 +82,9 @@ void autoloadMaps() {
     }
     log("autoload: %s (%zu items, %zu hides)", name.c_str(), contents.items.size(),
         contents.hides.size());
+    if (std::string ruled = worldRuleReport(contents); !ruled.empty()) {
+      log("autoload: %s: %s, numbers the game can't use", name.c_str(), ruled.c_str());
+    }
   }
   if (!state.loaded.names.empty()) {
     notify("loaded %zu map(s) from Maps\\Autoload", state.loaded.names.size());

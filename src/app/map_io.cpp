@@ -5,6 +5,7 @@
 
 #include "app/editor_mode.h"
 #include "base/log.h"
+#include "base/world_extent.h"
 #include "bridge/creation.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
@@ -101,12 +102,21 @@ void loadMap(const std::string& fileName) {
     addHiddenObject(hide);
   }
   markClean();
-  notify("loading %s: %zu items, %zu hidden world objects", mapDocument().mapName.c_str(),
-         contents.items.size(), contents.hides.size());
+  if (std::string ruled = worldRuleReport(contents); ruled.empty()) {
+    notify("loading %s: %zu items, %zu hidden world objects", mapDocument().mapName.c_str(),
+           contents.items.size(), contents.hides.size());
+  } else {
+    log("load: %s: %s, numbers the game can't use", fileName.c_str(), ruled.c_str());
+    notify("loading %s: %zu items, %zu hidden world objects (%s: numbers the game can't use; "
+           "qor-tool check names the lines)",
+           mapDocument().mapName.c_str(), contents.items.size(), contents.hides.size(),
+           ruled.c_str());
+  }
   if (editorOpen() && !contents.items.empty()) {
     // Above the first item, so the loaded map is in view; the heading stays the user's.
     Vec4 first = contents.items.front().position;
-    setCameraPose(Vec4{first.x, first.y, first.z + 8, 0}, cameraYaw(), cameraPitch());
+    setCameraPose(keptInsideWorld(Vec4{first.x, first.y, first.z + 8, 0}), cameraYaw(),
+                  cameraPitch());
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/angle.h"
 #include "base/log.h"
+#include "base/world_extent.h"
 #include "bridge/creation.h"
 #include "bridge/entity.h"
 #include "editor/map_edits.h"
@@ -19,6 +20,10 @@ namespace {
 constexpr float groundProbeHeight = 2;
 
 bool exists(EntityHandle entity) { return !entity.isZero() && natives::entityExists(entity); }
+
+// Where an item may go: `wanted` brought into the world, or where it is when `wanted` is no
+// place at all. Every place an edit writes passes here, so the game never gets one it can't use.
+Vec4 placeFor(Vec4 wanted, Vec4 now) { return finitePlace(wanted) ? keptInsideWorld(wanted) : now; }
 
 bool hasStandIn(const MapItem& item) {
   return standInOf(mapDocument().hiddenObjects, item) < mapDocument().hiddenObjects.size();
@@ -283,13 +288,19 @@ void addAdoptedItem(const MapItem& item) { addOne(item, true); }
 std::vector<std::uint32_t> addCopies(const std::vector<MapItem>& copies) {
   std::vector<IndexedItem> recorded;
   std::vector<std::uint32_t> ids;
+  std::size_t outside = 0;
   for (const MapItem& copy : copies) {
+    if (!insideWorld(copy.position)) {  // a layout reaching past the world's edge
+      ++outside;
+      continue;
+    }
     queueCopy(copy);
     if (!findItem(copy.id)) continue;  // the creation queue refused it
     recorded.push_back(IndexedItem{mapDocument().items.size() - 1, copy});
     recorded.back().item.entity = EntityHandle{};
     ids.push_back(copy.id);
   }
+  if (outside > 0) notify("%zu copies would be outside the world: left out", outside);
   recordAdded(std::move(recorded));
   return ids;
 }
@@ -312,7 +323,7 @@ void deleteItems(const std::vector<std::uint32_t>& ids) {
 void moveSelectionBy(double now, Vec4 delta) {
   changeSelected(now, [&](MapItem& item) {
     Vec4& p = item.position;
-    p = Vec4{p.x + delta.x, p.y + delta.y, p.z + delta.z, 0};
+    p = placeFor(Vec4{p.x + delta.x, p.y + delta.y, p.z + delta.z, 0}, p);
     if (exists(item.entity)) natives::setEntityPosition(item.entity, p);
   });
 }
@@ -339,8 +350,9 @@ void turnSelectionBy(double now, float pitch, float roll, float yaw) {
     Vec4& p = item.position;
     if (aboutCentroid) {
       double dx = p.x - cx, dy = p.y - cy;
-      p.x = static_cast<float>(cx + dx * c - dy * s);
-      p.y = static_cast<float>(cy + dx * s + dy * c);
+      p = placeFor(Vec4{static_cast<float>(cx + dx * c - dy * s),
+                        static_cast<float>(cy + dx * s + dy * c), p.z, 0},
+                   p);
     }
     Vec4& r = item.rotation;
     r.x = wrapDegrees(r.x + pitch);
@@ -361,7 +373,7 @@ void moveItemsTo(double now, const std::vector<std::uint32_t>& ids,
     MapItem* item = editItem(ids[i]);
     if (!item) continue;
     noteMoved(step, *item);
-    item->position = Vec4{positions[i].x, positions[i].y, positions[i].z, 0};
+    item->position = placeFor(positions[i], item->position);
     if (exists(item->entity)) natives::setEntityPosition(item->entity, item->position);
   }
   markDirty();
@@ -379,7 +391,8 @@ void snapSelectionToGround(double now) {
     float bottom = modelBounds(item.key, low, high) ? low.z : 0;
     item.rotation.x = 0;
     item.rotation.y = 0;
-    item.position.z = ground - bottom;
+    item.position = placeFor(Vec4{item.position.x, item.position.y, ground - bottom, 0},
+                             item.position);
     applyItem(item);
   });
   closeMoveStep();
@@ -389,8 +402,8 @@ void setItemPlace(std::uint32_t id, Vec4 position, Vec4 rotation) {
   MapItem* item = editItem(id);
   if (!item) return;
   ItemPlace before{id, item->position, item->rotation};
-  item->position = Vec4{position.x, position.y, position.z, 0};
-  item->rotation = Vec4{rotation.x, rotation.y, rotation.z, 0};
+  item->position = placeFor(position, item->position);
+  item->rotation = keptRotation(rotation);
   applyItem(*item);
   pushUndo(UndoStep{UndoKind::moved, {}, {before}, {}, {}});
   markDirty();

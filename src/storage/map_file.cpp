@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/version.h"
+#include "base/world_extent.h"
 #include "storage/files.h"
 #include "storage/model_key.h"
 #include "storage/numbers.h"
@@ -158,9 +159,7 @@ double textNumber(std::string_view text) {
   return textToDouble(text);
 }
 
-float number(std::string_view text, float fallback) {
-  return text.empty() ? fallback : narrowToFloat(textNumber(text));
-}
+float number(std::string_view text, float fallback) { return mapFileNumber(text, fallback); }
 
 // Any number but 0 is true; a NaN too.
 std::uint8_t flag(std::string_view text, bool fallback) {
@@ -173,6 +172,21 @@ ItemKind kindFromText(std::string_view text) {
   return ItemKind::prop;
 }
 
+// How many of x, y, z differ (a NaN differs from itself).
+std::size_t changedLanes(Vec4 a, Vec4 b) {
+  return std::size_t{!(a.x == b.x)} + std::size_t{!(a.y == b.y)} + std::size_t{!(a.z == b.z)};
+}
+
+// A place read: false when a coordinate is no finite number; else brought inside the world, each
+// coordinate that moved counted.
+bool keepPlace(Vec4& place, MapFileContents& out) {
+  if (!finitePlace(place)) return false;
+  Vec4 kept = keptInsideWorld(place);
+  out.numbersSetRight += changedLanes(kept, place);
+  place = kept;
+  return true;
+}
+
 void readItem(std::string_view line, MapFileContents& out) {
   std::array<std::string_view, itemNames.size()> a;
   findAttributes(line, itemNames, a);
@@ -183,7 +197,14 @@ void readItem(std::string_view line, MapFileContents& out) {
   item.key = written ? *written : modelKeyOf(item.model);
   if (item.key == 0) return;
   item.position = Vec4{number(a[itemX], 0), number(a[itemY], 0), number(a[itemZ], 0), 0};
+  if (!keepPlace(item.position, out)) {
+    ++out.itemsLeftOut;
+    return;
+  }
   item.rotation = Vec4{number(a[itemPitch], 0), number(a[itemRoll], 0), number(a[itemYaw], 0), 0};
+  Vec4 kept = keptRotation(item.rotation);
+  out.numbersSetRight += changedLanes(kept, item.rotation);
+  item.rotation = kept;
   item.frozen = flag(a[itemFrozen], true);
   item.collision = flag(a[itemCollision], true);
   item.visible = flag(a[itemVisible], true);
@@ -200,6 +221,14 @@ void readHide(std::string_view line, MapFileContents& out) {
   hide.model = std::string(a[hideModel]);
   hide.position = Vec4{number(a[hideX], 0), number(a[hideY], 0), number(a[hideZ], 0), 0};
   hide.radius = number(a[hideRadius], 1.5f);
+  if (!keepPlace(hide.position, out) || !(hide.radius > 0)) {  // a NaN radius too
+    ++out.hidesLeftOut;
+    return;
+  }
+  if (hide.radius > widestHide) {
+    hide.radius = widestHide;
+    ++out.numbersSetRight;
+  }
   out.hides.push_back(std::move(hide));
 }
 
@@ -230,6 +259,22 @@ std::size_t announcedItems(std::string_view text) {
 }
 
 }  // namespace
+
+std::string worldRuleReport(const MapFileContents& contents) {
+  if (contents.numbersSetRight == 0 && contents.itemsLeftOut == 0 && contents.hidesLeftOut == 0) {
+    return {};
+  }
+  auto count = [](std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  return count(contents.numbersSetRight, "number", "numbers") + " set right, " +
+         count(contents.itemsLeftOut, "item", "items") + " and " +
+         count(contents.hidesLeftOut, "hide", "hides") + " left out";
+}
+
+float mapFileNumber(std::string_view text, float fallback) {
+  return text.empty() ? fallback : narrowToFloat(textNumber(text));
+}
 
 std::string writeMapXml(const MapDocument& document) {
   std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QORMap version=\"1\"";

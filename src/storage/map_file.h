@@ -17,10 +17,16 @@ struct MapFileContents {
   std::vector<MapItem> items;  // in file order; id 0, not adopted, no home, no entity
   std::vector<HiddenObject> hides;
   std::string name;  // the name attribute of the last root line; empty when none
+  // What the world's rule made of the numbers read: places brought inside the world, angles
+  // that were no finite number set to 0 or wrapped, hide radii kept within bounds, and the items
+  // and hides left out for a coordinate that was no finite number.
+  std::size_t numbersSetRight = 0;
+  std::size_t itemsLeftOut = 0;
+  std::size_t hidesLeftOut = 0;
 };
 
 // The file text of the current map: declaration, root, an Item line per item, a Hide line per
-// adopted prop moved more than 0.3 m from home, a Hide line per hidden object, closing line.
+// adopted prop whose home the hides don't cover yet, a Hide line per hidden object, closing line.
 // Nothing is escaped. Changes nothing.
 std::string writeMapXml();
 std::string writeMapXml(const MapDocument& document);
@@ -54,6 +60,14 @@ MapFileRead readMapFile(const std::u16string& path, MapFileContents& out);
 // The same for the bytes of a file already in memory.
 MapFileRead readMapText(std::string_view text, MapFileContents& out);
 
+// What the world's rule did to a map read, for its messages: "" when nothing; otherwise, as
+// "3 numbers set right, 1 item and 0 hides left out".
+std::string worldRuleReport(const MapFileContents& contents);
+
+// An attribute's number as the reader takes it, before the world's rule: the C library's
+// text-to-double in the C locale, narrowed to float; `fallback` for an empty text.
+float mapFileNumber(std::string_view text, float fallback);
+
 // Keeps ASCII letters, digits, the blank, "-", "." and "_" (every other byte goes, those of
 // multi-byte characters too), trims blanks at both ends; "untitled" when nothing is left. So a
 // map name never holds a path separator, a double quote or a character Windows refuses, and the
@@ -63,7 +77,8 @@ MapFileRead readMapText(std::string_view text, MapFileContents& out);
 std::string sanitizeMapName(std::string_view name);
 
 // Adds what one line holds to `out`: the map's name, an item and a hide are looked for on every
-// line. Items and hides whose key comes out 0 are dropped. True when the line holds the root.
+// line. Items and hides whose key comes out 0 are dropped; their numbers go through the world's
+// rule (base/world_extent.h), counted in `out`. True when the line holds the root.
 bool readMapLine(std::string_view line, MapFileContents& out);
 
 }  // namespace qor

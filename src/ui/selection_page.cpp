@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/world_extent.h"
 #include "bridge/entity.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
@@ -149,11 +150,11 @@ void addOneItemRows(Page& page, const MapItem& item) {
         const MapItem* shown = findItem(id);
         return shown != nullptr ? shown->model : std::string();
       })
-      .addFloat("Position X", &state.editPosX, -20000, 20000, grid, positionFormat,
+      .addFloat("Position X", &state.editPosX, -worldEdge, worldEdge, grid, positionFormat,
                 "Left / Right moves it along the world X axis.", position)
-      .addFloat("Position Y", &state.editPosY, -20000, 20000, grid, positionFormat,
+      .addFloat("Position Y", &state.editPosY, -worldEdge, worldEdge, grid, positionFormat,
                 "Left / Right moves it along the world Y axis.", position)
-      .addFloat("Position Z", &state.editPosZ, -500, 3000, grid, positionFormat,
+      .addFloat("Position Z", &state.editPosZ, worldBottom, worldTop, grid, positionFormat,
                 "Left / Right moves it up and down.", position)
       .addFloat("Pitch", &state.editPitch, -180, 180, angle, angleFormat, "Tilt forward / back.",
                 rotation)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -446,6 +447,42 @@ TEST_F(MapIoTest, AnItemThatCouldNotBeCreatedStaysInTheMap) {
   saveMap();
   EXPECT_EQ(read("Maps/harbour.xml"), text);
   EXPECT_EQ(notifications().back(), "QOR Map Editor: saved harbour.xml (3 items)");
+}
+
+// Guards against numbers the game can't use reaching it from a file and being saved back: the
+// load leaves out what has a coordinate that is no number, brings the rest into the world, says
+// how many, and the next save writes only what the editor can use.
+TEST_F(MapIoTest, ALoadKeepsNumbersTheGameCantUseAwayAndSaysSo) {
+  write("Maps/odd.xml",
+        "<QORMap name=\"odd\">\n"
+        "  <Item model=\"prop_crate_01\" x=\"nan\"/>\n"
+        "  <Item model=\"prop_crate_01\" y=\"inf\"/>\n"
+        "  <Item model=\"prop_crate_01\" z=\"1e39\"/>\n"
+        "  <Item model=\"prop_crate_01\" x=\"30000\" yaw=\"nan\"/>\n"
+        "  <Item model=\"prop_crate_01\" x=\"1\" y=\"2\"/>\n"
+        "  <Hide model=\"a\" key=\"0x5\" radius=\"nan\"/>\n"
+        "</QORMap>\n");
+  loadMap("odd.xml");
+  runJobs();
+  ASSERT_EQ(mapDocument().items.size(), 2u);
+  EXPECT_EQ(mapDocument().items[0].position.x, 20000);
+  EXPECT_EQ(mapDocument().items[0].rotation.z, 0);
+  EXPECT_TRUE(mapDocument().hiddenObjects.empty());
+  EXPECT_EQ(notified("loading odd: 2 items, 0 hidden world objects (2 numbers set right, 3 items "
+                     "and 1 hide left out: numbers the game can't use; qor-tool check names the "
+                     "lines)"),
+            1u);
+  EXPECT_TRUE(loggedLine(
+      "[QOR] load: odd.xml: 2 numbers set right, 3 items and 1 hide left out, numbers the game "
+      "can't use"));
+  for (const sim::Entity* e : world().entities()) {
+    EXPECT_TRUE(std::isfinite(e->position.x) && std::isfinite(e->position.y) &&
+                std::isfinite(e->position.z));
+  }
+  saveMap();
+  const std::string saved = read("Maps/odd.xml");
+  EXPECT_EQ(saved.find("nan"), std::string::npos);
+  EXPECT_EQ(saved.find("inf"), std::string::npos);
 }
 
 // A loaded item moved before its job ran gets its entity where it was moved to; one deleted by

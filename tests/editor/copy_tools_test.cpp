@@ -130,6 +130,28 @@ TEST_F(CopyTools, LineOfAModelWithoutBoundsKeepsATenthOfAMetre) {
   }
 }
 
+// Guards against a layout reaching past the world's edge putting copies where the game can't
+// take them (a model list's bounds of 3e38 made copies at NaN): those are left out, and said.
+TEST_F(CopyTools, CopiesBeyondTheWorldsEdgeAreLeftOut) {
+  CopyToolParams p = params();
+  p.lineCopies = 5;
+  p.gap = 5;
+  setCopyToolParams(p);
+  MapItem edge;
+  edge.id = takeNextId();
+  edge.model = "0x00000000DEADBEEF";
+  edge.key = 0xDEADBEEF;
+  edge.position = Vec4{19988, 5, 0, 0};  // copies 5 m apart along x: two fit before 20000
+  addItem(edge);
+  selectOnly(edge.id);
+  makeLine();
+  ASSERT_EQ(undoSteps().size(), 1u);
+  EXPECT_EQ(undoSteps().back()->items.size(), 2u);
+  EXPECT_EQ(mapDocument().items.size(), 3u);
+  EXPECT_EQ(notified("3 copies would be outside the world: left out"), 1u);
+  for (const MapItem& item : mapDocument().items) EXPECT_LE(item.position.x, 20000);
+}
+
 // The ring's centre lies behind the source; with Face Centre each copy turns with the ring,
 // without it each keeps the source's yaw.
 TEST_F(CopyTools, CircleStandsTheCopiesOnARingBehindTheSource) {

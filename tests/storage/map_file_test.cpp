@@ -145,7 +145,7 @@ TEST(MapWriter, ALongNameKeepsItsLineWholeAndTheNextItem) {
 TEST(MapFile, ARoundTripKeepsTheMap) {
   MapDocument document;
   document.mapName = "round trip";
-  MapItem crate = item("prop_crate_01", ItemKind::prop, {123.45678f, -0.00004f, 9999.99996f},
+  MapItem crate = item("prop_crate_01", ItemKind::prop, {19999.99996f, -0.00004f, 2999.99996f},
                        {12.3456f, -179.9996f, 45.0004f});
   crate.frozen = 0;
   crate.visible = 0;
@@ -333,20 +333,64 @@ TEST(MapReader, NumbersReadAsTheCLibraryReadsThem) {
       {"-3.4028235e38", -std::numeric_limits<float>::max()},
   };
   for (const Case& c : cases) {
-    std::string line = std::string("<Item model=\"m\" key=\"0x1\" x=\"") + c.text + "\"/>";
-    MapFileContents read = readText(line);
-    ASSERT_EQ(read.items.size(), 1u) << c.text;
-    EXPECT_EQ(read.items[0].position.x, c.value) << c.text;
-    EXPECT_EQ(std::signbit(read.items[0].position.x), std::signbit(c.value)) << c.text;
-    EXPECT_EQ(read.items[0].position.x, static_cast<float>(std::strtod(c.text, nullptr))) << c.text;
+    float read = mapFileNumber(c.text, 0);
+    EXPECT_EQ(read, c.value) << c.text;
+    EXPECT_EQ(std::signbit(read), std::signbit(c.value)) << c.text;
+    EXPECT_EQ(read, static_cast<float>(std::strtod(c.text, nullptr))) << c.text;
   }
   for (const char* text : {"1e400", "inf", "-Infinity", "1e39"}) {
-    MapFileContents read = readText(std::string("<Item model=\"m\" key=\"0x1\" y=\"") + text + "\"/>");
-    EXPECT_TRUE(std::isinf(read.items[0].position.y)) << text;
-    EXPECT_EQ(std::signbit(read.items[0].position.y), text[0] == '-') << text;
+    EXPECT_TRUE(std::isinf(mapFileNumber(text, 0))) << text;
+    EXPECT_EQ(std::signbit(mapFileNumber(text, 0)), text[0] == '-') << text;
   }
-  MapFileContents read = readText("<Item model=\"m\" key=\"0x1\" z=\"nan\"/>");
-  EXPECT_TRUE(std::isnan(read.items[0].position.z));
+  EXPECT_TRUE(std::isnan(mapFileNumber("nan", 0)));
+  EXPECT_EQ(mapFileNumber("", 1.5f), 1.5f) << "absent: the fallback";
+}
+
+// Guards against numbers the game can't use reaching it from a file, and being saved back: a
+// coordinate that is no finite number leaves its item or hide out; a place beyond the world is
+// brought to its edge; an angle that is no number is 0 and one past a half turn wraps; a hide
+// radius is positive and at most 100 m. Each is counted.
+TEST(MapReader, NumbersTheGameCantUseAreSetRightOrLeftOut) {
+  struct Case {
+    const char* line;
+    std::size_t items, hides, setRight;
+    Vec4 place;  // of the item or hide kept
+    float yawOrRadius;
+  } cases[] = {
+      {"<Item key=\"0x1\" x=\"nan\"/>", 0, 0, 0, {}, 0},
+      {"<Item key=\"0x1\" y=\"inf\"/>", 0, 0, 0, {}, 0},
+      {"<Item key=\"0x1\" z=\"1e39\"/>", 0, 0, 0, {}, 0},
+      {"<Item key=\"0x1\" x=\"30000\" z=\"-900\"/>", 1, 0, 2, {20000, 0, -500, 0}, 0},
+      {"<Item key=\"0x1\" x=\"-3e38\" y=\"5\" z=\"3001\"/>", 1, 0, 2, {-20000, 5, 3000, 0}, 0},
+      {"<Item key=\"0x1\" yaw=\"nan\" pitch=\"1e39\"/>", 1, 0, 2, {}, 0},
+      {"<Item key=\"0x1\" yaw=\"270\"/>", 1, 0, 1, {}, -90},
+      {"<Hide key=\"0x1\" x=\"nan\"/>", 0, 0, 0, {}, 0},
+      {"<Hide key=\"0x1\" radius=\"nan\"/>", 0, 0, 0, {}, 0},
+      {"<Hide key=\"0x1\" radius=\"-1\"/>", 0, 0, 0, {}, 0},
+      {"<Hide key=\"0x1\" radius=\"1e39\"/>", 0, 1, 1, {}, 100},
+      {"<Hide key=\"0x1\" y=\"-1e9\" radius=\"2\"/>", 0, 1, 1, {0, -20000, 0, 0}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    MapFileContents read = readText(c.line);
+    ASSERT_EQ(read.items.size(), c.items);
+    ASSERT_EQ(read.hides.size(), c.hides);
+    EXPECT_EQ(read.numbersSetRight, c.setRight);
+    bool isItem = std::string_view(c.line).starts_with("<Item");
+    EXPECT_EQ(read.itemsLeftOut, isItem && c.items == 0 ? 1u : 0u);
+    EXPECT_EQ(read.hidesLeftOut, !isItem && c.hides == 0 ? 1u : 0u);
+    if (c.items == 1) {
+      EXPECT_EQ(read.items[0].position.x, c.place.x);
+      EXPECT_EQ(read.items[0].position.y, c.place.y);
+      EXPECT_EQ(read.items[0].position.z, c.place.z);
+      EXPECT_EQ(read.items[0].rotation.z, c.yawOrRadius);
+      EXPECT_TRUE(std::isfinite(read.items[0].rotation.x));
+    }
+    if (c.hides == 1) {
+      EXPECT_EQ(read.hides[0].position.y, c.place.y);
+      EXPECT_EQ(read.hides[0].radius, c.yawOrRadius);
+    }
+  }
 }
 
 // The reader's shortcut for plain decimals must round exactly as strtod does: the writer's forms,
@@ -370,8 +414,8 @@ TEST(MapReader, PlainDecimalsRoundAsTheCLibraryRoundsThem) {
         if (random() % 2) text.insert(0, "-");
       }
     }
-    MapFileContents read = readText("<Item model=\"m\" key=\"0x1\" x=\"" + text + "\"/>");
-    ASSERT_EQ(read.items[0].position.x, static_cast<float>(std::strtod(text.c_str(), nullptr))) << text;
+    ASSERT_EQ(mapFileNumber(text, 0), static_cast<float>(std::strtod(text.c_str(), nullptr)))
+        << text;
   }
 }
 

@@ -46,7 +46,7 @@ TEST(MapLint, LeavesWhatTheWriterWritesAlone) {
       {"<?xml version=\"1.0\" encoding=\"utf-8\"?>", {}},
       {"  <!-- crates by the gate -->", {}},
       {"", {}},
-      {"<Item model=\"a\" x=\" 2.5\" y=\"0x1p4\" z=\"-1e5\"></Item>", {}},
+      {"<Item model=\"a\" x=\" 2.5\" y=\"0x1p4\" z=\"-1e2\"></Item>", {}},
   });
 }
 
@@ -106,11 +106,11 @@ TEST(MapLint, NamesValuesTheEditorReadsOtherwise) {
       {"<Item kind=\"Vehicle\" model=\"a\"/>", {"kind \"Vehicle\" reads as prop"}},
       {"<Item kind=\"\" model=\"a\"/>", {"kind \"\" reads as prop"}},
       {"<Item model=\"a\" z=\"nan\"/>",
-       {"z \"nan\" is not a number the editor can use: it reads as NaN"}},
-      {"<Item model=\"a\" x=\"-inf\"/>", {"x \"-inf\" is infinite"}},
+       {"z \"nan\" is not a number the editor can use: the editor leaves the Item out"}},
+      {"<Item model=\"a\" x=\"-inf\"/>", {"x \"-inf\" is infinite: the editor leaves the Item out"}},
       // Past a float but within a double, and past a double: both read as infinity.
-      {"<Item model=\"a\" x=\"1e39\"/>", {"x \"1e39\" is too large: it reads as infinity"}},
-      {"<Item model=\"a\" x=\"1e400\"/>", {"x \"1e400\" is too large: it reads as infinity"}},
+      {"<Item model=\"a\" x=\"1e39\"/>", {"x \"1e39\" is too large: the editor leaves the Item out"}},
+      {"<Item model=\"a\" x=\"1e400\"/>", {"x \"1e400\" is too large: the editor leaves the Item out"}},
       {"<Item model=\"a\" x=\"1e-50\"/>", {"x \"1e-50\" is too small: it reads as 0"}},
       {"<Item model=\"a\" x=\"abc\"/>", {"x \"abc\" is not a number: it reads as 0"}},
       {"<Item model=\"a\" x=\"-\"/>", {"x \"-\" is not a number: it reads as 0"}},
@@ -122,7 +122,21 @@ TEST(MapLint, NamesValuesTheEditorReadsOtherwise) {
        {"roll \"1,5\": the editor reads \"1\" and ignores \",5\""}},
       {"<Item model=\"a\" visible=\"no\"/>", {"visible \"no\" is not a number: it reads as 0"}},
       {"<Hide key=\"0x1\" radius=\"nan\"/>",
-       {"radius \"nan\" is not a number the editor can use: it reads as NaN"}},
+       {"radius \"nan\" is not a number the editor can use: the editor leaves the Hide out"}},
+      // The world's rule: places to its edge, angles within a half turn, hides of one object.
+      {"<Item model=\"a\" y=\"-30000\"/>",
+       {"y \"-30000\" is outside the world: the editor reads it as -20000.0000, at the world's "
+        "edge"}},
+      {"<Item model=\"a\" z=\"3500\"/>",
+       {"z \"3500\" is outside the world: the editor reads it as 3000.0000, at the world's edge"}},
+      {"<Item model=\"a\" yaw=\"270\"/>",
+       {"yaw \"270\" is more than a half turn: the editor reads it as -90.000"}},
+      {"<Item model=\"a\" pitch=\"nan\"/>",
+       {"pitch \"nan\" is not a number the editor can use: the editor reads it as 0.000"}},
+      {"<Hide key=\"0x1\" radius=\"-2\"/>",
+       {"radius \"-2\" is no width: the editor leaves the Hide out"}},
+      {"<Hide key=\"0x1\" radius=\"500\"/>",
+       {"radius \"500\" is wider than a hide of one object: the editor reads it as 100.00"}},
   });
 }
 

@@ -296,6 +296,14 @@ TEST_F(SelectionPage, TypedPositionNeedsThreeNumbers) {
   typeIntoBox("-1.5 2 -0.25");
   EXPECT_EQ(findItem(id)->position.x, -1.5f);
   EXPECT_EQ(findItem(id)->position.z, -0.25f);
+
+  // Beyond the world, as beyond the rows' own ends, a typed place stops at the world's edge.
+  use("Type Exact Position...");
+  typeIntoBox("1e38 -1e38 1e38");
+  EXPECT_EQ(findItem(id)->position.x, 20000.0f);
+  EXPECT_EQ(findItem(id)->position.y, -20000.0f);
+  EXPECT_EQ(findItem(id)->position.z, 3000.0f);
+  EXPECT_EQ(entityOf(id)->position.z, 3000.0f);
 }
 
 // Enter on the box as it opens keeps the item where it is: the text starts as its position.
