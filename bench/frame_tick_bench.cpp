@@ -50,7 +50,7 @@ void runEditorFrames(benchmark::State& state, float pitch) {
 void EditorFrame(benchmark::State& state) { runEditorFrames(state, -5.73f); }
 void EditorFrameLevel(benchmark::State& state) { runEditorFrames(state, 0); }
 BENCHMARK(EditorFrame)->Arg(0)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(EditorFrameLevel)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EditorFrameLevel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

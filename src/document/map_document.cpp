@@ -29,7 +29,11 @@ struct DocumentState {
   MapDocument document;
   std::unordered_map<std::uint32_t, std::size_t> itemAt;  // id -> index of its first item
   std::unordered_set<std::uint32_t> selected;              // the ids of `selection`
+  std::vector<std::uint32_t> edited;  // ids handed out by editItem, for takeEditedIds
+  bool editedOverflow = false;
 };
+// More edited ids than this are not listed: rebuilding an index is then the cheaper way.
+constexpr std::size_t editedListLimit = 4096;
 DocumentState state;
 MapDocument& document = state.document;
 
@@ -78,6 +82,8 @@ void resetDocument() {
   document.revision = document.listRevision = revision;
   state.itemAt.clear();
   state.selected.clear();
+  state.edited.clear();
+  state.editedOverflow = false;
 }
 
 namespace {
@@ -100,8 +106,23 @@ const MapItem* findItem(std::uint32_t id) { return itemWithId(id); }
 
 MapItem* editItem(std::uint32_t id) {
   MapItem* item = itemWithId(id);
-  if (item) changed();
+  if (!item) return nullptr;
+  changed();
+  if (state.edited.size() < editedListLimit) {
+    state.edited.push_back(id);
+  } else {
+    state.editedOverflow = true;
+  }
   return item;
+}
+
+std::vector<std::uint32_t> takeEditedIds(bool& tooMany) {
+  tooMany = state.editedOverflow;
+  state.editedOverflow = false;
+  std::vector<std::uint32_t> ids;
+  ids.swap(state.edited);
+  if (tooMany) ids.clear();
+  return ids;
 }
 
 void setItemEntity(std::uint32_t id, EntityHandle entity) {

@@ -85,6 +85,12 @@ const MapItem* findItem(std::uint32_t id);
 // The same item to change in place, for the editing interface (editor/edits) alone: every change
 // of an item's fields is an edit, recorded there. Advances the revision.
 MapItem* editItem(std::uint32_t id);
+// The ids handed out by editItem since the last call, for an index of the items' places, which
+// files again only what changed; `tooMany` is set (and the list empty) when more were handed out
+// than the list keeps, so the index is rebuilt instead. Items coming and going show in
+// listRevision.
+std::vector<std::uint32_t> takeEditedIds(bool& tooMany);
+
 // Hands the item its entity (a creation job's, or none): the world's side of the item, no edit.
 void setItemEntity(std::uint32_t id, EntityHandle entity);
 void addItem(const MapItem& item);

@@ -11,6 +11,7 @@
 #include "../bridge/bridge_fixture.h"
 #include "bridge/entity.h"
 #include "document/map_document.h"
+#include "editor/edits.h"
 #include "world/geometry.h"
 
 // The crosshair pick through the real natives against the simulated world: the game's ray for
@@ -305,7 +306,9 @@ TEST_F(Pick, UnfrozenItemIsPickedWhereTheGameMovedIt) {
 // The pick that spares calls must pick exactly what asking about every item picks. Random rays
 // over turned and tilted boxes, long and default ones, unfrozen items the game moved, behind
 // walls, through ignored and dragged items; half of them aimed at box corners, where a sphere
-// that is too small or a position trusted too far would first lose an item.
+// that is too small or a position trusted too far would first lose an item. Between rays items
+// are moved, frozen and unfrozen by the edits, so an index that keeps an item where it was, or
+// among the frozen after it thawed, loses it.
 TEST_F(Pick, SparingPickAgreesWithAskingEveryItem) {
   std::mt19937 random(20261221);
   auto uniform = [&](double low, double high) {
@@ -344,12 +347,24 @@ TEST_F(Pick, SparingPickAgreesWithAskingEveryItem) {
                           Vec4{uniform(-40, 40), uniform(-40, 40), 0, 0},
                           Vec4{0, 0, uniform(-180, 180), 0});
   }
-  const std::vector<MapItem> items = mapDocument().items;
+  std::vector<MapItem> items = mapDocument().items;
   setSelection({items[1].id, items[7].id, items[20].id});
 
   int hovered = 0, worldHovered = 0;
   std::uint64_t spared = 0, everyItem = 0;
   for (int ray = 0; ray < 20000; ++ray) {
+    if (ray % 40 == 0) {
+      const MapItem& moved = *findItem(items[index(items.size())].id);
+      if (ray % 200 == 0) {
+        setItemFlags(moved.id, FlagValues{!moved.frozen, moved.collision != 0,
+                                          moved.visible != 0, moved.invincible != 0});
+      } else {
+        Vec4 to{moved.position.x + uniform(-30, 30), moved.position.y + uniform(-30, 30),
+                moved.position.z, 0};
+        setItemPlace(moved.id, to, moved.rotation);
+      }
+      items = mapDocument().items;
+    }
     Vec4 from{uniform(-50, 50), uniform(-50, 50), uniform(0.2, 15), 0};
     Vec4 towards{uniform(-50, 50), uniform(-50, 50), uniform(-5, 15), 0};
     if (ray % 2 == 0) {
