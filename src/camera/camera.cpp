@@ -201,8 +201,8 @@ void updateFlyCamera(float dt, bool menuShown) {
   float r = static_cast<float>(heldAxis(0x44, 0x41));
   float u = static_cast<float>((keyHeld(0x20) || keyHeld(0x45) ? 1 : 0) -
                                (ctrl || keyHeld(0x51) ? 1 : 0));
-  if (ctrl && (keyHeld(0x5A) || keyHeld(0x53))) {
-    // Ctrl+S and Ctrl+Z are shortcuts, not flight.
+  if (ctrl && (keyHeld(0x5A) || keyHeld(0x53) || keyHeld(0x59))) {
+    // Ctrl+S, Ctrl+Z and Ctrl+Y are shortcuts, not flight.
     f = 0;
     u = 0;
   }

@@ -21,7 +21,7 @@ using testing::EditorTest;
 using FlyCamera = EditorTest;
 
 constexpr std::uint32_t shift = 0x10, ctrl = 0x11, alt = 0x12, keyW = 0x57, keyS = 0x53,
-                        keyZ = 0x5A, keyLeft = 0x25, keyUp = 0x26;
+                        keyY = 0x59, keyZ = 0x5A, keyLeft = 0x25, keyUp = 0x26;
 
 // Guards against a wrong hash (the type list would name cameras the game doesn't have).
 TEST(CameraTypeHash, NamesTheGamesTypes) {
@@ -51,7 +51,7 @@ TEST_F(FlyCamera, OneSecondOfFlightCoversTheDistanceOfItsSpeed) {
 }
 
 // Guards against the Ctrl shortcuts moving the camera, and against Ctrl no longer flying down.
-TEST_F(FlyCamera, CtrlFliesDownButNotWithSOrZ) {
+TEST_F(FlyCamera, CtrlFliesDownButNotWithSZOrY) {
   openEditor();
   struct Case {
     std::initializer_list<std::uint32_t> keys;
@@ -59,7 +59,8 @@ TEST_F(FlyCamera, CtrlFliesDownButNotWithSOrZ) {
     const char* name;
   };
   for (const Case& c : {Case{{ctrl}, -6, "ctrl"}, Case{{ctrl, keyS}, 0, "ctrl+s"},
-                        Case{{ctrl, keyZ}, 0, "ctrl+z"}}) {
+                        Case{{ctrl, keyZ}, 0, "ctrl+z"}, Case{{ctrl, keyY}, 0, "ctrl+y"},
+                        Case{{ctrl, shift, keyZ}, 0, "ctrl+shift+z"}}) {
     setCameraPose({0, 0, 50, 0}, 0, 0);
     holdKeys(c.keys, 30);
     host().runFrame();
