@@ -291,6 +291,51 @@ bool expectFile(Arguments& a, Step& step) {
   return true;
 }
 
+// One line of `text` from `start`, its line feed left out; "" past the end.
+std::string_view lineFrom(const std::string& text, std::size_t start) {
+  if (start >= text.size()) return {};
+  std::size_t end = text.find('\n', start);
+  return std::string_view(text).substr(start, end == std::string::npos ? end : end - start);
+}
+
+// The first line where `now` and `kept` part, and what each holds there. The two agree up to
+// the first byte that differs, so that line starts at the same place in both.
+std::string firstDifference(const std::string& now, const std::string& kept) {
+  auto parted = std::mismatch(now.begin(), now.end(), kept.begin(), kept.end()).first;
+  std::string_view same(now.data(), static_cast<std::size_t>(parted - now.begin()));
+  std::size_t start = same.rfind('\n');
+  start = start == std::string_view::npos ? 0 : start + 1;
+  std::size_t line = 1 + static_cast<std::size_t>(std::count(same.begin(), same.end(), '\n'));
+  auto holds = [start](const std::string& text) {
+    return start >= text.size() ? std::string("ends") : "has " + quoted(lineFrom(text, start));
+  };
+  return "line " + std::to_string(line) + " differs: it " + holds(now) + " where the kept one " +
+         holds(kept);
+}
+
+bool expectSameFile(Arguments& a, Step& step) {
+  if (!gamePath(a, 0)) return false;
+  if (!a.state().keptLabels.contains(a.text(1))) {
+    return a.fail("no file is kept as " + quoted(a.text(1)) + " by an earlier line");
+  }
+  step = [path = a.text(0), label = a.text(1)](Player& p) {
+    std::string content;
+    auto kept = p.keptFiles.find(label);
+    std::string wanted = "the file kept as " + quoted(label);
+    if (kept == p.keptFiles.end()) {
+      p.fail("expected " + quoted(path) + " to be " + wanted + ", which could not be kept");
+    } else if (!readGameFile(p.gameFolder, path, content)) {
+      p.fail("expected a file " + quoted(path) + " the same as " + wanted + ", there is none");
+    } else if (content != kept->second) {
+      p.fail("expected the file " + quoted(path) + " to be the same as " + wanted + ", " +
+             firstDifference(content, kept->second) + " (" +
+             plural(content.size(), "byte", "bytes") + ", the kept one " +
+             plural(kept->second.size(), "byte", "bytes") + ")");
+    }
+  };
+  return true;
+}
+
 bool expectNoFile(Arguments& a, Step& step) {
   if (!gamePath(a, 0)) return false;
   step = [path = a.text(0)](Player& p) {
@@ -430,6 +475,7 @@ constexpr Command table[] = {
     {"expect deleted", {"MODEL", "N"}, expectDeleted},
     {"expect occupants", {"MODEL", "N"}, expectOccupants},
     {"expect file", {"PATH", "TEXT"}, expectFile},
+    {"expect same-file", {"PATH", "LABEL"}, expectSameFile},
     {"expect no-file", {"PATH"}, expectNoFile},
     {"expect camera", {"X", "Y", "Z", "METRES"}, expectCamera},
     {"expect camera-type", {"TYPE"}, expectCameraType},

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "scenario/commands_internal.h"
 #include "scenario/game_folder.h"
@@ -37,8 +38,25 @@ bool file(Arguments& a, Step& step) {
   return true;
 }
 
+bool keepFile(Arguments& a, Step& step) {
+  if (!gamePath(a, 0)) return false;
+  if (a.text(1).empty()) return a.fail("the label is empty");
+  a.state().keptLabels.insert(a.text(1));
+  step = [path = a.text(0), label = a.text(1)](Player& p) {
+    std::string content;
+    if (!readGameFile(p.gameFolder, path, content)) {
+      p.fail("cannot keep the file " + quoted(path) + ": there is none");
+      p.keptFiles.erase(label);  // a later comparison must not pass against an older keep
+      return;
+    }
+    p.keptFiles[label] = std::move(content);
+  };
+  return true;
+}
+
 constexpr Command table[] = {
     {"file", {"PATH", "TEXT"}, file},
+    {"keep file", {"PATH", "LABEL"}, keepFile},
 };
 
 }  // namespace

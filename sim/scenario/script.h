@@ -8,6 +8,8 @@
 #include <functional>
 #include <initializer_list>
 #include <iosfwd>
+#include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +33,7 @@ struct Player {
   std::string gameFolder;  // where `file` writes
   std::ostream* prints = nullptr;  // where `print` writes; stdout when null
   bool mouseUnreachedSaid = false;  // the run's one warning that the mouse misses the plug-in
+  std::map<std::string, std::string> keptFiles{};  // keep file: the contents, by label
   // One line on `errors`, "FILE:LINE: problem", and the run counts as failed.
   void fail(const std::string& problem);
   // One line on `prints`, "print: text", flushed, so it sits among the host's lines in order.
@@ -42,6 +45,7 @@ using Step = std::function<void(Player&)>;
 // Carried from line to line while parsing.
 struct ParseState {
   bool stopped = false;
+  std::set<std::string> keptLabels;  // keep file's labels so far, for the lines that compare
 };
 
 // The words an argument may be, each standing for a value of the command's own. One list gives the

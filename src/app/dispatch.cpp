@@ -170,7 +170,9 @@ void dispatchInput(double now, float dt) {
   if (placing()) {
     placementKeys(dt, rotateMode(), ui::isMenuVisible());
   } else {
-    keyboardManipulate(now, dt);
+    // A Ctrl+Z held as long as a press lasts would turn the selection with Z after the undo: a
+    // new edit, and what could be redone would be gone.
+    if (!keyHeld(keyCtrl)) keyboardManipulate(now, dt);
     padManipulate(now, dt, ui::isMenuVisible());
   }
   dragUpdate(now, placing());

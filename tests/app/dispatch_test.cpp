@@ -102,6 +102,30 @@ TEST_F(Dispatch, UndoSkipsTheRestOfTheFrame) {
   EXPECT_TRUE(placing());
 }
 
+// Guards against Ctrl+Z and Ctrl+Shift+Z, held a few frames as a press is, turning the selection
+// with Z's turn key after the undo or redo: a new edit, which also cleared what could be redone.
+TEST_F(Dispatch, UndoAndRedoHeldAsLongAsAPressTurnNothing) {
+  placeCrates();
+  press(keyF);
+  runJobs();
+  press(keyEscape);
+  std::uint32_t id = mapDocument().items.front().id;
+  selectOnly(id);
+  holdKeys({keyL}, 10);
+  host().runFrames(30);  // the move burst ends
+  const Vec4 moved = findItem(id)->position;
+  holdKeys({keyCtrl, keyZ}, 6);
+  EXPECT_EQ(notified("undo: moved back 1"), 1u);
+  EXPECT_EQ(findItem(id)->rotation.z, 0) << "undo";
+  holdKeys({keyCtrl, keyShift, keyZ}, 6);
+  EXPECT_EQ(notified("redo: moved 1"), 1u);
+  EXPECT_EQ(findItem(id)->rotation.z, 0) << "redo";
+  EXPECT_LT(distance(findItem(id)->position, moved), 1e-4f);
+  ctrlPress(keyZ);
+  ctrlPress(keyY);
+  EXPECT_EQ(notified("redo: moved 1"), 2u) << "the redo was still there";
+}
+
 // Guards against an autoloaded map's entity taken over by a click: it was then both the item's and
 // the autoloaded map's, and Unload deleted it under the item. Autoloaded maps can't be edited.
 TEST_F(Dispatch, AClickLeavesAnAutoloadedEntityToItsMap) {

@@ -159,8 +159,8 @@ TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
                             "raw-mouse-taken, raw-mouse-refused, camera-refuses, camera-degrees)"},
       {"expect", "s.txt:1: expect: missing one of: log, no-log, log-count, notify, no-notify, "
                  "notify-count, entities, entity, entity-count, entity-near, entity-rotation, "
-                 "deleted, occupants, file, no-file, camera, camera-type, input-blocked, "
-                 "player, player-near, drawn, not-drawn, text, rect, pixel"},
+                 "deleted, occupants, file, same-file, no-file, camera, camera-type, "
+                 "input-blocked, player, player-near, drawn, not-drawn, text, rect, pixel"},
       {"expect log-count ready", "s.txt:1: expect log-count: expected 2 arguments (expect log-count TEXT N), got 1"},
       {"stop\nframes 1\nstop", "s.txt:3: stop: the plug-in is already stopped"},
       {"pad press", "s.txt:1: pad press: expected 1 to 2 arguments (pad press "
@@ -204,6 +204,12 @@ TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
       {"expect file ../x a", "s.txt:1: expect file: \"../x\" is not a path inside the game folder"},
       {"expect no-file /etc/passwd",
        "s.txt:1: expect no-file: \"/etc/passwd\" is not a path inside the game folder"},
+      // A comparison with a label kept later, or never, could only fail once the run got there.
+      {"expect same-file a.xml before\nkeep file a.xml before",
+       "s.txt:1: expect same-file: no file is kept as \"before\" by an earlier line"},
+      {"keep file a.xml \"\"", "s.txt:1: keep file: the label is empty"},
+      {"keep file ../a.xml x",
+       "s.txt:1: keep file: \"../a.xml\" is not a path inside the game folder"},
       {"expect entity-rotation prop_crate_01 0 0 0 -1",
        "s.txt:1: expect entity-rotation: the tolerance \"-1\" is negative"},
       {"expect entity-count prop_crate_01 hidden", "s.txt:1: expect entity-count: expected 3 "
@@ -740,6 +746,79 @@ TEST(ScenarioExpect, ReadsOnlyTheLastFramesDrawing) {
             "s.txt:1: expected text \"new\" at 0.5000 0.5000 within 0.0020 in the last frame, it "
             "drew no text\n");
   resetHost();
+}
+
+// A file kept under a label compares byte for byte with a file later; a failure names the first
+// line that parts them, and a file shorter or longer than the kept one by whole lines too.
+TEST(ScenarioExpect, ComparesAFileWithOneKeptEarlier) {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                 ("qor_script_test_" + std::to_string(std::random_device{}()));
+  std::filesystem::remove_all(folder);
+  std::string game = folder.string();
+  const std::string kept = "<Map>\n  <Item x=\"1\"/>\n</Map>\n";
+  struct Case {
+    const char* now;  // what the file holds when compared; null: no file
+    const char* failure;
+  } cases[] = {
+      {"<Map>\n  <Item x=\"1\"/>\n</Map>\n", ""},
+      {"<Map>\n  <Item x=\"2\"/>\n</Map>\n",
+       "line 2 differs: it has \"  <Item x=\\\"2\\\"/>\" where the kept one has "
+       "\"  <Item x=\\\"1\\\"/>\" (29 bytes, the kept one 29 bytes)"},
+      {"<Map>\n  <Item x=\"1\"/>\n",
+       "line 3 differs: it ends where the kept one has \"</Map>\" (22 bytes, the kept one 29 "
+       "bytes)"},
+      {"<Map>\n  <Item x=\"1\"/>\n</Map>\n<Hide/>\n",
+       "line 4 differs: it has \"<Hide/>\" where the kept one ends (37 bytes, the kept one 29 "
+       "bytes)"},
+      // A missing line feed at the end is a difference too.
+      {"<Map>\n  <Item x=\"1\"/>\n</Map>",
+       "line 3 differs: it has \"</Map>\" where the kept one has \"</Map>\" (28 bytes, the "
+       "kept one 29 bytes)"},
+      {nullptr, "expected a file \"b.xml\" the same as the file kept as \"before\", there is "
+                "none"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(writeGameFile(game, "a.xml", kept));
+    if (c.now) {
+      ASSERT_TRUE(writeGameFile(game, "b.xml", c.now));
+    }
+    std::vector<ScriptLine> lines;
+    std::string error;
+    ASSERT_TRUE(parseScript("keep file a.xml before\nexpect same-file b.xml before", "s.txt",
+                            lines, error))
+        << error;
+    std::ostringstream errors;
+    std::string file = "s.txt";
+    Player player{host(), file, errors, 1, 0, game};
+    lines[0].step(player);
+    // The kept contents are what counts, not the file kept: it may change or go meanwhile.
+    std::filesystem::remove(folder / "a.xml");
+    player.line = 2;
+    lines[1].step(player);
+    std::string failure = c.failure;
+    if (c.now && !failure.empty()) {
+      failure = "expected the file \"b.xml\" to be the same as the file kept as \"before\", " +
+                failure;
+    }
+    EXPECT_EQ(errors.str(), failure.empty() ? "" : "s.txt:2: " + failure + "\n")
+        << (c.now ? c.now : "(none)");
+  }
+  // Keeping a file that isn't there fails, and leaves nothing a later comparison could pass on.
+  std::filesystem::remove_all(folder);
+  std::vector<ScriptLine> lines;
+  std::string error;
+  ASSERT_TRUE(parseScript("keep file a.xml x\nexpect same-file a.xml x", "s.txt", lines, error));
+  std::ostringstream errors;
+  std::string file = "s.txt";
+  Player player{host(), file, errors, 1, 0, game};
+  lines[0].step(player);
+  ASSERT_TRUE(writeGameFile(game, "a.xml", ""));
+  lines[1].step(player);
+  EXPECT_EQ(errors.str(),
+            "s.txt:1: cannot keep the file \"a.xml\": there is none\n"
+            "s.txt:1: expected \"a.xml\" to be the file kept as \"x\", which could not be kept\n");
+  std::filesystem::remove_all(folder);
 }
 
 // The frame is printed in the order it was drawn, rects and texts together, each line as the
