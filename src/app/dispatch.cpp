@@ -25,6 +25,14 @@
 namespace qor {
 namespace {
 
+// From load to unload.
+struct DispatchState {
+  // Start pressed while L3 is held redoes. L3's own press put the camera's fast mode on or off;
+  // the first redo of a hold takes that back, so the chord changes nothing but the map.
+  bool fastTakenBack = false;
+};
+DispatchState state;
+
 bool clickPressed(ClickSource& source) {
   if (mousePressed(mouseLeft)) {
     source = ClickSource::mouse;
@@ -119,6 +127,8 @@ void wheel(double now) {
 
 }  // namespace
 
+void resetDispatch() { state = DispatchState{}; }
+
 void dispatchInput(double now, float dt) {
   if (keyHeld(keyCtrl)) {
     for (const CtrlShortcut& shortcut : ctrlShortcuts) {
@@ -140,10 +150,16 @@ void dispatchInput(double now, float dt) {
   if (keyPressed(keyTab) || (padPressed(padRightStick) && !padHeld(padLeftShoulder))) {
     setRotateMode(!rotateMode());
   }
-  if (padPressed(padLeftStick)) setPadFast(!padFast());
-  // LB is the controller's second layer, as for LB+R3.
+  if (padPressed(padLeftStick)) {
+    setPadFast(!padFast());
+    state.fastTakenBack = false;
+  }
+  // A shoulder can't be the chord's key: held, it turns the selection, an edit that would leave
+  // nothing to redo.
   if (padPressed(padStart)) {
-    if (padHeld(padLeftShoulder)) {
+    if (padHeld(padLeftStick)) {
+      if (!state.fastTakenBack) setPadFast(!padFast());
+      state.fastTakenBack = true;
       redo();
     } else {
       undo();

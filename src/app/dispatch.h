@@ -8,4 +8,7 @@ namespace qor {
 // frame's clock time and frame time. Ctrl+Z and Ctrl+S end the frame's dispatch.
 void dispatchInput(double now, float dt);
 
+// As at load.
+void resetDispatch();
+
 }  // namespace qor

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/autoload.h"
+#include "app/dispatch.h"
 #include "app/editor_mode.h"
 #include "app/frame_tick.h"
 #include "app/map_io.h"
@@ -92,6 +93,7 @@ bool libraryEntry(void* module, std::uint32_t reason) {
 void resetPlugin() {
   entry = EntryState{};
   resetFrameTick();
+  resetDispatch();
   resetEditorMode();
   resetMapIo();
   resetAutoload();

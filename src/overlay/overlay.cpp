@@ -60,7 +60,7 @@ constexpr const char* padPlacingHelp =
     "A place   LB/RB turn   R3 tilt mode (d-pad tilts)   B back to the list";
 constexpr const char* padEditingHelp =
     "A select (hold: drag)   LB/RB turn   D-pad up/down raise, left/right slide   R3 move/rotate   "
-    "Y copy   X delete   Start undo   LB+Start redo";
+    "Y copy   X delete   Start undo   L3+Start redo";
 constexpr const char* padMenuHelp =
     "MENU: d-pad choose  A select  B back   (move a stick: A works the world)";
 constexpr const char* padFlightHelp =

@@ -129,7 +129,7 @@ void addMainMenuRows(Page& page) {
                  hideLookedAtObject)
       .addAction("Undo", "Key: Ctrl+Z.", undo)
       .addAction("Redo",
-                 "Brings back what Undo took away. Key: Ctrl+Y or Ctrl+Shift+Z; pad: LB+Start.",
+                 "Brings back what Undo took away. Key: Ctrl+Y or Ctrl+Shift+Z; pad: L3+Start.",
                  redo)
       .addLink("Settings", settingsPage, "Editor key, outlines, help bar.", {})
       .addAction("Leave Editor", "Your map stays in the world. Key: the editor key.", [] {

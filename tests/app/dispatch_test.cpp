@@ -126,6 +126,38 @@ TEST_F(Dispatch, UndoAndRedoHeldAsLongAsAPressTurnNothing) {
   EXPECT_EQ(notified("redo: moved 1"), 2u) << "the redo was still there";
 }
 
+// The controller's redo chord: Start with L3 held in, L3 going down first, redoes with an item
+// selected and leaves the camera's fast mode as it was; Start alone undoes.
+TEST_F(Dispatch, LeftStickInWithStartRedoesAndLeavesFastAsItWas) {
+  placeCrates();
+  press(keyF);
+  runJobs();
+  press(keyEscape);
+  std::uint32_t id = mapDocument().items.front().id;
+  selectOnly(id);
+  holdKeys({keyL}, 10);
+  const Vec4 moved = findItem(id)->position;
+  host().runFrames(70);  // a quiet second of keyboard: the controller counts
+  if (!gameWindowFocused()) GTEST_SKIP() << "the controller can't be reached here";
+  constexpr std::uint16_t startMask = 0x0010, leftStickMask = 0x0040;
+  PadRecord& pad = host().input().pad(0);
+  pad.buttons = startMask;
+  host().runFrame();
+  pad.buttons = 0;
+  host().runFrame();
+  ASSERT_EQ(notified("undo: moved back 1"), 1u);
+  const bool fast = padFast();
+  pad.buttons = leftStickMask;
+  host().runFrames(5);
+  pad.buttons = leftStickMask | startMask;
+  host().runFrame();
+  pad.buttons = 0;
+  host().runFrame();
+  EXPECT_EQ(notified("redo: moved 1"), 1u);
+  EXPECT_LT(distance(findItem(id)->position, moved), 1e-4f);
+  EXPECT_EQ(padFast(), fast) << "the chord's L3 changes no speed";
+}
+
 // Guards against an autoloaded map's entity taken over by a click: it was then both the item's and
 // the autoloaded map's, and Unload deleted it under the item. Autoloaded maps can't be edited.
 TEST_F(Dispatch, AClickLeavesAnAutoloadedEntityToItsMap) {

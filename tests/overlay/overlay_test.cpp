@@ -442,7 +442,7 @@ TEST_F(Overlay, HelpBarByDeviceAndMenu) {
   const std::string keyFlight = "   |   WASD fly  Q/E down/up  Shift fast  H menu  ";
   const std::string padEditing =
       "A select (hold: drag)   LB/RB turn   D-pad up/down raise, left/right slide   "
-      "R3 move/rotate   Y copy   X delete   Start undo   LB+Start redo";
+      "R3 move/rotate   Y copy   X delete   Start undo   L3+Start redo";
   const std::string padPlacing =
       "A place   LB/RB turn   R3 tilt mode (d-pad tilts)   B back to the list";
   const std::string padFlight =
