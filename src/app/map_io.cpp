@@ -42,16 +42,21 @@ std::string fileNameOf(const std::u16string& path) {
   return toUtf8(cut == std::u16string::npos ? path : path.substr(cut + 1));
 }
 
-bool writeMapText(const std::u16string& path, const std::string& text, bool quiet) {
+// Whether the editor could load `text` again; when not, says why it won't be written to `path`,
+// to the user or, when `quiet`, the log.
+bool loadableOrSaid(const std::u16string& path, std::string_view text, bool quiet) {
   std::string why;
-  if (!mapTextLoadable(text, why)) {
-    if (quiet) {
-      log("couldn't save %s: %s", toUtf8(path).c_str(), why.c_str());
-    } else {
-      notify("couldn't save %s: %s", fileNameOf(path).c_str(), why.c_str());
-    }
-    return false;
+  if (mapTextLoadable(text, why)) return true;
+  if (quiet) {
+    log("couldn't save %s: %s", toUtf8(path).c_str(), why.c_str());
+  } else {
+    notify("couldn't save %s: %s", fileNameOf(path).c_str(), why.c_str());
   }
+  return false;
+}
+
+bool writeMapText(const std::u16string& path, const std::string& text, bool quiet) {
+  if (!loadableOrSaid(path, text, quiet)) return false;
   bool ok = safeWrite(path, text);
   if (quiet) return ok;
   if (ok) {
@@ -119,11 +124,8 @@ void saveMap() {
   std::string file = mapSaveFile();
   std::string existing = existingFile(file);
   std::string text = writeMapXml();
-  std::string why;
-  if (!mapTextLoadable(text, why)) {
-    notify("couldn't save %s: %s", file.c_str(), why.c_str());
-    return;
-  }
+  // Before asking to replace a file, which it then wouldn't.
+  if (!loadableOrSaid(mapsFolder() + toUtf16(file), text, false)) return;
   if (!existing.empty()) {
     if (existing != document.mapFile && !replaceConfirmed(existing)) return;
     file = existing;  // one file on every system, not a second beside it that Windows folds
