@@ -23,9 +23,8 @@ struct AutoloadModuleState {
 };
 AutoloadModuleState state;
 
-std::u16string autoloadCopyPath() {
-  return autoloadFolder() + toUtf16(mapDocument().mapName) + u".xml";
-}
+// The copy of the file a save writes.
+std::u16string autoloadCopyPath() { return autoloadFolder() + toUtf16(mapSaveFile()); }
 
 // The creation of one autoloaded item, which gets no id and never enters the map.
 class AutoloadOrder final : public CreationOrder {
@@ -116,7 +115,12 @@ void toggleLoadOnStart() {
     } else {
       notify("couldn't delete %s: %s still loads on start", toUtf8(copy).c_str(), name.c_str());
     }
-  } else if (safeWrite(copy, writeMapXml())) {
+    return;
+  }
+  std::string text = writeMapXml();
+  if (std::string why; !mapTextLoadable(text, why)) {
+    notify("%s won't load on start: %s", name.c_str(), why.c_str());
+  } else if (safeWrite(copy, text)) {
     notify("%s will load on start", name.c_str());
   } else {
     notify("couldn't save %s: %s won't load on start", toUtf8(copy).c_str(), name.c_str());
@@ -133,7 +137,7 @@ void autosaveTick(double now) {
   if (minutes <= 0 || !mapDocument().dirty || deadline <= 0 || deadline > now) return;
   // Moved before the write, so a failing disk is tried again one interval later, not every frame.
   deadline = now + minutes * 60.0;
-  std::u16string path = mapsFolder() + u"Autosave.xml";
+  std::u16string path = mapsFolder() + toUtf16(autosaveFileName);
   if (saveMapTo(path, true)) {
     log("autosaved %zu items", mapDocument().items.size());
   } else {

@@ -36,11 +36,13 @@ void autoloadMaps();
 // jobs still waiting then create nothing.
 void unloadAutoloadedMaps();
 
-// Whether the autoload copy of the current map (Autoload\<mapName>.xml) exists.
+// Whether the autoload copy of the current map, the Autoload folder's file of mapSaveFile()'s
+// name, exists.
 bool isLoadOnStart();
 
 // Deletes the autoload copy, or writes the map as it is now to it, and says which; a copy that
-// can't be deleted or written is named, and the row stays as it was. The world is not touched.
+// can't be deleted or written (or, past the size the editor loads, isn't) is named, and the row
+// stays as it was. The world is not touched.
 void toggleLoadOnStart();
 
 // Sets the first autosave deadline when the start-up maps are loaded at `now`: one interval on, or
@@ -49,7 +51,8 @@ void startAutosave(double now);
 
 // The autosave rule, every frame with the frame's clock time: when `autosave_minutes` is above 0,
 // the map is dirty and the deadline has come, moves the deadline one interval on and writes
-// Maps\Autosave.xml quietly: the log alone says whether that worked. `dirty` stays set.
+// Maps\Autosave.xml quietly (as saveMapTo, so never past what loads): the log alone says
+// whether that worked. `dirty` stays set.
 void autosaveTick(double now);
 
 // When the next autosave is due, in clockSeconds time; 0 until startAutosave.

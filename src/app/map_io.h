@@ -1,17 +1,35 @@
 #pragma once
-// Saving the map document to Maps\<name>.xml, replacing it with a map read from the Maps folder,
-// and starting a new empty map. The map's name is at once its title and its file name.
+// Saving the map document to its file in Maps, replacing it with a map read from the Maps folder,
+// and starting a new empty map.
+//
+// A map's name is the name of its file: loading "bridge - Copy.xml" edits "bridge - Copy",
+// whatever name its root line was saved with (a copy made beside the editor keeps the old one).
+// Only the autosave, whose file is nobody's name, takes the map's name from its root line. The
+// map's own file (mapDocument().mapFile) is the one it was loaded from or last saved to; a save
+// writes it, or, with none (a new map, the autosave loaded, a map renamed), the name's file.
+// Replacing any other file there, letter case aside, takes a second Save within 3 seconds.
 
 #include <string>
 #include <string_view>
 
 namespace qor {
 
-// Writes the map's file text to `path` through the safe write. Unless `quiet`, tells the user
-// "saved NAME (N items)" or "couldn't save PATH". Returns whether the file was written.
+// The file in Maps that Save writes: the map's own, else "<mapName>.xml".
+std::string mapSaveFile();
+
+// Whether the editor could load `text` again from a file (os::readLimit()); when not, `why`
+// says so, for the message of the write refused.
+bool mapTextLoadable(std::string_view text, std::string& why);
+
+// Writes the map's file text to `path` through the safe write, unless the editor couldn't load
+// it again. Unless `quiet`, tells the user "saved NAME (N items)" or "couldn't save PATH" (or
+// why it wouldn't); when quiet, a refusal is logged. Returns whether the file was written.
 bool saveMapTo(const std::u16string& path, bool quiet);
 
-// Save: Maps\<mapName>.xml, then the autoload copy when there is one. A success clears `dirty`.
+// Save: mapSaveFile(), then the autoload copy when there is one. An existing file in Maps that
+// isn't the map's own (the same name in any letter case) is replaced only by a second Save of
+// the same map within 3 seconds; the first says so and writes nothing. A file replaced keeps the
+// spelling it has. A success makes the file the map's own and clears `dirty`.
 void saveMap();
 
 // Load: `fileName` is a name inside the Maps folder with its extension ("Autosave.xml" too). An
@@ -23,10 +41,10 @@ void saveMap();
 void loadMap(const std::string& fileName);
 
 // New Map: the first press asks for a second one within 3 seconds, the second clears the map and
-// names it "untitled". Autoloaded maps stay.
+// names it "untitled", without a file. Autoloaded maps stay.
 void newMap();
 
-// Disarms the New Map confirmation, as at load.
+// Disarms the New Map and Save confirmations, as at load.
 void resetMapIo();
 
 }  // namespace qor

@@ -183,8 +183,14 @@ void eraseHiddenObject(std::size_t index) {
 }
 
 void setMapName(std::string name) {
+  if (name != document.mapName) document.mapFile.clear();
   document.mapName = std::move(name);
   listChanged();
+}
+
+void setMapFile(std::string fileName) {
+  document.mapFile = std::move(fileName);
+  changed();
 }
 
 std::uint32_t takeNextId() { return document.nextId++; }

@@ -1,6 +1,7 @@
 #pragma once
-// The one map being edited: its items, the world objects it hides, the selection, its name, the
-// counter that numbers items and whether anything changed since the last clear, load or save.
+// The one map being edited: its items, the world objects it hides, the selection, its name and
+// own file, the counter that numbers items and whether anything changed since the last clear,
+// load or save.
 
 #include <cstdint>
 #include <optional>
@@ -43,6 +44,10 @@ struct MapDocument {
   std::vector<HiddenObject> hiddenObjects;
   std::vector<std::uint32_t> selection;  // no id twice; the first is the primary item
   std::string mapName = "untitled";
+  // The map's own file in Maps (a name with its extension): the one it was loaded from or last
+  // saved to, which a save may replace without asking. Empty for none: a new map, one loaded
+  // from the autosave, one renamed since.
+  std::string mapFile;
   std::uint32_t nextId = 1;  // only counts up while the plug-in is loaded
   bool dirty = false;
   // Ids whose addition was undone before their creation job ran; the job deletes what it made.
@@ -76,7 +81,7 @@ struct IndexedItem {
 
 // The document, for reading; changes go through the operations below.
 const MapDocument& mapDocument();
-// The document of a fresh load: no items, no hides, "untitled", ids from 1 again.
+// The document of a fresh load: no items, no hides, "untitled" without a file, ids from 1 again.
 void resetDocument();
 
 // The first item with `id`, or null. Callers holding ids skip the ones not found. Valid until the
@@ -114,7 +119,10 @@ void insertHiddenObject(std::size_t index, const HiddenObject& hide);
 // Erases the hide at `index` of hiddenObjects, keeping the others in order; nothing past the end.
 void eraseHiddenObject(std::size_t index);
 
+// A name other than the map's leaves it without a file of its own: the next save goes to the
+// new name's file, and asks before replacing one that is there.
 void setMapName(std::string name);
+void setMapFile(std::string fileName);
 // nextId, counted on: no two items get the same id while the plug-in is loaded.
 std::uint32_t takeNextId();
 // A copy the editor makes of `source`: a fresh id, no entity until its creation job runs, and

@@ -142,12 +142,14 @@ std::vector<std::u16string> findFiles(const std::u16string& folder, const std::u
 
 // The editor reads only regular files up to this size: its biggest files, maps of a million
 // items (about 200 MiB), stay below it, and a file past it is a mistake, never a map to read in
-// part.
+// part. The writers of maps refuse a text past it, so what the editor writes it reads again.
 inline constexpr std::uint64_t readLimitBytes = std::uint64_t{256} << 20;  // 256 MiB
+// The limit readFile applies: readLimitBytes unless a test set another.
+std::uint64_t readLimit();
 
 enum class ReadResult { ok, cannotOpen, notAFile, tooBig, failed };
 
-// The whole file into `bytes`, links followed. Only a regular file of at most readLimitBytes is
+// The whole file into `bytes`, links followed. Only a regular file of at most readLimit() is
 // read: a pipe, a device or a folder is refused without waiting for a writer, and so is a file
 // larger than the limit, also one that grows past it while it is read. On anything but ok,
 // `bytes` is empty.
@@ -172,6 +174,9 @@ void failNextWriteAfter(std::size_t bytes);
 // For tests of a file the system won't let go (open in another program on Windows): the next
 // deleteFile fails and leaves the file where it is.
 void failNextDelete();
+// For tests of files past the limit without hundreds of megabytes of them: readLimit() is
+// `bytes` from now on; readLimitBytes sets it back.
+void setReadLimit(std::uint64_t bytes);
 // For tests of a file that changes while it is read: the next readFile takes the file to be
 // `bytes` long, as when it grew or shrank after its size was asked.
 void misjudgeNextFileSize(std::size_t bytes);

@@ -68,7 +68,7 @@ bool readFile(const std::u16string& path, std::string& bytes) {
     log("couldn't read %s: not a regular file", toUtf8(path).c_str());
   } else if (result == os::ReadResult::tooBig) {
     log("couldn't read %s: larger than %llu MiB", toUtf8(path).c_str(),
-        static_cast<unsigned long long>(os::readLimitBytes >> 20));
+        static_cast<unsigned long long>(os::readLimit() >> 20));
   }
   return result == os::ReadResult::ok;
 }
@@ -107,6 +107,8 @@ bool LineSplitter::next(std::string_view& line) {
   rest_.remove_prefix(length + breakSize);
   return true;
 }
+
+bool readableSize(std::size_t bytes) { return bytes <= os::readLimit(); }
 
 bool safeWrite(const std::u16string& path, std::string_view bytes) {
   std::u16string temporary = path + u".tmp";
@@ -153,6 +155,11 @@ bool lessNoCase(std::string_view a, std::string_view b) {
     if (x != y) return x < y;
   }
   return a.size() < b.size();
+}
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return foldAscii(x) == foldAscii(y); });
 }
 
 std::string toUtf8(std::u16string_view text) { return os::toUtf8(text); }

@@ -53,6 +53,10 @@ class LineSplitter {
   const char* lineFeed_ = nullptr;  // the first line feed at or past rest_, or its end; none yet
 };
 
+// Whether a file of `bytes` bytes is one readFile reads (os::readLimit()): a writer of the
+// user's files asks first, so whatever the editor writes it can read again.
+bool readableSize(std::size_t bytes);
+
 // Writes path + ".tmp" and moves it over `path`, so the target is either the old file or the
 // whole new one. False when the temporary file can't be written or moved.
 bool safeWrite(const std::u16string& path, std::string_view bytes);
@@ -76,6 +80,8 @@ constexpr std::uint64_t foldAsciiWord(std::uint64_t word) {
 std::string toLowerAscii(std::string_view text);
 // Byte-wise after foldAscii, bytes compared unsigned; a prefix comes first.
 bool lessNoCase(std::string_view a, std::string_view b);
+// Equal after foldAscii: file names Windows takes for one file (and the editor, on every system).
+bool sameNoCase(std::string_view a, std::string_view b);
 
 std::string toUtf8(std::u16string_view text);
 std::u16string toUtf16(std::string_view text);

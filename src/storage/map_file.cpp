@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/log.h"
 #include "base/version.h"
 #include "base/world_extent.h"
 #include "storage/files.h"
@@ -316,17 +317,34 @@ std::size_t deviceWordLength(std::string_view name) {
   return numbered && folded[3] >= '1' && folded[3] <= '9' ? word.size() : 0;
 }
 
-}  // namespace
-
-std::string sanitizeMapName(std::string_view name) {
+// The name's bytes a file name may hold, trimmed.
+std::string keptCharacters(std::string_view name) {
   std::string kept;
   for (char c : name) {
     bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                    c == ' ' || c == '-' || c == '.' || c == '_';
     if (allowed) kept += c;
   }
-  kept = trimText(kept);
+  return trimText(kept);
+}
+
+}  // namespace
+
+bool isAutosaveFile(std::string_view fileName) { return sameNoCase(fileName, autosaveFileName); }
+
+bool namesTheAutosave(std::string_view name) {
+  return isAutosaveFile(keptCharacters(name) + ".xml");
+}
+
+void notifyAutosaveNameTaken(std::string_view name) {
+  notify("Autosave is the autosave's file name: the map is named %.*s",
+         static_cast<int>(name.size()), name.data());
+}
+
+std::string sanitizeMapName(std::string_view name) {
+  std::string kept = keptCharacters(name);
   if (std::size_t device = deviceWordLength(kept)) kept.insert(device, 1, '_');
+  if (isAutosaveFile(kept + ".xml")) kept += " 2";
   return kept.empty() ? "untitled" : kept;
 }
 

@@ -68,13 +68,28 @@ std::string worldRuleReport(const MapFileContents& contents);
 // text-to-double in the C locale, narrowed to float; `fallback` for an empty text.
 float mapFileNumber(std::string_view text, float fallback);
 
+// The autosave's file in Maps. Its name, in any letter case, is never a map's: Windows folds
+// "autosave.xml" onto it, and a map saved there would go with the next autosave.
+inline constexpr std::string_view autosaveFileName = "Autosave.xml";
+// Whether `fileName` (a name inside Maps, with extension) is the autosave's file, letter case
+// aside.
+bool isAutosaveFile(std::string_view fileName);
+
 // Keeps ASCII letters, digits, the blank, "-", "." and "_" (every other byte goes, those of
 // multi-byte characters too), trims blanks at both ends; "untitled" when nothing is left. So a
 // map name never holds a path separator, a double quote or a character Windows refuses, and the
 // root line, which writes the name unescaped, stays well-formed. A name that Windows would open
 // as a device (con, prn, aux, nul, com1 to com9, lpt1 to lpt9, in any case, before a dot or
 // alone) gets an underscore after that word, so "con" becomes "con_" and "Nul.old" "Nul_.old".
+// What is left of the name that is the autosave's, in any letter case, gets " 2" after it, so
+// "Autosave" becomes "Autosave 2".
 std::string sanitizeMapName(std::string_view name);
+
+// Whether sanitizeMapName(name) gave the name another because it was the autosave's: the user
+// is told what it became.
+bool namesTheAutosave(std::string_view name);
+// Tells the user the map got `name` instead of the autosave's.
+void notifyAutosaveNameTaken(std::string_view name);
 
 // Adds what one line holds to `out`: the map's name, an item and a hide are looked for on every
 // line. Items and hides whose key comes out 0 are dropped; their numbers go through the world's

@@ -19,7 +19,6 @@
 namespace qor::ui {
 namespace {
 
-constexpr char autosaveFile[] = "Autosave.xml";
 constexpr std::size_t extensionBytes = 4;  // ".xml"
 
 // How far behind and above the item the camera lands, and the pitch it looks down at.
@@ -39,8 +38,19 @@ void loadAndGoBack(const std::string& fileName) {
 }
 
 void askMapName() {
-  openTextEntry("Map name:", mapDocument().mapName,
-                [](const std::string& typed) { renameMap(sanitizeMapName(typed)); });
+  openTextEntry("Map name:", mapDocument().mapName, [](const std::string& typed) {
+    renameMap(sanitizeMapName(typed));
+    if (namesTheAutosave(typed)) notifyAutosaveNameTaken(mapDocument().mapName);
+  });
+}
+
+// The name, and the file Save writes when that is not the name's (a loaded file whose name holds
+// what a map's may not, an accent or a "!").
+std::string nameAndFile() {
+  const MapDocument& document = mapDocument();
+  const std::string& file = document.mapFile;
+  if (file.empty() || file == document.mapName + ".xml") return document.mapName;
+  return document.mapName + " (" + file + ")";
 }
 
 std::string distanceText(std::uint32_t id) {
@@ -65,7 +75,7 @@ void goToItemWithId(std::uint32_t id) {
 void addMapFileRows(Page& page) {
   Settings* values = settingsForMenu();
   page.addAction("Name...", "The map's name (its file name).", askMapName)
-      .setValueText([] { return mapDocument().mapName; })
+      .setValueText(nameAndFile)
       .addAction("Save", "Saves to mods\\QORMapEditor\\Maps\\<name>.xml. Key: Ctrl+S.",
                  [] { run(menuCommands().saveMap); })
       .addLink("Load", loadMapPage, "Open a saved map.", {})
@@ -100,15 +110,21 @@ void addMapFileRows(Page& page) {
 void buildLoadMapPage(Page& page) {
   // A missing or unreadable folder lists nothing, as an empty one does.
   bool listed = false;
+  std::string autosave;  // as the folder spells it: Windows may give "autosave.xml"
   for (const std::string& name : listFiles(mapsFolder(), u"*.xml")) {
-    if (name == autosaveFile || name.size() < extensionBytes) continue;
+    if (isAutosaveFile(name)) {
+      // Where Linux holds more than one spelling, the one the autosave writes.
+      if (autosave.empty() || name == autosaveFileName) autosave = name;
+      continue;
+    }
+    if (name.size() < extensionBytes) continue;
     page.addAction(name.substr(0, name.size() - extensionBytes),
                    "Load this map (the one you're editing is cleared: save it first).",
                    [name] { loadAndGoBack(name); });
     listed = true;
   }
-  if (fileExists(mapsFolder() + toUtf16(autosaveFile))) {
-    page.addAction("Autosave", "The last autosave.", [] { loadAndGoBack(autosaveFile); });
+  if (!autosave.empty()) {
+    page.addAction("Autosave", "The last autosave.", [autosave] { loadAndGoBack(autosave); });
   } else if (!listed) {
     page.addInfo("No maps yet", "Save a map first: it goes to mods\\QORMapEditor\\Maps.", {});
   }

@@ -98,6 +98,7 @@ TEST_F(MapIoTest, SavingRewritesTheAutoloadCopy) {
 TEST_F(MapIoTest, AFailedSaveSaysSoAndKeepsTheOldFile) {
   write("Maps/untitled.xml", "the old map");
   write("Maps/Autoload/untitled.xml", "the old copy");
+  setMapFile("untitled.xml");  // saved there before, so no save asks to replace it
   place(item(model::crate));
   markDirty();
 
@@ -187,27 +188,60 @@ TEST_F(MapIoTest, LoadingReplacesTheMap) {
   EXPECT_FALSE(mapDocument().dirty);
 }
 
-TEST_F(MapIoTest, TheLoadedMapIsNamedByTheFileOrItsName) {
+// A map is named by its file, as the Load page lists it: a copy beside the editor ("bridge -
+// Copy.xml") keeps the root line of the map it was copied from, and a save by that name would
+// replace the original. Only the autosave, whose file is nobody's name, is named by its root.
+TEST_F(MapIoTest, TheLoadedMapIsNamedByItsFileTheAutosaveByItsRoot) {
   struct Case {
     const char* file;
     std::string text;
     const char* name;
+    const char* ownFile;
   } cases[] = {
-      {"Bridge.old.xml", "<QORMap version=\"1\">\n", "Bridge.old"},
-      {"Autosave.xml", mapText("harbour", {}), "harbour"},
-      {"odd.xml", "<QORMap name=\"my map!/2\">\n", "my map2"},
-      {"noext", "<QORMap>\n", "noext"},
-      {"quotes.xml", "<QORMap name=\"???\">\n", "untitled"},
+      {"Bridge.old.xml", "<QORMap version=\"1\">\n", "Bridge.old", "Bridge.old.xml"},
+      {"bridge - Copy.xml", mapText("bridge", {}), "bridge - Copy", "bridge - Copy.xml"},
+      {"odd!.xml", "<QORMap name=\"my map\">\n", "odd", "odd!.xml"},
+      {"noext", "<QORMap>\n", "noext", "noext"},
+      {"Autosave.xml", mapText("harbour", {}), "harbour", ""},
+      {"autosave.xml", mapText("pier", {}), "pier", ""},
+      {"Autosave.xml", "<QORMap>\n", "untitled", ""},
+      {"Autosave.xml", mapText("my map!/2", {}), "my map2", ""},
   };
   for (const Case& c : cases) {
     write(std::string("Maps/") + c.file, c.text);
     loadMap(c.file);
     EXPECT_EQ(mapDocument().mapName, c.name) << c.file;
+    EXPECT_EQ(mapDocument().mapFile, c.ownFile) << c.file;
   }
-  // A later Save goes back to the file it came from.
-  loadMap("Bridge.old.xml");
-  saveMap();
-  EXPECT_EQ(notifications().back(), "QOR Map Editor: saved Bridge.old.xml (0 items)");
+  // A later Save goes back to the file it came from, under the name it now has.
+  write("Maps/bridge.xml", mapText("bridge", {item(model::crate)}));
+  const std::string original = read("Maps/bridge.xml");
+  for (const char* file : {"odd!.xml", "bridge - Copy.xml"}) {
+    loadMap(file);
+    saveMap();
+    EXPECT_EQ(notifications().back(), "QOR Map Editor: saved " + std::string(file) + " (0 items)");
+  }
+  EXPECT_NE(read("Maps/odd!.xml").find("name=\"odd\""), std::string::npos);
+  EXPECT_NE(read("Maps/bridge - Copy.xml").find("name=\"bridge - Copy\""), std::string::npos);
+  EXPECT_EQ(read("Maps/bridge.xml"), original);
+  EXPECT_EQ(notified("already exists"), 0u);
+}
+
+// The autosave's name, however it is spelled, would make the map's file the autosave's, which
+// the next autosave of any map writes over: the map gets another name, and the user hears it.
+TEST_F(MapIoTest, AnAutosaveNamedAutosaveGivesTheMapAnotherName) {
+  for (const char* saved : {"Autosave", "AUTOSAVE"}) {
+    write("Maps/Autosave.xml", mapText(saved, {item(model::crate)}));
+    loadMap("Autosave.xml");
+    const std::string name = std::string(saved) + " 2";
+    EXPECT_EQ(mapDocument().mapName, name);
+    EXPECT_EQ(notifications().back(),
+              "QOR Map Editor: Autosave is the autosave's file name: the map is named " + name);
+    saveMap();
+    EXPECT_EQ(read("Maps/" + name + ".xml"), writeMapXml());
+    std::filesystem::remove(inData("Maps/" + name + ".xml"));  // Windows folds the next onto it
+  }
+  EXPECT_EQ(notified("the map is named"), 2u);
 }
 
 TEST_F(MapIoTest, AFileThatCantBeReadChangesNothing) {
@@ -555,6 +589,192 @@ TEST_F(MapIoTest, EveryEditCopesWithAnItemWithoutEntity) {
   EXPECT_TRUE(mapDocument().items.empty());
   EXPECT_EQ(leftBehindEntities().size(), 0u);
   EXPECT_EQ(entitiesOf(model::crate), 0u);
+}
+
+// A save that would replace a file the map didn't come from (the last session's untitled.xml,
+// another map whose name this one was given, the same name in other letters) writes nothing
+// until it is pressed again; then the file is the map's own, and later saves don't ask.
+TEST_F(MapIoTest, ASaveOverAnotherFileAsksFirst) {
+  struct Case {
+    const char* what;
+    const char* other;  // the file there before, in Maps
+    std::function<void()> makeMap;
+  } cases[] = {
+      {"a new map over the last session's untitled", "untitled.xml", [] {}},
+      {"a map renamed to another's name", "bridge.xml",
+       [] {
+         setMapName("harbour");
+         setMapFile("harbour.xml");
+         renameMap("bridge");
+       }},
+      {"the same name in other letters", "Bridge.xml", [] { setMapName("bridge"); }},
+      {"the autosave loaded, its map's file there", "pier.xml",
+       [] {
+         setMapName("pier");
+         saveMapTo(mapsFolder() + u"Autosave.xml", true);
+         loadMap("Autosave.xml");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(inData("Maps"));
+    const std::string other = std::string("Maps/") + c.other;
+    const std::string before = mapText("theirs", {item(model::worker, ItemKind::ped)});
+    write(other, before);
+    resetDocument();
+    c.makeMap();
+    place(item(model::crate));
+    markDirty();
+    const std::vector<std::string> files = listFiles(mapsFolder(), u"*.xml");
+
+    saveMap();
+    EXPECT_EQ(notifications().back(), "QOR Map Editor: " + std::string(c.other) +
+                                          " already exists: save again within 3 s to replace it");
+    EXPECT_EQ(read(other), before);
+    EXPECT_TRUE(mapDocument().dirty);
+    EXPECT_EQ(listFiles(mapsFolder(), u"*.xml"), files);
+
+    saveMap();
+    EXPECT_EQ(notifications().back(),
+              "QOR Map Editor: saved " + std::string(c.other) + " (1 items)");
+    EXPECT_EQ(read(other), writeMapXml());
+    EXPECT_EQ(listFiles(mapsFolder(), u"*.xml"), files) << "the file keeps its spelling";
+    EXPECT_EQ(mapDocument().mapFile, c.other);
+    EXPECT_FALSE(mapDocument().dirty);
+
+    place(item(model::crate));
+    saveMap();
+    EXPECT_EQ(notifications().back(),
+              "QOR Map Editor: saved " + std::string(c.other) + " (2 items)");
+  }
+  EXPECT_EQ(notified("already exists"), std::size(cases));
+}
+
+// The second press counts only within 3 seconds, for the same file and the same map: a press
+// too late, one after New Map or a load, or one for another file asks again.
+TEST_F(MapIoTest, TheSecondSaveCountsForTheSameFileAndMapWithinThreeSeconds) {
+  const std::string before = mapText("theirs", {});
+  write("Maps/untitled.xml", before);
+  write("Maps/bridge.xml", before);
+  write("Maps/mine.xml", mapText("mine", {}));
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+  } cases[] = {
+      {"too late", [] {
+         sim::host().stallNextFrame(3.5);
+         sim::host().runFrame();
+       }},
+      {"after New Map", [] {
+         newMap();
+         newMap();
+       }},
+      {"after a load", [] {
+         loadMap("mine.xml");
+         setMapName("untitled");
+       }},
+      {"for another file", [] { setMapName("bridge"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::host().stallNextFrame(4);  // nothing pending from the case before
+    sim::host().runFrame();
+    resetDocument();
+    saveMap();
+    c.between();
+    std::size_t asked = notified("already exists");
+    saveMap();
+    EXPECT_EQ(notified("already exists"), asked + 1);
+    EXPECT_EQ(read("Maps/untitled.xml"), before);
+    EXPECT_EQ(read("Maps/bridge.xml"), before);
+    EXPECT_EQ(notified("saved "), 0u);
+  }
+  sim::host().stallNextFrame(2.9);  // within the time, just
+  sim::host().runFrame();
+  saveMap();
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: saved bridge.xml (0 items)");
+}
+
+// Saving the map's own file asks nothing, whatever else is in the folder; a rename to the
+// name it has keeps the file.
+TEST_F(MapIoTest, SavingTheMapsOwnFileNeverAsks) {
+  write("Maps/bridge.xml", mapText("bridge", {item(model::crate)}));
+  const std::string original = read("Maps/bridge.xml");
+  write("Maps/bridge - Copy.xml", mapText("bridge", {}));
+  loadMap("bridge - Copy.xml");
+  place(item(model::hatch, ItemKind::vehicle));
+  saveMap();
+  renameMap("bridge - Copy");
+  saveMap();
+  EXPECT_EQ(notified("saved bridge - Copy.xml (1 items)"), 2u);
+  EXPECT_EQ(read("Maps/bridge - Copy.xml"), writeMapXml());
+  EXPECT_EQ(read("Maps/bridge.xml"), original);
+  EXPECT_EQ(notified("already exists"), 0u);
+
+  // The own file gone meanwhile: nothing is replaced, so nothing is asked.
+  std::filesystem::remove(inData("Maps/bridge - Copy.xml"));
+  saveMap();
+  EXPECT_EQ(notified("saved bridge - Copy.xml (1 items)"), 3u);
+  EXPECT_EQ(notified("already exists"), 0u);
+}
+
+// Sets the size the editor reads for one test, so a map past it takes kilobytes, not 256 MiB.
+class ReadLimitForTest {
+ public:
+  explicit ReadLimitForTest(std::uint64_t bytes) { os::setReadLimit(bytes); }
+  ~ReadLimitForTest() { os::setReadLimit(os::readLimitBytes); }
+  ReadLimitForTest(const ReadLimitForTest&) = delete;
+  ReadLimitForTest& operator=(const ReadLimitForTest&) = delete;
+};
+
+// Whatever the editor writes of a map it must load again: a text past the size the reader takes
+// is refused before anything is written, by Save, Load This Map On Start and the autosave, and
+// the map stays unsaved; a text of exactly that size is written and loads whole.
+TEST_F(MapIoTest, AMapTooBigToLoadIsNeverWritten) {
+  constexpr std::uint64_t mebibyte = 1 << 20;
+  ReadLimitForTest limit(mebibyte);
+  write("Maps/big.xml", "the old map");
+  setMapName("big");
+  setMapFile("big.xml");
+  while (writeMapXml().size() <= mebibyte) {
+    for (int i = 0; i < 500; ++i) place(item(model::crate));
+  }
+  markDirty();
+  setSetting(&Settings::autosave_minutes, 1);
+
+  saveMap();
+  EXPECT_EQ(notifications().back(),
+            "QOR Map Editor: couldn't save big.xml: the map would be 2 MiB, larger than the 1 MiB "
+            "the editor can load");
+  toggleLoadOnStart();
+  EXPECT_EQ(notifications().back(),
+            "QOR Map Editor: big won't load on start: the map would be 2 MiB, larger than the 1 "
+            "MiB the editor can load");
+  startAutosave(0);
+  autosaveTick(60);
+  EXPECT_EQ(logCount("couldn't save QORMapEditor\\Maps\\Autosave.xml: the map would be 2 MiB"),
+            1u);
+  EXPECT_EQ(read("Maps/big.xml"), "the old map");
+  EXPECT_FALSE(exists("Maps/Autoload/big.xml"));
+  EXPECT_FALSE(exists("Maps/Autosave.xml"));
+  EXPECT_FALSE(exists("Maps/big.xml.tmp"));
+  EXPECT_TRUE(mapDocument().dirty);
+  EXPECT_EQ(notified("saved "), 0u);
+
+  // At the limit exactly it saves, and every item comes back.
+  os::setReadLimit(writeMapXml().size());
+  const std::size_t count = mapDocument().items.size();
+  saveMap();
+  EXPECT_EQ(notifications().back(), formatText("QOR Map Editor: saved big.xml (%zu items)", count));
+  loadMap("big.xml");
+  EXPECT_EQ(mapDocument().items.size(), count);
+  // A byte less, and neither the load nor a save takes it.
+  os::setReadLimit(writeMapXml().size() - 1);
+  loadMap("big.xml");
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: couldn't read big.xml");
+  saveMap();
+  EXPECT_NE(notifications().back().find("couldn't save big.xml: the map would be"),
+            std::string::npos);
 }
 
 // The overflow is for creations only: other jobs keep the queue's refusal, and a queue full of

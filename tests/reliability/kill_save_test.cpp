@@ -146,7 +146,10 @@ class KillDuringSave : public MenuTreeTest {
     loadMap(trials::mapFileName);
     MapDocument want;
     want.mapName = "edited";
-    if (found) want = trials::trialMap(*found);
+    if (found) {
+      want = trials::trialMap(*found);
+      want.mapName = "trial";  // a map is named by its file; the root's name was read above
+    }
     const MapDocument& got = mapDocument();
     bool same = got.mapName == want.mapName && got.items.size() == want.items.size() &&
                 (got.items.empty() || got.items.back().position.y == want.items.back().position.y);

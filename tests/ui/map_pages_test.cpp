@@ -60,6 +60,12 @@ TEST_F(MapFilePage, RowsInOrderWithTheirValues) {
   EXPECT_EQ(value(ui::mapFilePage, "Load This Map On Start"), "ON");
   setMapName("harbour");
   EXPECT_EQ(value(ui::mapFilePage, "Name..."), "harbour");
+  // A loaded file whose name no map may have: Save writes that file, and the row says so.
+  setMapName("odd");
+  setMapFile("odd!.xml");
+  EXPECT_EQ(value(ui::mapFilePage, "Name..."), "odd (odd!.xml)");
+  setMapFile("odd.xml");
+  EXPECT_EQ(value(ui::mapFilePage, "Name..."), "odd");
 }
 
 // Guards against a row running another row's command, or Reload only unloading.
@@ -101,6 +107,9 @@ TEST_F(LoadMapPage, ListsTheSavedMapsThenTheAutosave) {
   const LoadCase cases[] = {
       {{"b.xml", "A.xml", "Autosave.xml", "c.txt"}, {"A", "b", "Autosave"}, "maps and autosave"},
       {{"Autosave.xml"}, {"Autosave"}, "only the autosave"},
+      // Windows lists the autosave as it was first made; it is still the autosave, once.
+      {{"autosave.xml", "a.xml"}, {"a", "Autosave"}, "the autosave in small letters"},
+      {{"AUTOSAVE.xml"}, {"Autosave"}, "the autosave in capitals"},
       {{"old.xml/", "a.xml"}, {"a"}, "a folder is no map"},
       {{"notes.txt"}, {"No maps yet"}, "no map files"},
       {{}, {"No maps yet"}, "empty"},
@@ -145,6 +154,15 @@ TEST_F(LoadMapPage, ARowLoadsItsFileAndGoesBackToMapFile) {
     EXPECT_EQ(ui::currentPageIndex(), ui::mapFilePage) << label;
   }
   EXPECT_EQ(ran, (std::vector<std::string>{"loadMap Harbour Front.xml", "loadMap Autosave.xml"}));
+}
+
+// The Autosave row loads the autosave as the folder spells it, so Windows' "autosave.xml" loads.
+TEST_F(LoadMapPage, TheAutosaveRowLoadsTheFileTheFolderHolds) {
+  write("Maps/autosave.xml", mapText("y", {}));
+  ui::openPage(ui::mapFilePage);
+  ui::openPage(ui::loadMapPage);
+  use(ui::loadMapPage, "Autosave");
+  EXPECT_EQ(ran, std::vector<std::string>{"loadMap autosave.xml"});
 }
 
 // Items 3 and 7 and one hidden lamp post.
@@ -270,6 +288,17 @@ TEST_F(MapNameEntry, TheNameRowSetsTheCleanedTextAndMarksTheMapChanged) {
     EXPECT_FALSE(textEntryOpen()) << c.name;
     EXPECT_EQ(mapDocument().mapName, c.name);
     EXPECT_TRUE(mapDocument().dirty) << c.name;
+  }
+  // The autosave's name, in any letter case, would make the map's file the autosave's.
+  for (const char* typed : {"Autosave", "autosave", "AUTOSAVE"}) {
+    setMapName("harbour");
+    use(ui::mapFilePage, "Name...");
+    pressEach(erase);
+    typeAndEnter(typed);
+    const std::string name = std::string(typed) + " 2";
+    EXPECT_EQ(mapDocument().mapName, name);
+    EXPECT_EQ(notifications().back(),
+              "QOR Map Editor: Autosave is the autosave's file name: the map is named " + name);
   }
   // Nothing usable left: the name every new map has.
   for (std::vector<std::uint32_t> keys : {erase, std::vector<std::uint32_t>{slash}}) {

@@ -50,6 +50,7 @@ void adviseHugePages(char* data, std::size_t size) {
 std::atomic<long long> writeFault{-1};
 std::atomic<bool> deleteFault{false};
 std::atomic<long long> sizeFault{-1};
+std::atomic<std::uint64_t> limit{readLimitBytes};
 
 }  // namespace
 
@@ -80,8 +81,13 @@ std::vector<std::u16string> findFiles(const std::u16string& folder, const std::u
   return names;
 }
 
+std::uint64_t readLimit() { return limit.load(); }
+
+void setReadLimit(std::uint64_t bytes) { limit.store(bytes); }
+
 ReadResult readFile(const std::u16string& path, std::string& bytes) {
   bytes.clear();
+  const std::uint64_t most = readLimit();
   // Without O_NONBLOCK opening a FIFO waits for a writer (a regular file reads the same either
   // way); the type is then asked of what was opened, so nothing can be swapped in between a
   // check and the open.
@@ -97,7 +103,7 @@ ReadResult readFile(const std::u16string& path, std::string& bytes) {
   } else {
     size = static_cast<long long>(info.st_size);
     if (long long told = sizeFault.exchange(-1); told >= 0) size = told;
-    if (static_cast<std::uint64_t>(size) > readLimitBytes) result = ReadResult::tooBig;
+    if (static_cast<std::uint64_t>(size) > most) result = ReadResult::tooBig;
   }
   if (result != ReadResult::ok) {
     close(fd);
@@ -120,12 +126,12 @@ ReadResult readFile(const std::u16string& path, std::string& bytes) {
   }
   bytes.resize(filled);
   char block[65536];
-  while (n > 0 && bytes.size() <= readLimitBytes && (n = readSome(fd, block, sizeof block)) > 0) {
+  while (n > 0 && bytes.size() <= most && (n = readSome(fd, block, sizeof block)) > 0) {
     bytes.append(block, static_cast<std::size_t>(n));
   }
   close(fd);
   if (n < 0) result = ReadResult::failed;
-  if (bytes.size() > readLimitBytes) result = ReadResult::tooBig;
+  if (bytes.size() > most) result = ReadResult::tooBig;
   if (result != ReadResult::ok) std::string().swap(bytes);  // the memory goes too
   return result;
 }

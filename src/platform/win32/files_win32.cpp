@@ -17,6 +17,7 @@ const wchar_t* wide(const std::u16string& path) {
 std::atomic<long long> writeFault{-1};
 std::atomic<bool> deleteFault{false};
 std::atomic<long long> sizeFault{-1};
+std::atomic<std::uint64_t> limit{readLimitBytes};
 
 }  // namespace
 
@@ -45,8 +46,13 @@ std::vector<std::u16string> findFiles(const std::u16string& folder, const std::u
   return names;
 }
 
+std::uint64_t readLimit() { return limit.load(); }
+
+void setReadLimit(std::uint64_t bytes) { limit.store(bytes); }
+
 ReadResult readFile(const std::u16string& path, std::string& bytes) {
   bytes.clear();
+  const std::uint64_t most = readLimit();
   HANDLE file = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -68,7 +74,7 @@ ReadResult readFile(const std::u16string& path, std::string& bytes) {
     result = ReadResult::notAFile;
   } else {
     if (long long told = sizeFault.exchange(-1); told >= 0) size.QuadPart = told;
-    if (static_cast<std::uint64_t>(size.QuadPart) > readLimitBytes) result = ReadResult::tooBig;
+    if (static_cast<std::uint64_t>(size.QuadPart) > most) result = ReadResult::tooBig;
   }
   if (result != ReadResult::ok) {
     CloseHandle(file);
@@ -89,14 +95,14 @@ ReadResult readFile(const std::u16string& path, std::string& bytes) {
   }
   bytes.resize(filled);
   char block[65536];
-  while (ok && n != 0 && bytes.size() <= readLimitBytes) {
+  while (ok && n != 0 && bytes.size() <= most) {
     if (!ReadFile(file, block, sizeof block, &n, nullptr)) ok = false;
     if (!ok || n == 0) break;
     bytes.append(block, n);
   }
   CloseHandle(file);
   if (!ok) result = ReadResult::failed;
-  if (bytes.size() > readLimitBytes) result = ReadResult::tooBig;
+  if (bytes.size() > most) result = ReadResult::tooBig;
   if (result != ReadResult::ok) std::string().swap(bytes);  // the memory goes too
   return result;
 }
