@@ -5,9 +5,11 @@
 #include <cstring>
 #include <optional>
 
+#include "base/log.h"
 #include "base/version.h"
 #include "storage/files.h"
 #include "storage/model_key.h"
+#include "storage/model_name.h"
 #include "storage/numbers.h"
 
 namespace qor {
@@ -35,12 +37,30 @@ void attribute(std::string& line, std::string_view name, std::uint8_t flag) {
   attribute(line, name, std::to_string(flag));
 }
 
+// The names of the models a map could not hold as written, which went in as their keys.
+struct KeyedNames {
+  std::size_t count = 0;
+  std::string first;  // the first of them, as written in the document
+};
+
+// The model attribute's value: the name, or, for a name no map file can hold as written (one read
+// from a file written by hand, say), the key in its 0x form, as a world object of no known name
+// is written. The key attribute beside it is the same key, so the item reads back as it was.
+std::string_view writtenModel(const std::string& model, ModelKey key, std::string& keyed,
+                              KeyedNames& names) {
+  if (modelNameFault(model).empty()) return model;
+  if (names.count++ == 0) names.first = model;
+  keyed = keyText(key);
+  return keyed;
+}
+
 // The lines are as long as their names make them: a line cut at a fixed size would lose its end
 // and swallow the line after it, and with it the next item.
 void appendHide(std::string& text, const std::string& model, ModelKey key, Vec4 position,
-                float radius) {
+                float radius, KeyedNames& names) {
+  std::string keyed;
   text += "  <Hide";
-  attribute(text, "model", model);
+  attribute(text, "model", writtenModel(model, key, keyed, names));
   attribute(text, "key", keyText(key));
   attribute(text, "x", position.x, 4);
   attribute(text, "y", position.y, 4);
@@ -49,10 +69,11 @@ void appendHide(std::string& text, const std::string& model, ModelKey key, Vec4 
   text += "/>\n";
 }
 
-void appendItem(std::string& text, const MapItem& item) {
+void appendItem(std::string& text, const MapItem& item, KeyedNames& names) {
+  std::string keyed;
   text += "  <Item";
   attribute(text, "kind", kindWord(item.kind));
-  attribute(text, "model", item.model);
+  attribute(text, "model", writtenModel(item.model, item.key, keyed, names));
   attribute(text, "key", keyText(item.key));
   attribute(text, "x", item.position.x, 4);
   attribute(text, "y", item.position.y, 4);
@@ -243,21 +264,29 @@ std::size_t announcedItems(std::string_view text) {
 }  // namespace
 
 std::string writeMapXml(const MapDocument& document) {
+  // The editor's map names are sanitized already; this keeps the root well-formed for any other.
+  std::string name = sanitizeMapName(document.mapName);
   std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QORMap version=\"1\"";
-  attribute(text, "name", document.mapName);
+  attribute(text, "name", name);
   attribute(text, "game", std::string("Kelvane ") + knownGameBuildName);
   attribute(text, "items", std::to_string(document.items.size()));
   text += ">\n";
-  for (const MapItem& item : document.items) appendItem(text, item);
+  KeyedNames keyed;
+  for (const MapItem& item : document.items) appendItem(text, item, keyed);
   for (const MapItem& item : document.items) {
     if (item.adopted && item.kind == ItemKind::prop && movedAwayFromHome(item)) {
-      appendHide(text, item.model, item.key, item.homePosition, movedAwayDistance);
+      appendHide(text, item.model, item.key, item.homePosition, movedAwayDistance, keyed);
     }
   }
   for (const HiddenObject& hide : document.hiddenObjects) {
-    appendHide(text, hide.model, hide.key, hide.position, hide.radius);
+    appendHide(text, hide.model, hide.key, hide.position, hide.radius, keyed);
   }
   text += "</QORMap>\n";
+  if (keyed.count > 0) {
+    log("map %s: %zu models written by their keys, as no map file can hold their names as "
+        "written; the first, \"%s\", %s", name.c_str(), keyed.count,
+        shownName(keyed.first).c_str(), std::string(modelNameFault(keyed.first)).c_str());
+  }
   return text;
 }
 
