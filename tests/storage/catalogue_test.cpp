@@ -240,7 +240,8 @@ TEST_F(CatalogueLoading, LeavesOutNamesNoMapCouldHoldAndSaysWhere) {
   EXPECT_EQ(models, (std::vector<std::string>{"prop_crate_01", "prop_bench_01"}));
   EXPECT_EQ(logLines(), (std::vector<std::string>{
       "[QOR] QORMapEditor\\props.txt:3: model \"fish&chips\" left out: its name holds \"&\"",
-      "[QOR] QORMapEditor\\props.txt:4: model \"say\"hi\"\" left out: its name holds a double quote",
+      "[QOR] QORMapEditor\\props.txt:4: model \"say\"hi\"\" left out: its name holds a double "
+      "quote",
       "[QOR] QORMapEditor\\props.txt:5: model \"a<QORMap name=\"elsewhere\"\" left out: its name "
       "holds \"<\"",
       "[QOR] QORMapEditor\\props.txt:6: model \" pad \" left out: its name starts with a blank",
@@ -277,7 +278,8 @@ TEST_F(CatalogueLoading, SaysWhereTheFirstTenUnfitNamesAreAndCountsTheRest) {
 // PowerShell's ">" writes UTF-16 little-endian, other tools big-endian: each list reads as the
 // text it holds, from a file and from its bytes alike.
 TEST_F(CatalogueLoading, ReadsUtf16ListsAsTheirText) {
-  const std::string props = "# made in PowerShell\r\nCrates|prop_crate_01||-0.5,-0.5,0|0.5,0.5,1\r\n"
+  const std::string props = "# made in PowerShell\r\n"
+                            "Crates|prop_crate_01||-0.5,-0.5,0|0.5,0.5,1\r\n"
                             "Caf\xC3\xA9s|prop_caf\xC3\xA9_chair\r\n";
   write("props.txt", testing::utf16Bytes(props));
   write("vehicles.txt", testing::utf16Bytes("Sports|comet|0x10\r\n", true));

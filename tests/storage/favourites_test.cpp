@@ -73,7 +73,8 @@ TEST_F(Favourites, ANameTheFileCannotHoldIsNotAdded) {
   } cases[] = {
       {"#hash", "QOR Map Editor: couldn't add #hash to favourites: its name starts with \"#\""},
       {" pad ", "QOR Map Editor: couldn't add  pad  to favourites: its name starts with a blank"},
-      {"tab\t", "QOR Map Editor: couldn't add tab? to favourites: its name holds a control character"},
+      {"tab\t",
+       "QOR Map Editor: couldn't add tab? to favourites: its name holds a control character"},
       {"", "QOR Map Editor: couldn't add  to favourites: its name is empty"},
   };
   for (const auto& c : cases) {

@@ -98,7 +98,8 @@ TEST_F(FilesTest, ReadLinesReadsUtf16FilesAsTheirText) {
   } cases[] = {
       {"little-endian, CR LF", std::string("\xFF\xFEx\0=\0" "1\0\r\0\n\0y\0", 14), {"x=1", "y"}},
       {"big-endian", std::string("\xFE\xFF\0a\0\n\0b", 8), {"a", "b"}},
-      {"a character past ASCII", std::string("\xFF\xFE\xE9\0\xAC\x20", 6), {"\xC3\xA9\xE2\x82\xAC"}},
+      {"a character past ASCII", std::string("\xFF\xFE\xE9\0\xAC\x20", 6),
+       {"\xC3\xA9\xE2\x82\xAC"}},
       {"a surrogate pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), {"\xF0\x9F\x98\x80"}},
       {"a high surrogate alone", std::string("\xFF\xFE\x3D\xD8z\0", 6), {unknown + "z"}},
       {"a high surrogate last", std::string("\xFF\xFEz\0\x3D\xD8", 6), {"z" + unknown}},
@@ -108,7 +109,8 @@ TEST_F(FilesTest, ReadLinesReadsUtf16FilesAsTheirText) {
       {"an odd byte count", std::string("\xFF\xFE" "a\0b", 5), {"a" + unknown}},
       {"one byte after the mark", "\xFF\xFE" "a", {unknown}},
       {"only the mark", "\xFF\xFE", {}},
-      {"a NUL character stays one", std::string("\xFF\xFE" "a\0\0\0b\0", 8), {std::string("a\0b", 3)}},
+      {"a NUL character stays one", std::string("\xFF\xFE" "a\0\0\0b\0", 8),
+       {std::string("a\0b", 3)}},
       // Without the mark nothing is decoded: the editor's files are UTF-8.
       {"UTF-16 without its mark", std::string("a\0b\0", 4), {std::string("a\0b\0", 4)}},
       {"one byte of a mark", "\xFF" "a", {"\xFF" "a"}},
