@@ -63,15 +63,19 @@ void expectReadsBack(const std::string& name) {
   MapItem item;
   item.model = name;
   item.key = modelKeyOf(name);
+  item.position = Vec4{1, 2, 3, 0};
   document.items.push_back(item);
-  document.hiddenObjects.push_back(HiddenObject{name, item.key, {}, 1.5f});
+  document.hiddenObjects.push_back(HiddenObject{name, item.key, {4, 5, 6, 0}, 1.5f});
   MapFileContents read;
   ASSERT_TRUE(readMapText(writeMapXml(document), read));
   ASSERT_EQ(read.items.size(), 1u) << name;
   EXPECT_EQ(read.items[0].model, name);
   EXPECT_EQ(read.items[0].key, item.key) << name;
+  EXPECT_EQ(read.items[0].position.x, 1.0f) << name;
+  EXPECT_EQ(read.items[0].position.y, 2.0f) << name;
   ASSERT_EQ(read.hides.size(), 1u) << name;
   EXPECT_EQ(read.hides[0].model, name);
+  EXPECT_EQ(read.hides[0].position.x, 4.0f) << name;
 
   std::vector<std::string> lines;
   std::string text = favouritesText({name});
@@ -86,7 +90,7 @@ TEST(ModelName, EveryNameItTakesReadsBackFromAMapAndFromFavourites) {
   for (const NameCase& c : nameCases) {
     if (c.fault.empty()) expectReadsBack(c.name);
   }
-  const std::string alphabet = "ab x=#&<>\"'/\t|";
+  const std::string alphabet = "ab xy=#&<>\"'/\t|";
   std::mt19937 random(11);
   std::size_t taken = 0;
   for (int i = 0; i < 20000; ++i) {
