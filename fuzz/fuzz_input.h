@@ -47,4 +47,14 @@ inline std::vector<std::string> linesOf(const std::uint8_t* data, std::size_t si
   return readLines(toUtf16(path));
 }
 
+// The same for a map file, whose bytes the map reader splits as they are: a map is never read as
+// UTF-16.
+inline std::vector<std::string> mapLinesOf(const std::uint8_t* data, std::size_t size) {
+  linesOf(data, size);
+  std::vector<std::string> lines;
+  LineSplitter split(std::string_view(reinterpret_cast<const char*>(data), size));
+  for (std::string_view line; split.next(line);) lines.emplace_back(line);
+  return lines;
+}
+
 }  // namespace qor::fuzz

@@ -112,7 +112,7 @@ bool same(const qor::MapFileContents& a, const qor::MapFileContents& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> lines = qor::fuzz::linesOf(data, size);
+  std::vector<std::string> lines = qor::fuzz::mapLinesOf(data, size);
   qor::MapFileContents fromFile, fromText;
   qor::MapFileRead fileRead = qor::readMapFile(qor::toUtf16(qor::fuzz::inputPath()), fromFile);
   qor::MapFileRead textRead =

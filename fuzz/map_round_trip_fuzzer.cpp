@@ -2,37 +2,21 @@
 // a map, whatever else it holds, and no other; keeps no
 // item or hide whose key is 0, gives kinds the writer can write and items with no id or entity.
 // What the writer makes of what was read is a fixed point: a map file written from a read map
-// reads back into the same file, unless a name or model read from the input holds what the reader
-// looks for on a line (an element name, or "=" of an attribute), which it then finds again on
-// purpose, or is so long that its line is cut. (map_attributes checks each attribute read.)
+// reads back into the same file, whatever names and models the input held (the writer sanitizes
+// the map's name and writes a model no map can hold as written by its key). And a standard XML
+// parser reads every file the writer makes to the items and hides the editor reads.
+// (map_attributes checks each attribute read.)
 
 #include <string_view>
 
 #include "document/map_document.h"
 #include "fuzz_input.h"
 #include "storage/map_file.h"
+#include "xml_parser_check.h"
 
 namespace {
 
 using qor::fuzz::require;
-
-bool holdsElementName(std::string_view text) {
-  for (std::string_view element : {"<QORMap", "<Item", "<Hide", "="}) {
-    if (text.find(element) != std::string_view::npos) return true;
-  }
-  return text.size() > 1000;
-}
-
-bool plain(const qor::MapFileContents& map) {
-  if (holdsElementName(map.name)) return false;
-  for (const qor::MapItem& item : map.items) {
-    if (holdsElementName(item.model)) return false;
-  }
-  for (const qor::HiddenObject& hide : map.hides) {
-    if (holdsElementName(hide.model)) return false;
-  }
-  return true;
-}
 
 qor::MapDocument documentOf(const qor::MapFileContents& map) {
   qor::MapDocument document;
@@ -45,7 +29,7 @@ qor::MapDocument documentOf(const qor::MapFileContents& map) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> lines = qor::fuzz::linesOf(data, size);
+  std::vector<std::string> lines = qor::fuzz::mapLinesOf(data, size);
   qor::MapFileContents map;
   qor::MapFileRead read = qor::readMapFile(qor::toUtf16(qor::fuzz::inputPath()), map);
   bool root = false;
@@ -65,14 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const qor::HiddenObject& hide : map.hides) require(hide.key != 0, "no hide with key 0");
 
-  if (plain(map)) {
-    std::string written = qor::writeMapXml(documentOf(map));
-    qor::MapFileContents again;
-    require(static_cast<bool>(qor::readMapText(written, again)), "a written map reads");
-    require(again.items.size() == map.items.size() && again.hides.size() == map.hides.size(),
-            "a written map reads back with as many items and hides");
-    require(qor::writeMapXml(documentOf(again)) == written,
-            "writing what was read back gives the same file");
-  }
+  std::string written = qor::writeMapXml(documentOf(map));
+  qor::MapFileContents again;
+  require(static_cast<bool>(qor::readMapText(written, again)), "a written map reads");
+  require(again.items.size() == map.items.size() && again.hides.size() == map.hides.size(),
+          "a written map reads back with as many items and hides");
+  require(qor::writeMapXml(documentOf(again)) == written,
+          "writing what was read back gives the same file");
+  require(qor::testing::XmlParserCheck::difference(written).empty(),
+          "an XML parser reads the written map as the editor does");
   return 0;
 }

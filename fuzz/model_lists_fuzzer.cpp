@@ -1,5 +1,6 @@
 // The three model list readers on any text, the input read as props.txt, vehicles.txt and
-// peds.txt in turn. Each accepted line becomes one entry, in order, with the fields the list gives;
+// peds.txt in turn. Each line of a name the name rule takes becomes one entry, in order, with the
+// fields the list gives;
 // keys and bounds are checked against the C library's own conversions (strtoull in base 16,
 // strtod), which the lists' format names. Categories come out distinct and sorted with "Everything
 // Else" last, and the key index finds each entry's key at its first entry. The input's bytes read
@@ -14,6 +15,7 @@
 #include "fuzz_input.h"
 #include "storage/catalogue.h"
 #include "storage/model_key.h"
+#include "storage/model_name.h"
 
 namespace {
 
@@ -57,10 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : lines) {
       if (line.empty() || line[0] == '#') continue;
       std::vector<std::string> fields = qor::splitText(line, '|');
-      if (fields.size() >= 2) accepted.emplace_back(kind, fields);
+      if (fields.size() >= 2 && qor::modelNameFault(fields[1]).empty()) {
+        accepted.emplace_back(kind, fields);
+      }
     }
   }
-  require(lists.entries.size() == accepted.size(), "one entry per line of two fields or more");
+  require(lists.entries.size() == accepted.size(),
+          "one entry per line of two fields or more whose name the rule takes");
   qor::Catalogue inPlace;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (ItemKind kind : {ItemKind::prop, ItemKind::vehicle, ItemKind::ped}) {

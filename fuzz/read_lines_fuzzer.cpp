@@ -6,13 +6,36 @@
 #include <string_view>
 
 #include "fuzz_input.h"
+#include "platform/os.h"
 #include "storage/numbers.h"
 
 namespace {
 
-// The contract of readLines, step by step: a leading byte order mark skipped; a line ends at LF,
-// at CR LF or at a CR alone, and the break stays out of it; a last line without a break kept.
-std::vector<std::string> modelLines(std::string_view bytes) {
+// A UTF-16 file's text, by way of the system's conversion of UTF-16 (which replaces an unpaired
+// surrogate with U+FFFD); a last odd byte is U+FFFD too.
+std::string modelUtf16Text(std::string_view bytes) {
+  bool little = bytes[0] == '\xFF';
+  std::u16string units;
+  for (std::size_t at = 2; at + 1 < bytes.size(); at += 2) {
+    auto first = static_cast<unsigned char>(bytes[at]);
+    auto second = static_cast<unsigned char>(bytes[at + 1]);
+    units += static_cast<char16_t>(little ? first | second << 8 : first << 8 | second);
+  }
+  std::string text = os::toUtf8(units);
+  if (bytes.size() % 2 == 1) text += "\xEF\xBF\xBD";
+  return text;
+}
+
+// The contract of readLines, step by step: a file with a UTF-16 byte order mark read as its text;
+// a leading byte order mark skipped; a line ends at LF, at CR LF or at a CR alone, and the break
+// stays out of it; a last line without a break kept.
+std::vector<std::string> modelLines(std::string_view file) {
+  std::string text;
+  if (file.starts_with("\xFF\xFE") || file.starts_with("\xFE\xFF")) {
+    text = modelUtf16Text(file);
+    file = text;
+  }
+  std::string_view bytes = file;
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   std::vector<std::string> lines;
   std::string line;
@@ -39,10 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> lines = qor::fuzz::linesOf(data, size);
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   require(lines == modelLines(bytes), "readLines gives the lines of its contract");
+  std::string text(bytes);
+  qor::decodeUtf16File(text);
   std::vector<std::string> split;
-  qor::LineSplitter splitter(bytes);
+  qor::LineSplitter splitter(text);
   for (std::string_view line; splitter.next(line);) split.emplace_back(line);
-  require(split == lines, "LineSplitter splits the bytes as readLines splits the file");
+  require(split == lines, "LineSplitter splits the text as readLines splits the file");
 
   for (const std::string& line : lines) {
     require(line.find_first_of("\r\n") == std::string::npos, "no line holds a line break");

@@ -278,19 +278,33 @@ std::string unseen(std::string_view line, const Attribute& a) {
   return {};
 }
 
-// An XML entity or character reference such as &amp; or &#34;, which the editor keeps as text.
+// Whether the "&" at `at` starts an XML entity or character reference such as &amp; or &#34;.
+bool entityAt(std::string_view value, std::size_t at) {
+  std::size_t end = at + 1;
+  if (end < value.size() && value[end] == '#') ++end;
+  std::size_t name = end;
+  while (end < value.size() && (letter(value[end]) || (value[end] >= '0' && value[end] <= '9'))) {
+    ++end;
+  }
+  return end > name && end < value.size() && value[end] == ';';
+}
+
+// An entity, which the editor keeps as text.
 bool hasEntity(std::string_view value) {
   for (std::size_t at = value.find('&'); at != std::string_view::npos;
        at = value.find('&', at + 1)) {
-    std::size_t end = at + 1;
-    if (end < value.size() && value[end] == '#') ++end;
-    std::size_t name = end;
-    while (end < value.size() && (letter(value[end]) || (value[end] >= '0' && value[end] <= '9'))) {
-      ++end;
-    }
-    if (end > name && end < value.size() && value[end] == ';') return true;
+    if (entityAt(value, at)) return true;
   }
   return false;
+}
+
+// The first "<", or "&" that starts no entity, in a quoted value: no XML parser reads the file.
+char rawMarkup(std::string_view value) {
+  for (std::size_t at = value.find_first_of("&<"); at != std::string_view::npos;
+       at = value.find_first_of("&<", at + 1)) {
+    if (value[at] == '<' || !entityAt(value, at)) return value[at];
+  }
+  return 0;
 }
 
 class Linter {
@@ -398,6 +412,10 @@ class Linter {
     for (const Attribute& a : tag->attributes) {
       std::string shown(a.name);
       std::string written = cut(line.substr(a.at, a.end - a.at));
+      if (char raw = a.quote && a.closed ? rawMarkup(a.value) : 0) {
+        add(written + " is not XML: a raw \"" + raw + "\" in a value, which XML writes as " +
+            (raw == '&' ? "&amp;" : "&lt;"));
+      }
       bool isKnown = std::find(known.begin(), known.end(), a.name) != known.end();
       if (!isKnown) {
         std::string folded = qor::toLowerAscii(a.name);

@@ -10,6 +10,7 @@
 #include "platform/os.h"
 #include "storage/files.h"
 #include "storage/model_key.h"
+#include "storage/model_name.h"
 #include "storage/numbers.h"
 
 namespace qortool {
@@ -40,38 +41,6 @@ const ListKind& listKindOf(ItemKind kind) {
     if (list.kind == kind) return list;
   }
   return listKinds[0];
-}
-
-// How many bytes the UTF-8 sequence that `lead` starts has; 0 for a byte no sequence starts with.
-std::size_t sequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing past
-// U+10FFFF. The editor shows names and writes them into map files as they are.
-bool isUtf8(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(at);
-    std::size_t length = sequenceLength(lead);
-    if (length == 0 || at + length > text.size()) return false;
-    for (std::size_t i = 1; i < length; ++i) {
-      if ((byte(at + i) & 0xC0) != 0x80) return false;
-    }
-    if (length >= 3) {
-      unsigned char second = byte(at + 1);
-      if (lead == 0xE0 && second < 0xA0) return false;  // overlong
-      if (lead == 0xED && second > 0x9F) return false;  // a surrogate
-      if (lead == 0xF0 && second < 0x90) return false;  // overlong
-      if (lead == 0xF4 && second > 0x8F) return false;  // past U+10FFFF
-    }
-    at += length;
-  }
-  return true;
 }
 
 // One number of a bounds field, trimmed, in the form the list will hold: "+" dropped, which the
@@ -119,7 +88,7 @@ std::string lastComponent(std::string_view path) {
 std::optional<std::string> listLine(ItemKind kind, std::string_view text, std::size_t number,
                                     std::unordered_map<ModelKey, std::size_t>& seen,
                                     std::string& problem) {
-  if (!isUtf8(text)) {
+  if (!qor::isUtf8(text)) {
     problem = "not UTF-8 text";
     return std::nullopt;
   }
@@ -134,6 +103,11 @@ std::optional<std::string> listLine(ItemKind kind, std::string_view text, std::s
   const std::string& name = fields[0];
   if (name.empty()) {
     problem = "empty name";
+    return std::nullopt;
+  }
+  // The editor would leave it out: no map or favourites file could hold it as written.
+  if (std::string_view fault = qor::modelNameFault(name); !fault.empty()) {
+    problem = "name " + std::string(fault) + ": " + qor::shownName(name);
     return std::nullopt;
   }
   std::string category(fields.size() > 1 && !fields[1].empty() ? std::string_view(fields[1])
@@ -179,6 +153,12 @@ ModelList makeModelList(ItemKind kind, std::string_view names, std::string_view 
   list.text.append(listKind.header).append("; made by qor-tool list ").append(listKind.word);
   list.text.append(" from ").append(lastComponent(source)).append("\n");
   std::unordered_map<ModelKey, std::size_t> seen;
+  std::string decoded;
+  if (qor::startsUtf16(names)) {
+    decoded = names;
+    qor::decodeUtf16File(decoded);
+    names = decoded;
+  }
   qor::LineSplitter split(names);
   std::size_t number = 0;
   for (std::string_view line; split.next(line);) {

@@ -25,11 +25,12 @@ struct ModelList {
 // The list of kind `kind` made of `names`, the bytes of a names file called `source` (its last
 // path component goes into the first line). A names line is "NAME", "NAME|CATEGORY" and, for
 // props, "NAME|CATEGORY|MINX,MINY,MINZ|MAXX,MAXY,MAXZ" (metres); each field is trimmed of blanks
-// and tabs. Lines split and a byte order mark is skipped as the editor reads its lists; blank
-// lines and lines whose first non-blank character is "#" are skipped. No category gives
-// defaultCategory(kind). Left out, each with a problem: an empty name, a name whose key another
-// name before it has (case folded, as modelKeyOf folds), too many fields, bounds that are not
-// three finite numbers each, a category starting with "#", text that is not UTF-8.
+// and tabs. The names are decoded from UTF-16 and split into lines as the editor reads its
+// lists, a byte order mark skipped; blank lines and lines whose first non-blank character is "#"
+// are skipped. No category gives defaultCategory(kind). Left out, each with a problem: an empty
+// name, a name the editor would leave out (modelNameFault), a name whose key another name before
+// it has (case folded, as modelKeyOf folds), too many fields, bounds that are not three finite
+// numbers each, a category starting with "#", text that is not UTF-8.
 ModelList makeModelList(ItemKind kind, std::string_view names, std::string_view source);
 
 // "Everything Else" for props, "Other" for vehicles and peds.

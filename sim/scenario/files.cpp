@@ -1,5 +1,6 @@
 // Files of the game folder.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,9 +29,53 @@ bool gamePath(Arguments& a, std::size_t i) {
 
 namespace {
 
+enum class Encoding { utf8, utf16le, utf16be };
+constexpr auto encodings = choices<Encoding>(
+    {{"utf-8", Encoding::utf8}, {"utf-16le", Encoding::utf16le}, {"utf-16be", Encoding::utf16be}});
+
+// `text` (UTF-8) as the bytes of a UTF-16 file, its byte order mark first, as Windows tools
+// write it. A byte that starts no character goes in as U+FFFD.
+std::string utf16File(std::string_view text, bool bigEndian) {
+  std::string out;
+  auto unit = [&](std::uint32_t u) {
+    char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    out += bigEndian ? high : low;
+    out += bigEndian ? low : high;
+  };
+  unit(0xFEFF);
+  for (std::size_t at = 0; at < text.size();) {
+    auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0x80   ? 1
+                         : lead >= 0xF0 ? 4
+                         : lead >= 0xE0 ? 3
+                         : lead >= 0xC0 ? 2
+                                        : 0;
+    if (length == 0 || at + length > text.size()) {
+      unit(0xFFFD);
+      ++at;
+      continue;
+    }
+    std::uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+      c = c << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    }
+    at += length;
+    if (c >= 0x10000) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
+  }
+  return out;
+}
+
 bool file(Arguments& a, Step& step) {
-  if (!gamePath(a, 0)) return false;
-  step = [path = a.text(0), text = a.text(1)](Player& p) {
+  Encoding encoding = Encoding::utf8;
+  if (!gamePath(a, 0) || (a.given(2) && !a.pick(2, encodings, encoding))) return false;
+  std::string text = a.text(1);
+  if (encoding != Encoding::utf8) text = utf16File(text, encoding == Encoding::utf16be);
+  step = [path = a.text(0), text = std::move(text)](Player& p) {
     if (!writeGameFile(p.gameFolder, path, text)) {
       p.fail("cannot write " + quoted(path) + " in the game folder");
     }
@@ -55,7 +100,7 @@ bool keepFile(Arguments& a, Step& step) {
 }
 
 constexpr Command table[] = {
-    {"file", {"PATH", "TEXT"}, file},
+    {"file", {"PATH", "TEXT", optional(encodings)}, file},
     {"keep file", {"PATH", "LABEL"}, keepFile},
 };
 

@@ -14,6 +14,7 @@
 #include "storage/favourites.h"
 #include "storage/files.h"
 #include "storage/model_key.h"
+#include "storage/model_name.h"
 #include "storage/numbers.h"
 
 namespace qor {
@@ -136,19 +137,46 @@ struct TextHash {
   }
 };
 
+// A list of names no map could hold says so for the first few; the rest are counted.
+constexpr std::size_t namesLoggedPerList = 10;
+
+std::string_view listFileOf(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::vehicle:
+      return "vehicles.txt";
+    case ItemKind::ped:
+      return "peds.txt";
+    case ItemKind::prop:
+      break;
+  }
+  return "props.txt";
+}
+
 // One model list read into `into`, line by line as `next` hands the lines out; each line stays
-// where it is until the list is read.
+// where it is until the list is read. `source` names the list in the log.
 template <typename NextLine>
-void readModelLines(NextLine next, ItemKind kind, Catalogue& into) {
+void readModelLines(NextLine next, ItemKind kind, Catalogue& into, std::string_view source) {
+  if (source.empty()) source = listFileOf(kind);
   std::vector<std::string>& categories = categoriesOf(into, kind);
   // Hashed, so a list of thousands of categories still reads in one pass.
   std::unordered_set<std::string, TextHash, std::equal_to<>> known(categories.begin(),
                                                                    categories.end());
   std::optional<std::string_view> previous;  // the category of the line before, known by then
+  std::size_t number = 0, leftOut = 0;
   for (std::string_view line; next(line);) {
+    ++number;
     if (line.empty() || line[0] == '#') continue;
     Fields fields = fieldsOf(line);
     if (fields.count < 2) continue;
+    // A map saved with it would not read back as it was, nor would favourites.txt.
+    if (std::string_view fault = modelNameFault(fields.field[1]); !fault.empty()) {
+      if (++leftOut <= namesLoggedPerList) {
+        log("%.*s:%zu: model \"%s\" left out: its name %.*s", static_cast<int>(source.size()),
+            source.data(), number, shownName(fields.field[1]).c_str(),
+            static_cast<int>(fault.size()), fault.data());
+      }
+      continue;
+    }
     CatalogueEntry& entry = into.entries.emplace_back();
     entry.category = fields.field[0];
     entry.model = fields.field[1];
@@ -169,6 +197,10 @@ void readModelLines(NextLine next, ItemKind kind, Catalogue& into) {
       categories.emplace_back(fields.field[0]);
     }
     previous = fields.field[0];
+  }
+  if (leftOut > namesLoggedPerList) {
+    log("%.*s: %zu more models left out, their names as unfit as those above",
+        static_cast<int>(source.size()), source.data(), leftOut - namesLoggedPerList);
   }
 }
 
@@ -294,7 +326,8 @@ Vec4 boundsOf(std::string_view field) {
               boundsNumber(field.substr(second + 1)), 0};
 }
 
-void readModelList(const std::vector<std::string>& lines, ItemKind kind, Catalogue& into) {
+void readModelList(const std::vector<std::string>& lines, ItemKind kind, Catalogue& into,
+                   std::string_view source) {
   auto line = lines.begin();
   readModelLines(
       [&](std::string_view& out) {
@@ -302,23 +335,32 @@ void readModelList(const std::vector<std::string>& lines, ItemKind kind, Catalog
         out = *line++;
         return true;
       },
-      kind, into);
+      kind, into, source);
 }
 
 namespace {
 
-// readModelText into entries with room for every line of `bytes` already.
-void readModelTextInRoom(std::string_view bytes, ItemKind kind, Catalogue& into) {
+// readModelText into entries with room for every line of `bytes` already; the bytes are text,
+// UTF-16 decoded.
+void readModelTextInRoom(std::string_view bytes, ItemKind kind, Catalogue& into,
+                         std::string_view source) {
   LineSplitter split(bytes);
-  readModelLines([&](std::string_view& out) { return split.next(out); }, kind, into);
+  readModelLines([&](std::string_view& out) { return split.next(out); }, kind, into, source);
 }
 
 }  // namespace
 
-void readModelText(std::string_view bytes, ItemKind kind, Catalogue& into) {
+void readModelText(std::string_view bytes, ItemKind kind, Catalogue& into,
+                   std::string_view source) {
+  std::string decoded;
+  if (startsUtf16(bytes)) {
+    decoded = bytes;
+    decodeUtf16File(decoded);
+    bytes = decoded;
+  }
   // One entry per line at most: room for them all, so the entries are never moved while reading.
   into.entries.reserve(into.entries.size() + lineCount(bytes));
-  readModelTextInRoom(bytes, kind, into);
+  readModelTextInRoom(bytes, kind, into, source);
 }
 
 bool categoryLess(std::string_view a, std::string_view b) {
@@ -341,13 +383,16 @@ Catalogue readCatalogue(const std::u16string& folder) {
   std::string bytes[3];
   std::size_t lines = 0;
   for (std::size_t i = 0; i < 3; ++i) {
-    if (!readFile(folder + files[i].first, bytes[i])) bytes[i].clear();  // no lines
+    if (!readTextFile(folder + files[i].first, bytes[i])) bytes[i].clear();  // no lines
     lines += lineCount(bytes[i]);
   }
   // Room for all three lists at once, so the props are not moved when the vehicles come.
   Catalogue lists;
   lists.entries.reserve(lines);
-  for (std::size_t i = 0; i < 3; ++i) readModelTextInRoom(bytes[i], files[i].second, lists);
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::string path = toUtf8(folder + files[i].first);
+    readModelTextInRoom(bytes[i], files[i].second, lists, path);
+  }
   sortCategories(lists);
   return lists;
 }

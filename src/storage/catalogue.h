@@ -45,17 +45,22 @@ void setCatalogue(Catalogue lists);
 // resetFavourites forgets those.
 void resetCatalogue();
 
-// The lists of the model list files in `folder` (a path ending in a separator), categories sorted.
-// Missing files contribute nothing.
+// The lists of the model list files in `folder` (a path ending in a separator), read as
+// readTextFile reads them, categories sorted. Missing files contribute nothing.
 Catalogue readCatalogue(const std::u16string& folder);
 
 // Appends the accepted lines of one model list to `into`: props.txt for a prop, vehicles.txt for
 // a vehicle, peds.txt for a ped. Empty lines, lines starting with "#" and lines of fewer than two
-// "|" fields are skipped. New categories are appended; call sortCategories once all are read.
-void readModelList(const std::vector<std::string>& lines, ItemKind kind, Catalogue& into);
-// The same for a whole model list file's bytes, split into lines as readLines splits a file,
-// each line read where it lies.
-void readModelText(std::string_view bytes, ItemKind kind, Catalogue& into);
+// "|" fields are skipped. A line whose model name modelNameFault refuses is left out with a log
+// line "SOURCE:LINE: ..." (SOURCE the list's file name when empty), the first ten of a list; a
+// line after them says how many more. New categories are appended; call sortCategories once all
+// are read.
+void readModelList(const std::vector<std::string>& lines, ItemKind kind, Catalogue& into,
+                   std::string_view source = {});
+// The same for a whole model list file's bytes, UTF-16 decoded as readTextFile decodes them and
+// split into lines as readLines splits a file, each line read where it lies.
+void readModelText(std::string_view bytes, ItemKind kind, Catalogue& into,
+                   std::string_view source = {});
 
 // A bounds field "x,y,z"; any other number of pieces gives 0, 0, 0.
 Vec4 boundsOf(std::string_view field);

@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "storage/files.h"
+#include "storage/model_name.h"
 
 namespace qor {
 namespace {
@@ -59,6 +60,12 @@ void toggleFavourite(std::string_view name) {
   std::string shown(name);
   auto found = std::find(lists.favourites.begin(), lists.favourites.end(), name);
   bool added = found == lists.favourites.end();
+  // favourites.txt would not give it back at the next start.
+  if (std::string_view fault = modelNameFault(name); added && !fault.empty()) {
+    notify("couldn't add %s to favourites: its name %.*s", shownName(name).c_str(),
+           static_cast<int>(fault.size()), fault.data());
+    return;
+  }
   if (added) {
     lists.favourites.push_back(shown);
   } else {

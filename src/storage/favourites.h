@@ -26,6 +26,8 @@ void resetFavourites();
 
 // Adds the name when absent, removes it when present, rewrites the file and tells the user which;
 // when the file can't be written, says so instead, and the change holds until the plug-in unloads.
+// A name modelNameFault refuses, which the file would not give back, is not added: the user is
+// told why.
 void toggleFavourite(std::string_view name);
 
 // Writes favourites.txt from the list; false when that failed, which it doesn't report.

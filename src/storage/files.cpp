@@ -29,6 +29,24 @@ const std::u16string& madeOnce(std::u16string& folder, const auto& path) {
   return folder;
 }
 
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 }  // namespace
 
 std::u16string dataFolderFor(std::u16string_view modulePath) {
@@ -73,10 +91,16 @@ bool readFile(const std::u16string& path, std::string& bytes) {
   return result == os::ReadResult::ok;
 }
 
+bool readTextFile(const std::u16string& path, std::string& bytes) {
+  if (!readFile(path, bytes)) return false;
+  decodeUtf16File(bytes);
+  return true;
+}
+
 std::vector<std::string> readLines(const std::u16string& path) {
   std::vector<std::string> lines;
   std::string bytes;
-  if (!readFile(path, bytes)) return lines;
+  if (!readTextFile(path, bytes)) return lines;
   LineSplitter split(bytes);
   for (std::string_view line; split.next(line);) lines.emplace_back(line);
   return lines;
@@ -160,6 +184,65 @@ bool lessNoCase(std::string_view a, std::string_view b) {
 bool sameNoCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](char x, char y) { return foldAscii(x) == foldAscii(y); });
+}
+
+bool startsUtf16(std::string_view bytes) {
+  return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
+void decodeUtf16File(std::string& bytes) {
+  if (!startsUtf16(bytes)) return;
+  bool little = bytes[0] == '\xFF';
+  auto unit = [&](std::size_t at) -> char32_t {
+    auto first = static_cast<unsigned char>(bytes[at]);
+    auto second = static_cast<unsigned char>(bytes[at + 1]);
+    return static_cast<char32_t>(little ? first | second << 8 : first << 8 | second);
+  };
+  constexpr char32_t replacement = 0xFFFD;
+  std::string text;
+  text.reserve(bytes.size() * 3 / 2);
+  const std::size_t size = bytes.size();
+  for (std::size_t at = 2; at < size; at += 2) {
+    if (at + 1 == size) {
+      appendUtf8(text, replacement);  // the file ends inside a unit
+      break;
+    }
+    char32_t c = unit(at);
+    if (c >= 0xD800 && c <= 0xDBFF && at + 3 < size && unit(at + 2) >= 0xDC00 &&
+        unit(at + 2) <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+      at += 2;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = replacement;
+    }
+    appendUtf8(text, c);
+  }
+  bytes = std::move(text);
+}
+
+bool isUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(at);
+    std::size_t length = lead < 0x80                   ? 1
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || at + length > text.size()) return false;
+    for (std::size_t i = 1; i < length; ++i) {
+      if ((byte(at + i) & 0xC0) != 0x80) return false;
+    }
+    if (length >= 3) {
+      unsigned char second = byte(at + 1);
+      if (lead == 0xE0 && second < 0xA0) return false;  // overlong
+      if (lead == 0xED && second > 0x9F) return false;  // a surrogate
+      if (lead == 0xF0 && second < 0x90) return false;  // overlong
+      if (lead == 0xF4 && second > 0x8F) return false;  // past U+10FFFF
+    }
+    at += length;
+  }
+  return true;
 }
 
 std::string toUtf8(std::u16string_view text) { return os::toUtf8(text); }

@@ -35,8 +35,21 @@ std::vector<std::string> listFiles(const std::u16string& folder, const std::u16s
 // regular file or is larger than the editor reads (256 MiB): those two leave a log line.
 bool readFile(const std::u16string& path, std::string& bytes);
 
-// The file's lines, as LineSplitter splits its bytes. Missing file: no lines.
+// readFile, and the bytes of a UTF-16 file as the UTF-8 text they hold (decodeUtf16File): how
+// every text file of the data folder is read, as PowerShell's ">" writes UTF-16.
+bool readTextFile(const std::u16string& path, std::string& bytes);
+
+// The file's lines, as readTextFile reads it and LineSplitter splits its bytes. Missing file: no
+// lines.
 std::vector<std::string> readLines(const std::u16string& path);
+
+// Whether `bytes` start with a UTF-16 byte order mark: FF FE (little-endian) or FE FF (big).
+bool startsUtf16(std::string_view bytes);
+
+// When `bytes` start with a UTF-16 byte order mark, puts the UTF-8 text they hold in their place,
+// the mark dropped: an unpaired surrogate, and a last byte without its pair, each become U+FFFD.
+// Any other bytes are left as they are.
+void decodeUtf16File(std::string& bytes);
 
 // The lines of a file's bytes, as views into them: a leading byte order mark skipped; a line
 // ends at a line feed, a carriage return and line feed, or a carriage return alone (files from
@@ -82,6 +95,10 @@ std::string toLowerAscii(std::string_view text);
 bool lessNoCase(std::string_view a, std::string_view b);
 // Equal after foldAscii: file names Windows takes for one file (and the editor, on every system).
 bool sameNoCase(std::string_view a, std::string_view b);
+
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing past
+// U+10FFFF.
+bool isUtf8(std::string_view text);
 
 std::string toUtf8(std::u16string_view text);
 std::u16string toUtf16(std::string_view text);

@@ -1,5 +1,6 @@
 #include "storage/map_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "base/world_extent.h"
 #include "storage/files.h"
 #include "storage/model_key.h"
+#include "storage/model_name.h"
 #include "storage/numbers.h"
 
 namespace qor {
@@ -33,12 +35,45 @@ void attribute(std::string& line, std::string_view name, std::uint8_t flag) {
   attribute(line, name, std::to_string(flag));
 }
 
+// The names of the models a map could not hold as written, which went in as their keys.
+struct KeyedNames {
+  std::size_t count = 0;
+  std::string first;  // the first of them, as written in the document
+};
+
+// The model attribute's value: the name, or, for a name no map file can hold as written (one read
+// from a file written by hand, say), the key in its 0x form, as a world object of no known name
+// is written. The key attribute beside it is the same key, so the item reads back as it was.
+std::string_view writtenModel(const std::string& model, ModelKey key, std::string& keyed,
+                              KeyedNames& names) {
+  if (modelNameFault(model).empty()) return model;
+  if (names.count++ == 0) names.first = model;
+  keyed = keyText(key);
+  return keyed;
+}
+
 // The lines are as long as their names make them: a line cut at a fixed size would lose its end
 // and swallow the line after it, and with it the next item.
+// The world's rule on the way out too, so the file holds no number the editor would read
+// otherwise: a coordinate that is no number is written as 0 (no edit ever leaves one), a place
+// beyond the world at its edge, a turn within a half turn, a hide within its widths.
+Vec4 writtenPlace(Vec4 p) {
+  auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+  return keptInsideWorld(Vec4{finite(p.x), finite(p.y), finite(p.z), 0});
+}
+
+float writtenRadius(float radius) {
+  constexpr float narrowestWritten = 0.01f;  // what "%.2f" still writes as more than 0
+  return std::isfinite(radius) ? std::clamp(radius, narrowestWritten, widestHide) : 1.5f;
+}
+
 void appendHide(std::string& text, const std::string& model, ModelKey key, Vec4 position,
-                float radius) {
+                float radius, KeyedNames& names) {
+  std::string keyed;
+  position = writtenPlace(position);
+  radius = writtenRadius(radius);
   text += "  <Hide";
-  attribute(text, "model", model);
+  attribute(text, "model", writtenModel(model, key, keyed, names));
   attribute(text, "key", keyText(key));
   attribute(text, "x", position.x, 4);
   attribute(text, "y", position.y, 4);
@@ -47,17 +82,20 @@ void appendHide(std::string& text, const std::string& model, ModelKey key, Vec4 
   text += "/>\n";
 }
 
-void appendItem(std::string& text, const MapItem& item) {
+void appendItem(std::string& text, const MapItem& item, KeyedNames& names) {
+  const Vec4 place = writtenPlace(item.position);
+  const Vec4 turn = keptRotation(item.rotation);
+  std::string keyed;
   text += "  <Item";
   attribute(text, "kind", kindWord(item.kind));
-  attribute(text, "model", item.model);
+  attribute(text, "model", writtenModel(item.model, item.key, keyed, names));
   attribute(text, "key", keyText(item.key));
-  attribute(text, "x", item.position.x, 4);
-  attribute(text, "y", item.position.y, 4);
-  attribute(text, "z", item.position.z, 4);
-  attribute(text, "pitch", item.rotation.x, 3);
-  attribute(text, "roll", item.rotation.y, 3);
-  attribute(text, "yaw", item.rotation.z, 3);
+  attribute(text, "x", place.x, 4);
+  attribute(text, "y", place.y, 4);
+  attribute(text, "z", place.z, 4);
+  attribute(text, "pitch", turn.x, 3);
+  attribute(text, "roll", turn.y, 3);
+  attribute(text, "yaw", turn.z, 3);
   attribute(text, "frozen", item.frozen);
   attribute(text, "collision", item.collision);
   attribute(text, "visible", item.visible);
@@ -278,24 +316,32 @@ float mapFileNumber(std::string_view text, float fallback) {
 }
 
 std::string writeMapXml(const MapDocument& document) {
+  // The editor's map names are sanitized already; this keeps the root well-formed for any other.
+  std::string name = sanitizeMapName(document.mapName);
   std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QORMap version=\"1\"";
-  attribute(text, "name", document.mapName);
+  attribute(text, "name", name);
   attribute(text, "game", std::string("Kelvane ") + knownGameBuildName);
   attribute(text, "items", std::to_string(document.items.size()));
   text += ">\n";
-  for (const MapItem& item : document.items) appendItem(text, item);
+  KeyedNames keyed;
+  for (const MapItem& item : document.items) appendItem(text, item, keyed);
   // A loaded map makes its taken-over props anew: the game's own object at home, moved or not,
   // must stay away, or it would stand there beside the new one.
   for (const MapItem& item : document.items) {
     const std::vector<HiddenObject>& hides = document.hiddenObjects;
     if (item.adopted && item.kind == ItemKind::prop && standInOf(hides, item) >= hides.size()) {
-      appendHide(text, item.model, item.key, item.homePosition, adoptedHideRadius);
+      appendHide(text, item.model, item.key, item.homePosition, adoptedHideRadius, keyed);
     }
   }
   for (const HiddenObject& hide : document.hiddenObjects) {
-    appendHide(text, hide.model, hide.key, hide.position, hide.radius);
+    appendHide(text, hide.model, hide.key, hide.position, hide.radius, keyed);
   }
   text += "</QORMap>\n";
+  if (keyed.count > 0) {
+    log("map %s: %zu models written by their keys, as no map file can hold their names as "
+        "written; the first, \"%s\", %s", name.c_str(), keyed.count,
+        shownName(keyed.first).c_str(), std::string(modelNameFault(keyed.first)).c_str());
+  }
   return text;
 }
 

@@ -27,7 +27,10 @@ struct MapFileContents {
 
 // The file text of the current map: declaration, root, an Item line per item, a Hide line per
 // adopted prop whose home the hides don't cover yet, a Hide line per hidden object, closing line.
-// Nothing is escaped. Changes nothing.
+// Nothing is escaped: the root's name is the map's name as sanitizeMapName gives it, and a model
+// whose name modelNameFault refuses is written as its key ("0x" and 16 hex digits), with one log
+// line for the map that says how many and names the first. So every file it writes is XML that
+// any parser reads to the items and hides the editor reads. Changes nothing.
 std::string writeMapXml();
 std::string writeMapXml(const MapDocument& document);
 

@@ -231,7 +231,10 @@ TEST_F(MapIoTest, TheLoadedMapIsNamedByItsFileTheAutosaveByItsRoot) {
 // the next autosave of any map writes over: the map gets another name, and the user hears it.
 TEST_F(MapIoTest, AnAutosaveNamedAutosaveGivesTheMapAnotherName) {
   for (const char* saved : {"Autosave", "AUTOSAVE"}) {
-    write("Maps/Autosave.xml", mapText(saved, {item(model::crate)}));
+    // As an older editor wrote it: the writer itself never names a map so now.
+    std::string text = mapText("placeholder", {item(model::crate)});
+    text.replace(text.find("placeholder"), 11, saved);
+    write("Maps/Autosave.xml", text);
     loadMap("Autosave.xml");
     const std::string name = std::string(saved) + " 2";
     EXPECT_EQ(mapDocument().mapName, name);

@@ -14,6 +14,7 @@
 
 #include "host/host.h"
 #include "host/input_devices.h"
+#include "host/platform.h"
 #include "platform/host.h"
 #include "scenario/game_folder.h"
 #include "scenario/keys.h"
@@ -861,8 +862,12 @@ TEST(ScenarioCommands, EveryListedWordParsesAndRuns) {
       {"N", "1"},              {"X", "0.5"},
       {"Y", "-0.5"},           {"V", "0.5"},
       {"TEXT", "x"},           {"WIDTH", "0.5"},
-      {"HEIGHT", "0.5"},
+      {"HEIGHT", "0.5"},       {"PATH", "QORMapEditor/words.txt"},
   };
+  // A file command writes into a game folder of this test's own.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("qor-listed-words-" + std::to_string(sim::currentProcessId()));
   int lists = 0;
   for (const Command& command : commands()) {
     std::span<const Arg> args = command.usage.args();
@@ -883,7 +888,7 @@ TEST(ScenarioCommands, EveryListedWordParsesAndRuns) {
           }
         }
         resetHost();
-        stepOneLine(line);
+        stepOneLine(line, nullptr, folder.string());
       }
       lists += !args[i].words.empty();
     }
@@ -891,6 +896,7 @@ TEST(ScenarioCommands, EveryListedWordParsesAndRuns) {
   setGameRawMouse(false);
   setRawInputRefused(false);
   resetHost();
+  std::filesystem::remove_all(folder);
   EXPECT_GT(lists, 0);
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "data_folder_fixture.h"
+#include "utf16_bytes.h"
 #include "storage/favourites.h"
 #include "storage/files.h"
 #include "storage/model_key.h"
@@ -75,7 +76,8 @@ TEST(ModelList, EachLineIsReadAsItsListSays) {
        {boxed("Walls", "wall_01", {}, {1, 2, 3, 0})}},
       {"Walls|wall_01||1,2,3,4|", ItemKind::prop, {boxed("Walls", "wall_01", {}, {})}},
       {"Walls|wall_01|0xDEADBEEF", ItemKind::prop, {prop("Walls", "wall_01")}},  // props take no key
-      {" Walls | Wall_01 ", ItemKind::prop, {prop(" Walls ", " Wall_01 ")}},  // fields kept untrimmed
+      {" Walls |Wall_01", ItemKind::prop, {prop(" Walls ", "Wall_01")}},  // a category untrimmed
+      {" Walls | Wall_01 ", ItemKind::prop, {}},  // a name with blanks about it: left out
       {" #Walls|wall_01", ItemKind::prop, {prop(" #Walls", "wall_01")}},        // not a comment
       {"#Walls|wall_01|x|0,0,0|1,1,1", ItemKind::prop, {}},
       {" #", ItemKind::prop, {}},
@@ -223,6 +225,79 @@ TEST_F(CatalogueLoading, ReadsTheThreeListsInOrderAndTheFavourites) {
   EXPECT_EQ(favourites(), (std::vector<std::string>{"cone", "comet"}));
   EXPECT_EQ(logLines(), std::vector<std::string>{"[QOR] catalogue: 5 models (2 prop categories), 2 favourites"});
   EXPECT_TRUE(notifications().empty());
+}
+
+// A name that a saved map or favourites.txt would not give back as it was stays out of the
+// catalogue, so no map can be placed with it; the log says where it was.
+TEST_F(CatalogueLoading, LeavesOutNamesNoMapCouldHoldAndSaysWhere) {
+  write("props.txt", "# category|model\nCrates|prop_crate_01\nCrates|fish&chips\nCrates|say\"hi\"\n"
+                     "Crates|a<QORMap name=\"elsewhere\"\nCrates| pad \nCrates|#hash\nCrates|" +
+                         std::string(300, 'm') + "\nCrates|prop_bench_01\n");
+  write("vehicles.txt", "Sports|comet\tx|0x10\nSports|caf\xE9\n");
+  loadCatalogue();
+  std::vector<std::string> models;
+  for (const CatalogueEntry& e : catalogue()) models.push_back(e.model);
+  EXPECT_EQ(models, (std::vector<std::string>{"prop_crate_01", "prop_bench_01"}));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{
+      "[QOR] QORMapEditor\\props.txt:3: model \"fish&chips\" left out: its name holds \"&\"",
+      "[QOR] QORMapEditor\\props.txt:4: model \"say\"hi\"\" left out: its name holds a double "
+      "quote",
+      "[QOR] QORMapEditor\\props.txt:5: model \"a<QORMap name=\"elsewhere\"\" left out: its name "
+      "holds \"<\"",
+      "[QOR] QORMapEditor\\props.txt:6: model \" pad \" left out: its name starts with a blank",
+      "[QOR] QORMapEditor\\props.txt:7: model \"#hash\" left out: its name starts with \"#\"",
+      "[QOR] QORMapEditor\\props.txt:8: model \"" + std::string(40, 'm') +
+          "...\" left out: its name is longer than 255 bytes",
+      "[QOR] QORMapEditor\\vehicles.txt:1: model \"comet?x\" left out: its name holds a control "
+      "character",
+      "[QOR] QORMapEditor\\vehicles.txt:2: model \"caf\xE9\" left out: its name is not UTF-8 text",
+      "[QOR] catalogue: 2 models (1 prop categories), 0 favourites"}));
+  EXPECT_TRUE(notifications().empty());
+}
+
+// A list of thousands of such names (one written in another encoding, say) must not flood the
+// log: ten lines, and one for the rest of that list.
+TEST_F(CatalogueLoading, SaysWhereTheFirstTenUnfitNamesAreAndCountsTheRest) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 13; ++i) lines.push_back("Crates|a&" + std::to_string(i));
+  lines.push_back("Crates|kept");
+  Catalogue lists;
+  readModelList(lines, ItemKind::prop, lists, "mine.txt");
+  ASSERT_EQ(lists.entries.size(), 1u);
+  ASSERT_EQ(logLines().size(), 11u);
+  EXPECT_EQ(logLines()[0], "[QOR] mine.txt:1: model \"a&0\" left out: its name holds \"&\"");
+  EXPECT_EQ(logLines()[9], "[QOR] mine.txt:10: model \"a&9\" left out: its name holds \"&\"");
+  EXPECT_EQ(logLines()[10],
+            "[QOR] mine.txt: 3 more models left out, their names as unfit as those above");
+  readModelList({"Crates|b&"}, ItemKind::ped, lists);
+  ASSERT_EQ(logLines().size(), 12u);
+  EXPECT_EQ(logLines()[11], "[QOR] peds.txt:1: model \"b&\" left out: its name holds \"&\"")
+      << "named by its kind";
+}
+
+// PowerShell's ">" writes UTF-16 little-endian, other tools big-endian: each list reads as the
+// text it holds, from a file and from its bytes alike.
+TEST_F(CatalogueLoading, ReadsUtf16ListsAsTheirText) {
+  const std::string props = "# made in PowerShell\r\n"
+                            "Crates|prop_crate_01||-0.5,-0.5,0|0.5,0.5,1\r\n"
+                            "Caf\xC3\xA9s|prop_caf\xC3\xA9_chair\r\n";
+  write("props.txt", testing::utf16Bytes(props));
+  write("vehicles.txt", testing::utf16Bytes("Sports|comet|0x10\r\n", true));
+  write("peds.txt", "Service|cop\n");
+  loadCatalogue();
+  ASSERT_EQ(catalogue().size(), 4u);
+  EXPECT_TRUE(sameEntry(catalogue()[0], boxed("Crates", "prop_crate_01", {-0.5f, -0.5f, 0, 0},
+                                              {0.5f, 0.5f, 1, 0})));
+  EXPECT_TRUE(sameEntry(catalogue()[1], prop("Caf\xC3\xA9s", "prop_caf\xC3\xA9_chair")));
+  EXPECT_TRUE(sameEntry(catalogue()[2], entry("comet", "Sports", 0x10, ItemKind::vehicle)));
+  EXPECT_EQ(catalogue()[3].model, "cop");
+  EXPECT_EQ(propCategories(), (std::vector<std::string>{"Caf\xC3\xA9s", "Crates"}));
+  for (bool bigEndian : {false, true}) {
+    Catalogue fromBytes;
+    readModelText(testing::utf16Bytes(props, bigEndian), ItemKind::prop, fromBytes);
+    ASSERT_EQ(fromBytes.entries.size(), 2u) << "big-endian " << bigEndian;
+    EXPECT_TRUE(sameEntry(fromBytes.entries[1], catalogue()[1])) << "big-endian " << bigEndian;
+  }
 }
 
 TEST_F(CatalogueLoading, NoListsTellsTheUserWhereTheFolderGoes) {

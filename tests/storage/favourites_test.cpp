@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data_folder_fixture.h"
+#include "utf16_bytes.h"
 
 namespace qor {
 namespace {
@@ -47,6 +48,41 @@ TEST_F(Favourites, ToggleAddsRemovesTellsAndRewritesTheFile) {
                                     "QOR Map Editor: a removed from favourites", "QOR Map Editor: a added to favourites"}));
   loadFavourites();
   EXPECT_EQ(favourites(), (Names{"b", "a"})) << "the file reads back as the list";
+}
+
+// A list saved by PowerShell's ">" (UTF-16) reads as its names; the next save writes UTF-8.
+TEST_F(Favourites, AUtf16FileReadsAsItsNamesAndIsWrittenBackInUtf8) {
+  for (bool bigEndian : {false, true}) {
+    write("favourites.txt", testing::utf16Bytes("# mine\r\nchair_01\r\ncaf\xC3\xA9 table\r\n",
+                                                bigEndian));
+    loadFavourites();
+    EXPECT_EQ(favourites(), (Names{"chair_01", "caf\xC3\xA9 table"})) << "big-endian " << bigEndian;
+    toggleFavourite("lamp");
+    EXPECT_EQ(read("favourites.txt"), header + "chair_01\ncaf\xC3\xA9 table\nlamp\n");
+  }
+}
+
+// A name the file would not give back at the next start is refused, with the reason, and the
+// list and the file stay as they were; the map's own models reach here from the Selection page.
+TEST_F(Favourites, ANameTheFileCannotHoldIsNotAdded) {
+  write("favourites.txt", header + "a\n");
+  loadFavourites();
+  const struct {
+    std::string name;
+    std::string told;
+  } cases[] = {
+      {"#hash", "QOR Map Editor: couldn't add #hash to favourites: its name starts with \"#\""},
+      {" pad ", "QOR Map Editor: couldn't add  pad  to favourites: its name starts with a blank"},
+      {"tab\t",
+       "QOR Map Editor: couldn't add tab? to favourites: its name holds a control character"},
+      {"", "QOR Map Editor: couldn't add  to favourites: its name is empty"},
+  };
+  for (const auto& c : cases) {
+    toggleFavourite(c.name);
+    EXPECT_EQ(notifications().back(), c.told);
+    EXPECT_EQ(favourites(), Names{"a"});
+    EXPECT_EQ(read("favourites.txt"), header + "a\n");
+  }
 }
 
 TEST_F(Favourites, NamesCompareWithCase) {

@@ -87,6 +87,62 @@ TEST_F(FilesTest, ReadLinesSplitsAsTheFilesAreWritten) {
   EXPECT_TRUE(readLines(toUtf16(root.string())).empty()) << "a folder reads as nothing";
 }
 
+// Text files written by PowerShell or Notepad in UTF-16 read as the text they hold, whichever the
+// byte order, and what can't be decoded becomes U+FFFD rather than bytes no reader expects.
+TEST_F(FilesTest, ReadLinesReadsUtf16FilesAsTheirText) {
+  const std::string unknown = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"little-endian, CR LF", std::string("\xFF\xFEx\0=\0" "1\0\r\0\n\0y\0", 14), {"x=1", "y"}},
+      {"big-endian", std::string("\xFE\xFF\0a\0\n\0b", 8), {"a", "b"}},
+      {"a character past ASCII", std::string("\xFF\xFE\xE9\0\xAC\x20", 6),
+       {"\xC3\xA9\xE2\x82\xAC"}},
+      {"a surrogate pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), {"\xF0\x9F\x98\x80"}},
+      {"a high surrogate alone", std::string("\xFF\xFE\x3D\xD8z\0", 6), {unknown + "z"}},
+      {"a high surrogate last", std::string("\xFF\xFEz\0\x3D\xD8", 6), {"z" + unknown}},
+      {"a low surrogate alone", std::string("\xFF\xFE\x00\xDEz\0", 6), {unknown + "z"}},
+      {"two high surrogates, then a low", std::string("\xFF\xFE\x3D\xD8\x3D\xD8\x00\xDE", 8),
+       {unknown + "\xF0\x9F\x98\x80"}},
+      {"an odd byte count", std::string("\xFF\xFE" "a\0b", 5), {"a" + unknown}},
+      {"one byte after the mark", "\xFF\xFE" "a", {unknown}},
+      {"only the mark", "\xFF\xFE", {}},
+      {"a NUL character stays one", std::string("\xFF\xFE" "a\0\0\0b\0", 8),
+       {std::string("a\0b", 3)}},
+      // Without the mark nothing is decoded: the editor's files are UTF-8.
+      {"UTF-16 without its mark", std::string("a\0b\0", 4), {std::string("a\0b\0", 4)}},
+      {"one byte of a mark", "\xFF" "a", {"\xFF" "a"}},
+  };
+  for (const Case& c : cases) {
+    write("lines.txt", c.bytes);
+    EXPECT_EQ(readLines(path("lines.txt")), c.lines) << c.what;
+    std::string text;
+    ASSERT_TRUE(readTextFile(path("lines.txt"), text));
+    EXPECT_TRUE(isUtf8(text) || !startsUtf16(c.bytes)) << c.what << ": decoded, the text is UTF-8";
+  }
+}
+
+TEST(Utf8, TellsWellFormedTextFromOther) {
+  const struct {
+    std::string text;
+    bool utf8;
+  } cases[] = {
+      {"", true}, {"plain", true}, {"caf\xC3\xA9", true}, {"\xE2\x82\xAC", true},
+      {"\xF0\x9F\x98\x80", true}, {"\xF4\x8F\xBF\xBF", true}, {std::string("\0", 1), true},
+      {"caf\xE9", false},              // Latin-1
+      {"\xC3", false},                 // cut short
+      {"\xC0\xAF", false},             // an overlong "/"
+      {"\xE0\x80\xAF", false},         // overlong
+      {"\xED\xA0\x80", false},         // a surrogate
+      {"\xF4\x90\x80\x80", false},     // past U+10FFFF
+      {"\x80", false},                 // a continuation byte alone
+      {"\xE2\x82" "a", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isUtf8(c.text), c.utf8) << ::testing::PrintToString(c.text);
+}
+
 // The reader sizes its buffer from the file's size; a file that grew or shrank after that must
 // still come back whole, also across the reader's blocks, and with nothing left over.
 TEST_F(FilesTest, ReadFileGivesTheWholeFileWhateverSizeItWasTold) {

@@ -16,7 +16,9 @@
 #include "host/platform.h"
 #include "storage/files.h"
 #include "storage/model_key.h"
+#include "storage/numbers.h"
 #include "world/models.h"
+#include "data_folder_fixture.h"
 #include "xml_check.h"
 
 namespace qor {
@@ -122,6 +124,7 @@ TEST(MapWriter, AnAdoptedPropHidesItsHome) {
 
 // A line is as long as its names make it: cut at a fixed size it would lose its end and swallow
 // the line after it, and the next item with it.
+// A model name that long is no model's (it goes in as its key), but a map's name may be.
 TEST(MapWriter, ALongNameKeepsItsLineWholeAndTheNextItem) {
   MapDocument document;
   document.mapName = std::string(3000, 'n');
@@ -134,10 +137,63 @@ TEST(MapWriter, ALongNameKeepsItsLineWholeAndTheNextItem) {
   MapFileContents read = readText(text);
   EXPECT_EQ(read.name, document.mapName);
   ASSERT_EQ(read.items.size(), 2u);
-  EXPECT_EQ(read.items[0].model, document.items[0].model);
+  EXPECT_EQ(read.items[0].model, keyText(document.items[0].key));
+  EXPECT_EQ(read.items[0].key, document.items[0].key);
   EXPECT_EQ(read.items[1].position.x, 2.0f);
   ASSERT_EQ(read.hides.size(), 1u);
-  EXPECT_EQ(read.hides[0].model.size(), 2500u);
+  EXPECT_EQ(read.hides[0].model, keyText(9));
+}
+
+class MapWriterLog : public testing::PluginTest {};
+
+// Models read from a map written by hand, or any other way past the catalogue, may hold what no
+// map file can hold as written. Each goes in as its key, so the file stays XML and the item comes
+// back as the same model at the same place; the log says so once for the map.
+TEST_F(MapWriterLog, WritesAModelNoMapCanHoldByItsKeyAndSaysSo) {
+  const std::string unfit[] = {"fish&amp;chips", "a<Item model=", "say\"hi\"", "tab\there",
+                               " pad ", "q x=", std::string(256, 'm'), "caf\xE9", "#hash"};
+  for (const std::string& model : unfit) {
+    MapDocument document;
+    document.mapName = "by hand";
+    document.items.push_back(item(model, ItemKind::vehicle, {1, 2, 3}, {0, 0, 90}));
+    document.items.push_back(item("prop_crate_01", ItemKind::prop, {4, 5, 6}));
+    document.hiddenObjects.push_back(HiddenObject{model, 0x77, {7, 8, 9}, 2.5f});
+    std::size_t logged = sim::host().logLines().size();
+    std::string text = writeMapXml(document);
+    EXPECT_EQ(testing::XmlCheck::fault(text), "") << model;
+    MapFileContents read;
+    ASSERT_TRUE(readMapText(text, read)) << model;
+    ASSERT_EQ(read.items.size(), 2u) << model;
+    EXPECT_EQ(read.items[0].model, keyText(document.items[0].key)) << model;
+    EXPECT_EQ(read.items[0].key, document.items[0].key) << model;
+    EXPECT_EQ(read.items[0].kind, ItemKind::vehicle) << model;
+    EXPECT_EQ(read.items[0].position.z, 3.0f) << model;
+    EXPECT_EQ(read.items[0].rotation.z, 90.0f) << model;
+    EXPECT_EQ(read.items[1].model, "prop_crate_01") << model;
+    ASSERT_EQ(read.hides.size(), 1u) << model;
+    EXPECT_EQ(read.hides[0].model, keyText(0x77)) << model;
+    EXPECT_EQ(read.hides[0].position.x, 7.0f) << model;
+    ASSERT_EQ(sim::host().logLines().size(), logged + 1) << model;
+    EXPECT_TRUE(sim::host().logLines().back().starts_with(
+        "[QOR] map by hand: 2 models written by their keys, as no map file can hold their names "
+        "as written; the first, \""))
+        << sim::host().logLines().back();
+  }
+  std::size_t logged = sim::host().logLines().size();
+  MapDocument plain;
+  plain.items.push_back(item("prop_crate_01", ItemKind::prop, {}));
+  writeMapXml(plain);
+  EXPECT_EQ(sim::host().logLines().size(), logged) << "a map of fit names says nothing";
+}
+
+// Only the editor's own sanitized names reach the root; any other is sanitized there too.
+TEST(MapWriter, TheRootNameIsAlwaysSanitized) {
+  MapDocument document;
+  document.mapName = "a&b<c>\"d\" e";
+  std::string text = writeMapXml(document);
+  EXPECT_EQ(testing::XmlCheck::fault(text), "");
+  EXPECT_EQ(readText(text).name, sanitizeMapName(document.mapName));
+  EXPECT_EQ(readText(text).name, "abcd e");
 }
 
 // Writing and reading back keeps every item to the written precision and every hide, turns moved

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "data_folder_fixture.h"
+#include "utf16_bytes.h"
 #include "platform/os.h"
 
 namespace qor {
@@ -144,6 +145,18 @@ TEST_F(SettingsFile, LoadReadsTheDataFoldersFileAndKeepsWhatItDoesNotSet) {
   resetSettings();
   loadSettings();
   EXPECT_EQ(settings(), (Settings{.fov = 100, .grid = 4, .show_gizmo = false}));
+}
+
+// Notepad's "Unicode" and PowerShell's ">" write UTF-16; the editor writes its file back in UTF-8.
+TEST_F(SettingsFile, AUtf16FileReadsAsItsTextAndIsWrittenBackInUtf8) {
+  for (bool bigEndian : {false, true}) {
+    write("settings.ini", testing::utf16Bytes("# mine\r\nfov=100\r\ngrid=4\r\n", bigEndian));
+    resetSettings();
+    loadSettings();
+    EXPECT_EQ(settings(), (Settings{.fov = 100, .grid = 4})) << "big-endian " << bigEndian;
+    saveSettings();
+    EXPECT_EQ(read("settings.ini"), settingsText(Settings{.fov = 100, .grid = 4}));
+  }
 }
 
 TEST_F(SettingsFile, NoFileKeepsTheDefaultsAndTheFirstSaveWritesAllFifteenKeys) {

@@ -60,7 +60,8 @@ TEST(MapLint, NamesElementsTheEditorReadsOtherwise) {
       {"<!-- <Item model=\"a\"/> -->", {"the editor reads the <Item in this comment all the same"}},
       {"<Item model=\"a<Hide\" key=\"0x1\"/>",
        {"the editor reads the \"<Hide\" inside a quoted value as a Hide",
-        "an Item and a Hide on one line: the editor reads both from all of the line's attributes"}},
+        "an Item and a Hide on one line: the editor reads both from all of the line's attributes",
+        "model=\"a<Hide\" is not XML: a raw \"<\" in a value, which XML writes as &lt;"}},
       {"<Item model=\"a\"/><Item model=\"b\" x=\"1\"/>",
        {"a second <Item on the line is not read: the editor reads one a line",
         "the Item has no x, but the editor reads x=\"1\" from elsewhere on the line"}},
@@ -93,12 +94,31 @@ TEST(MapLint, NamesAttributesTheEditorDoesNotSee) {
       {"<Item model=\"fish&amp;chips\"/>",
        {"model=\"fish&amp;chips\": the editor decodes no entities, so it reads \"fish&amp;chips\" "
         "as it stands"}},
-      {"<Item model=\"fish & chips; salt\"/>", {}},
       // A value holding " x=" ends where x's value seems to start, so x is read from inside it.
       {"<Item model=\"a\" kind=\"prop x=\" x=\"5\"/>",
        {"the editor reads x as \" x=\", from elsewhere on the line, not \"5\"",
         "kind \"prop x=\" reads as prop", "x \" x=\" is not a number: it reads as 0"}},
   });
+}
+
+// The editor reads a raw "&" or "<" in a value as it stands; an XML parser refuses the file.
+TEST(MapLint, NamesValuesNoXmlParserReads) {
+  const std::string amp = " is not XML: a raw \"&\" in a value, which XML writes as &amp;";
+  expectFindings({
+      {"<Item model=\"fish & chips; salt\"/>", {"model=\"fish & chips; salt\"" + amp}},
+      {"<Item model=\"a<b\" key=\"0x1\"/>",
+       {"model=\"a<b\" is not XML: a raw \"<\" in a value, which XML writes as &lt;"}},
+      {"<Item model=\"fish&amp;chips&\"/>",
+       {"model=\"fish&amp;chips&\"" + amp,
+        "model=\"fish&amp;chips&\": the editor decodes no entities, so it reads "
+        "\"fish&amp;chips&\" as it stands"}},
+      {"<Item model=\"a\" x='1&2'/>",
+       {"x='1&2'" + amp, "x='1&2' is ignored: the editor reads only values in double quotes"}},
+      {"<Item model=\"a\" colour=\"r&b\"/>",
+       {"colour=\"r&b\"" + amp, "colour=\"r&b\" is ignored: the Item has no attribute colour"}},
+      {"<Item model=\"a>b\"/>", {}},
+  });
+  EXPECT_EQ(findingsOn("<Item model=\"a&#38;b\"/>").size(), 1u) << "a reference is XML";
 }
 
 TEST(MapLint, NamesValuesTheEditorReadsOtherwise) {
