@@ -19,6 +19,9 @@ constexpr double renderCheckDelay = 0.4;
 // The rendered camera this close to the pose is ours, whatever the rendering flag says.
 constexpr float renderedNear = 2.0f;
 constexpr float metresPerSecond = 12.0f;
+// People press Ctrl about a tenth of a second before the letter of a shortcut: Ctrl flies down
+// only once held this long with no shortcut's letter.
+constexpr float ctrlFlyDelay = 0.25f;
 
 // The fly camera and no-clip, from load to unload: used from the editor's opening to its closing;
 // the pose survives closing so the next opening may start from the game camera again.
@@ -37,8 +40,21 @@ struct CameraState {
   Vec4 lookPrevious;
   bool lookPreviousValid = false;
   bool padFast = false;
+  // This Ctrl hold: how long, whether a shortcut's letter went down in it, and whether S, the
+  // letter that also flies back, went down in it and is still held.
+  float ctrlHeldSeconds = 0;
+  bool ctrlChorded = false;
+  bool chordS = false;
 };
 CameraState camera;
+
+// Whether one of the Ctrl shortcuts' letters is held, Shift or not.
+bool shortcutLetterHeld() {
+  for (const CtrlShortcut& shortcut : ctrlShortcuts) {
+    if (keyHeld(shortcut.key)) return true;
+  }
+  return false;
+}
 
 float clampPitch(float pitch) { return std::fmax(-89.0f, std::fmin(89.0f, pitch)); }
 
@@ -196,15 +212,25 @@ void updateFlyCamera(float dt, bool menuShown) {
   camera.yaw = wrapDegrees(camera.yaw);
   camera.pitch = clampPitch(camera.pitch);
 
+  // A Ctrl that becomes a shortcut, however its keys overlap in time, moves nothing: not down
+  // before the letter, nor back on S after Ctrl went up first.
   bool ctrl = keyHeld(keyCtrl);
-  float f = static_cast<float>(heldAxis(keyW, keyS));
+  if (ctrl) {
+    camera.ctrlHeldSeconds += dt;
+    if (shortcutLetterHeld()) camera.ctrlChorded = true;
+    if (keyHeld(keyS)) camera.chordS = true;
+  } else {
+    camera.ctrlHeldSeconds = 0;
+    camera.ctrlChorded = false;
+  }
+  if (!keyHeld(keyS)) camera.chordS = false;
+  bool ctrlFlies = ctrl && !camera.ctrlChorded && camera.ctrlHeldSeconds > ctrlFlyDelay;
+  bool back = keyHeld(keyS) && !camera.chordS;
+  float f = static_cast<float>((keyHeld(keyW) ? 1 : 0) - (back ? 1 : 0));
   float r = static_cast<float>(heldAxis(keyD, keyA));
   float u = static_cast<float>((keyHeld(keySpace) || keyHeld(keyE) ? 1 : 0) -
-                               (ctrl || keyHeld(keyQ) ? 1 : 0));
-  if (ctrlShortcutHeld()) {  // Ctrl+S is saving, not flying down and back
-    f = 0;
-    u = 0;
-  }
+                               (ctrlFlies || keyHeld(keyQ) ? 1 : 0));
+  if (ctrlShortcutHeld()) f = 0;  // W with Ctrl+S held: the save, not a flight
   f += padLeftY();
   r += padLeftX();
   u += padRightTrigger() - padLeftTrigger();

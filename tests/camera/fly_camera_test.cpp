@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -60,15 +62,56 @@ TEST_F(FlyCamera, CtrlFliesDownButNotWithAShortcut) {
     float dz, dy;
     const char* name;
   };
-  for (const Case& c : {Case{{ctrl}, -6, 0, "ctrl"}, Case{{ctrl, keyS}, 0, 0, "ctrl+s"},
+  // Ctrl alone flies once held a quarter of a second: half a second of it goes 3 m down.
+  for (const Case& c : {Case{{ctrl}, -3, 0, "ctrl"}, Case{{ctrl, keyS}, 0, 0, "ctrl+s"},
                         Case{{ctrl, keyZ}, 0, 0, "ctrl+z"}, Case{{ctrl, keyY}, 0, 0, "ctrl+y"},
                         Case{{ctrl, shift, keyZ}, 0, 0, "ctrl+shift+z"},
-                        Case{{ctrl, shift, keyS}, -24, -24, "ctrl+shift+s"}}) {
+                        Case{{ctrl, shift, keyS}, 0, 0, "ctrl+shift+s"}}) {
     setCameraPose({0, 0, 50, 0}, 0, 0);
     holdKeys(c.keys, 30);
     host().runFrame();
     EXPECT_NEAR(cameraPosition().z - 50, c.dz, 0.5f) << c.name;
     EXPECT_NEAR(cameraPosition().y, c.dy, 0.5f) << c.name << ": S flies back only as no shortcut";
+  }
+}
+
+// Guards against a save or an undo sinking the camera as people press them: Ctrl about a tenth of
+// a second before the letter and let go about a tenth after it, or before it.
+TEST_F(FlyCamera, AShortcutPressedAsPeopleDoMovesNothing) {
+  openEditor();
+  struct Step {
+    std::uint32_t key;
+    bool down;
+    int frames;  // run after the key goes down or up
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"ctrl+s, ctrl let go last",
+       {{ctrl, true, 6}, {keyS, true, 3}, {keyS, false, 6}, {ctrl, false, 10}}},
+      {"ctrl+s, ctrl let go first",
+       {{ctrl, true, 6}, {keyS, true, 3}, {ctrl, false, 6}, {keyS, false, 10}}},
+      {"ctrl+z held", {{ctrl, true, 8}, {keyZ, true, 20}, {keyZ, false, 8}, {ctrl, false, 10}}},
+      {"ctrl+y", {{ctrl, true, 7}, {keyY, true, 2}, {keyY, false, 7}, {ctrl, false, 10}}},
+      {"ctrl+shift+z",
+       {{ctrl, true, 4}, {shift, true, 4}, {keyZ, true, 3}, {keyZ, false, 3}, {shift, false, 3},
+        {ctrl, false, 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setCameraPose({0, 0, 50, 0}, 0, 0);
+    for (const Step& step : c.steps) {
+      if (step.down) {
+        host().keyDown(step.key);
+      } else {
+        host().keyUp(step.key);
+      }
+      host().runFrames(step.frames);
+    }
+    EXPECT_FLOAT_EQ(cameraPosition().z, 50);
+    EXPECT_FLOAT_EQ(cameraPosition().y, 0);
   }
 }
 
