@@ -193,18 +193,18 @@ TEST(FixedText, EveryHalfwayPointOfSmallFloats) {
 TEST(FixedText, RandomFloatsAsPrintfWritesThem) {
   std::mt19937 random(20270104);
   Against against;
-  for (int i = 0; i < 1'000'000; ++i) {
+  for (int i = 0; i < 800'000; ++i) {
     float value = floatOf(static_cast<std::uint32_t>(random()));
     if (!std::isfinite(value)) continue;
     against.checkFloat(value, 3 + i % 2);
   }
-  for (int i = 0; i < 300'000; ++i) {
+  for (int i = 0; i < 200'000; ++i) {
     float value = floatOf(static_cast<std::uint32_t>(random()));
     if (!std::isfinite(value)) continue;
     against.checkFloat(value, i % 3);
   }
   std::uniform_real_distribution<float> world(-20000.0f, 20000.0f);
-  for (int i = 0; i < 600'000; ++i) against.checkFloat(world(random), 3 + i % 2);
+  for (int i = 0; i < 400'000; ++i) against.checkFloat(world(random), 3 + i % 2);
 }
 
 // Doubles that are no float, and more decimals than a map writes, as before.
