@@ -29,7 +29,11 @@ void attribute(std::string& line, std::string_view name, std::string_view value)
   line += '"';
 }
 void attribute(std::string& line, std::string_view name, float value, int decimals) {
-  attribute(line, name, fixedText(static_cast<double>(value), decimals));
+  line += ' ';
+  line += name;
+  line += "=\"";
+  appendFixedText(line, static_cast<double>(value), decimals);
+  line += '"';
 }
 void attribute(std::string& line, std::string_view name, std::uint8_t flag) {
   attribute(line, name, std::to_string(flag));

@@ -1,5 +1,8 @@
 #include "storage/numbers.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -162,11 +165,141 @@ std::uint64_t textToHexKey(std::string_view text) {
   return negative && !saturated ? 0 - value : value;  // past 64 bits is all ones, whatever the sign
 }
 
+namespace {
+
+constexpr int quickestDecimals = 4;
+constexpr std::uint64_t powersOfTen[quickestDecimals + 1] = {1, 10, 100, 1000, 10000};
+constexpr std::uint64_t limbBase = 1'000'000'000;  // nine decimal digits a limb
+// A float is below 2^128, which has 39 digits.
+constexpr int mostLimbs = 5;
+constexpr std::size_t quickLength = 1 + 39 + 1 + quickestDecimals;
+
+constexpr auto digitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The digits of n, at least `atLeast` of them, written back from `end`; the first returned.
+char* digitsBefore(char* end, std::uint64_t n, int atLeast = 1) {
+  for (; n >= 100; n /= 100, atLeast -= 2) {
+    end -= 2;
+    std::copy_n(&digitPairs[n % 100 * 2], 2, end);
+  }
+  if (n >= 10) {
+    end -= 2;
+    std::copy_n(&digitPairs[n * 2], 2, end);
+    atLeast -= 2;
+  } else if (n > 0 || atLeast > 0) {
+    *--end = static_cast<char>('0' + n);
+    --atLeast;
+  }
+  for (; atLeast > 0; --atLeast) *--end = '0';
+  return end;
+}
+
+// m * 2^shift (m below 2^24, the product below 2^128) written back from `end`: the digits of a
+// big float, in limbs of nine digits since the product can pass 64 bits.
+char* bigWholeDigits(char* end, std::uint64_t m, int shift) {
+  std::uint64_t limbs[mostLimbs] = {m};
+  int count = 1;
+  for (; shift > 0; shift -= 32) {
+    const int step = shift < 32 ? shift : 32;
+    std::uint64_t carry = 0;
+    for (int i = 0; i < count; ++i) {
+      std::uint64_t t = (limbs[i] << step) + carry;
+      limbs[i] = t % limbBase;
+      carry = t / limbBase;
+    }
+    for (; carry != 0; carry /= limbBase) limbs[count++] = carry % limbBase;
+  }
+  for (int i = 0; i < count; ++i) end = digitsBefore(end, limbs[i], i + 1 < count ? 9 : 1);
+  return end;
+}
+
+// "%.*f" of `value` without the C library, written back from `end`, for values whose
+// significand fits a float's 24 bits and whose size is below 2^128 (every float widened to
+// double) at up to quickestDecimals decimals: the exact binary value rounded to nearest, exactly
+// halfway to even, as printf rounds it. Returns the start of the text, or null for anything else.
+char* quickFixed(char* end, double value, int decimals) {
+  if (decimals < 0 || decimals > quickestDecimals) return nullptr;
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const bool negative = bits >> 63;
+  const int biased = static_cast<int>(bits >> 52 & 0x7ff);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0x7ff) {
+    // glibc's words, on every system: mingw's printf drops the sign of a NaN.
+    std::string_view word = m != 0 ? (negative ? "-nan" : "nan") : (negative ? "-inf" : "inf");
+    return std::copy_backward(word.begin(), word.end(), end);
+  }
+  int exponent = biased == 0 ? -1074 : biased - 1075;
+  if (biased != 0) m |= std::uint64_t{1} << 52;
+  if (m != 0) {
+    const int zeros = std::countr_zero(m);
+    m >>= zeros;
+    exponent += zeros;
+  }
+  const int width = static_cast<int>(std::bit_width(m));
+  if (width > 24 || exponent + width > 128) return nullptr;
+  char* first;
+  if (exponent >= 0) {  // a whole number: the decimals are zeros
+    first = end - decimals;
+    std::fill_n(first, decimals, '0');
+    if (decimals > 0) *--first = '.';
+    first = exponent + width > 64 ? bigWholeDigits(first, m, exponent)
+                                  : digitsBefore(first, m << exponent);
+  } else {
+    const std::uint64_t scale = powersOfTen[decimals];
+    std::uint64_t scaled = 0;  // the value times 10^decimals, rounded
+    // Below 2^-50 a value is well short of half the last decimal's step.
+    if (const int shift = -exponent; shift <= 50) {
+      // The fraction's bits times 10^decimals stay below 2^(50 + 14).
+      const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
+      const std::uint64_t fraction = (m & mask) * scale;
+      const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+      const std::uint64_t rest = fraction & mask;
+      scaled = (m >> shift) * scale + (fraction >> shift);
+      scaled += rest > half || (rest == half && (scaled & 1) != 0);
+    }
+    first = digitsBefore(end, scaled % scale, decimals);
+    if (decimals > 0) *--first = '.';
+    first = digitsBefore(first, scaled / scale);
+  }
+  if (negative) *--first = '-';
+  return first;
+}
+
+// The C library's "%.*f" rounding of the exact value, through the standard library's writer.
+char* generalFixed(char* out, char* last, double value, int decimals) {
+  auto [end, error] = std::to_chars(out, last, value, std::chars_format::fixed, decimals);
+  if (error != std::errc()) return nullptr;
+  return end;
+}
+
+}  // namespace
+
 std::string fixedText(double value, int decimals) {
+  std::string text;
+  appendFixedText(text, value, decimals);
+  return text;
+}
+
+void appendFixedText(std::string& text, double value, int decimals) {
+  char quick[quickLength];
+  if (const char* first = quickFixed(quick + quickLength, value, decimals)) {
+    text.append(first, static_cast<std::size_t>(quick + quickLength - first));
+    return;
+  }
   char buffer[400];  // the largest double has 309 digits before the point
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  if (error != std::errc()) return "0";
-  return std::string(buffer, end);
+  char* end = generalFixed(buffer, buffer + sizeof buffer, value, decimals);
+  if (!end) {
+    text += '0';
+    return;
+  }
+  text.append(buffer, end);
 }
 
 }  // namespace qor

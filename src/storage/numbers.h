@@ -34,8 +34,12 @@ float narrowToFloat(double value);
 // that begins otherwise gives 0. A value beyond the 32-bit range saturates at its end.
 std::int32_t textToInt(std::string_view text);
 
-// `value` with `decimals` digits after the point, as "%.*f" writes it in the C locale.
+// `value` with `decimals` digits after the point, as "%.*f" writes it in the C locale, and the
+// same on every system: "nan", "-nan", "inf" and "-inf" for the numbers that are not finite.
+// Quick for floats widened to double at up to 4 decimals, the map file's numbers.
 std::string fixedText(double value, int decimals);
+// The same text at the end of `text`.
+void appendFixedText(std::string& text, double value, int decimals);
 
 // Model keys. The writer puts "0x" and sixteen upper-case hexadecimal digits everywhere; the two
 // readers differ because the formats do. Both read digits of either case up to the first other
