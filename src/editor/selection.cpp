@@ -66,6 +66,25 @@ float padPair(int plus, int minus, float step, float speed, float dt) {
   return static_cast<float>(padHeld(plus) - padHeld(minus)) * speed * dt;
 }
 
+// A move of the selection by `delta` on the ground; with a grid step, where the grid takes the
+// primary item: its x and y on the grid, and at least one step along the ground's axis the
+// camera-turned move mostly points along, so a press always moves it and always lands on the grid.
+Vec4 groundMove(Vec4 delta, float grid) {
+  if (!(grid > 0) || (delta.x == 0 && delta.y == 0)) return delta;
+  const std::vector<const MapItem*>& items = selectedItems();
+  if (items.empty()) return delta;
+  const Vec4 at = items.front()->position;
+  Vec4 to{snapTo(at.x + delta.x, grid), snapTo(at.y + delta.y, grid), at.z, 0};
+  if (to.x == snapTo(at.x, grid) && to.y == snapTo(at.y, grid)) {
+    if (std::fabs(delta.x) >= std::fabs(delta.y)) {
+      to.x = snapTo(at.x, grid) + std::copysign(grid, delta.x);
+    } else {
+      to.y = snapTo(at.y, grid) + std::copysign(grid, delta.y);
+    }
+  }
+  return Vec4{to.x - at.x, to.y - at.y, delta.z, 0};
+}
+
 bool selectedEntity(EntityHandle entity) {
   if (entity.isZero()) return false;
   for (const MapItem* item : selectedItems()) {
@@ -211,7 +230,8 @@ void keyboardManipulate(double now, float dt) {
     if (forward != 0 || right != 0 || up != 0) {
       double heading = static_cast<double>(cameraYaw() * degreeFactor);
       float s = static_cast<float>(std::sin(heading)), c = static_cast<float>(std::cos(heading));
-      moveSelectionBy(now, Vec4{-s * forward + c * right, s * right + c * forward, up, 0});
+      Vec4 delta{-s * forward + c * right, s * right + c * forward, up, 0};
+      moveSelectionBy(now, groundMove(delta, grid));
     }
     if (yaw != 0) turnSelectionBy(now, 0, 0, yaw);
     return;
@@ -244,7 +264,7 @@ void padManipulate(double now, float dt, bool menuShown) {
   if (up == 0 && slide == 0) return;
   double heading = static_cast<double>(cameraYaw() * degreeFactor);
   float s = static_cast<float>(std::sin(heading)), c = static_cast<float>(std::cos(heading));
-  moveSelectionBy(now, Vec4{c * slide, s * slide, up, 0});
+  moveSelectionBy(now, groundMove(Vec4{c * slide, s * slide, up, 0}, grid));
 }
 
 bool wheelTurnSelection(double now) {

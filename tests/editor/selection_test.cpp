@@ -13,6 +13,7 @@
 #include "editor/edits.h"
 #include "editor/map_edits.h"
 #include "editor/pick.h"
+#include "editor/snap.h"
 #include "input/bindings.h"
 #include "items_fixture.h"
 #include "storage/settings.h"
@@ -144,6 +145,52 @@ TEST_F(Selection, KeysMoveAlongTheCameraHeadingByTheGrid) {
     EXPECT_EQ(undoSteps().size(), 1u);
     undo();
     EXPECT_FLOAT_EQ(findItem(id)->position.y, 10);
+  }
+}
+
+// Guards against moves off the grid the help promises: with a grid step, each press of a move key
+// lands the item on the grid in x and y (from off the grid too) and moves it at least a step, the
+// way the camera-turned move mostly points; up and down stay as they were.
+TEST_F(Selection, KeyMovesLandOnTheGrid) {
+  struct Case {
+    float heading;
+    int key;
+    int grid;
+    float dx, dy;  // the sign of each press's move along x and y; 0 where it stays
+  };
+  constexpr int gridTenth = 2;
+  const Case cases[] = {
+      {0, keyL, gridTenth, 1, 0},   {30, keyL, gridTenth, 1, 0}, {30, keyI, gridTenth, 0, 1},
+      {100, keyI, gridTenth, -1, 0}, {-135, keyJ, gridHalfMetre, 0, 1},
+      {44, keyK, gridMetre, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "heading " << c.heading << ", key " << c.key);
+    setSetting(&Settings::grid, c.grid);
+    const float step = currentGridStep();
+    setCameraPose(Vec4{}, c.heading, 0);
+    std::uint32_t id = placeItem(model::crate, Vec4{-1.85f, 18.03f, 2.5f, 0});
+    selectOnly(id);
+    Vec4 before = findItem(id)->position;
+    for (int i = 0; i < 3; ++i) {
+      host().keyDown(static_cast<std::uint32_t>(c.key));
+      frame();
+      keyboardManipulate(now(), frameSeconds);
+      host().keyUp(static_cast<std::uint32_t>(c.key));
+      frame();
+      keyboardManipulate(now(), frameSeconds);
+      const Vec4 at = findItem(id)->position;
+      EXPECT_NEAR(std::remainder(at.x, step), 0, 1e-3) << "press " << i << ": x " << at.x;
+      EXPECT_NEAR(std::remainder(at.y, step), 0, 1e-3) << "press " << i << ": y " << at.y;
+      EXPECT_FLOAT_EQ(at.z, 2.5f);
+      if (c.dx != 0) {
+        EXPECT_GT((at.x - before.x) * c.dx, step * 0.4f) << "press " << i;
+      }
+      if (c.dy != 0) {
+        EXPECT_GT((at.y - before.y) * c.dy, step * 0.4f) << "press " << i;
+      }
+      before = at;
+    }
   }
 }
 
