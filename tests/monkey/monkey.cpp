@@ -56,13 +56,12 @@ constexpr std::uint64_t progressFrames = 100000;
 // A small generator of its own, so a seed plays the same game with any standard library.
 class Random {
  public:
-  explicit Random(std::uint64_t seed) : state_(seed * 0x9e3779b97f4a7c15ull + 1) {}
+  // Started at the seed's scrambled value: from seed * step the runs of neighbouring seeds are
+  // one stream shifted by a draw, and fall in step as soon as one of them draws once more.
+  explicit Random(std::uint64_t seed) : state_(mix(seed ^ 0x5851f42d4c957f2dull)) {}
   std::uint64_t next() {
     state_ += 0x9e3779b97f4a7c15ull;
-    std::uint64_t z = state_;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
+    return mix(state_);
   }
   // From 0 to n - 1.
   int below(int n) { return n <= 1 ? 0 : static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
@@ -70,6 +69,12 @@ class Random {
   bool chance(int percent) { return below(100) < percent; }
 
  private:
+  static std::uint64_t mix(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+  }
+
   std::uint64_t state_;
 };
 
