@@ -57,6 +57,9 @@ std::string checkNames(const qor::UndoStep& step, const std::string& name, IdSet
   return {};
 }
 
+// Undoing an added step forgets the copies that left the map meanwhile, all of them perhaps.
+bool mayEmpty(const qor::UndoStep& step) { return step.kind == qor::UndoKind::added; }
+
 bool sameItem(const qor::MapItem& a, const qor::MapItem& b) {
   auto same = [](Vec4 p, Vec4 q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
   return a.id == b.id && a.kind == b.kind && a.model == b.model && a.key == b.key &&
@@ -130,7 +133,7 @@ std::string checkHistory(const Sightings& seen) {
     std::string name = nameOf("undo", n, step);
     // The move step of a burst is pushed before its first move finds anything.
     bool open = n == 1 && step.kind == qor::UndoKind::moved && qor::moveStepOpen();
-    if (sizeOf(step) == 0 && !open) return name + " holds nothing";
+    if (sizeOf(step) == 0 && !open && !mayEmpty(step)) return name + " holds nothing";
     if (std::string broken = checkNames(step, name, addedOnce); !broken.empty()) return broken;
     for (std::uint32_t id : idsOf(step)) {
       std::string which = name + " names #" + std::to_string(id);
@@ -149,7 +152,7 @@ std::string checkHistory(const Sightings& seen) {
   for (std::size_t n = 1; n <= undone.size(); ++n) {
     const qor::UndoStep& step = *undone[n - 1];
     std::string name = nameOf("redo", n, step);
-    if (sizeOf(step) == 0) return name + " holds nothing";
+    if (sizeOf(step) == 0 && !mayEmpty(step)) return name + " holds nothing";
     if (std::string broken = checkNames(step, name, addedOnce); !broken.empty()) return broken;
     for (std::uint32_t id : idsOf(step)) {
       std::string which = name + " names #" + std::to_string(id);

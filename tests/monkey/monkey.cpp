@@ -335,7 +335,7 @@ bool Monkey::stepGoal() {
 void Monkey::pressAt(int frames, Way way) {
   constexpr std::uint16_t start = 0x0010, shoulder = 0x0100;
   if (way == Way::padStart || way == Way::padShoulderStart) {
-    std::uint16_t mask = way == Way::padStart ? start : static_cast<std::uint16_t>(start | shoulder);
+    auto mask = static_cast<std::uint16_t>(way == Way::padStart ? start : start | shoulder);
     later(frames, [this, mask] { host().input().pad(0).buttons |= mask; });
     later(frames + 1, [this, mask] {
       PadRecord& record = host().input().pad(0);
@@ -365,7 +365,9 @@ void Monkey::undoThenRedo(int undos, int redos) {
   for (int i = 0; i < undos; ++i) pressAt(2 * i + 1, back);
   for (int i = 0; i < redos; ++i) pressAt(2 * (undos + i) + 1, forth);
   int frames = 2 * (undos + redos);
-  if (compare) later(1, [this, frames] { endRoundTripAt(frame_ + static_cast<std::uint64_t>(frames) - 1); });
+  if (compare) {
+    later(1, [this, frames] { endRoundTripAt(frame_ + static_cast<std::uint64_t>(frames) - 1); });
+  }
   busyFrames_ = frames + 1;
   note(std::string(wayName(back)) + " x" + std::to_string(undos) + ", then " + wayName(forth) +
        " x" + std::to_string(redos));
