@@ -99,12 +99,12 @@ void addOne(MapItem item, bool keepEntity) {
 // --- replaying steps ---
 
 void undoAdded(UndoStep& step) {
+  // A copy whose entity couldn't be made has left the map on its own: redo must not bring it back.
+  std::erase_if(step.items,
+                [](const IndexedItem& recorded) { return !findItem(recorded.item.id); });
   std::unordered_map<std::uint32_t, std::size_t> recordOf;
   for (std::size_t i = 0; i < step.items.size(); ++i) recordOf.emplace(step.items[i].item.id, i);
   std::vector<std::uint32_t> ids = idsOf(step.items);
-  for (std::uint32_t id : ids) {
-    if (!findItem(id)) addCancelled(id);  // its creation job hasn't run yet
-  }
   step.hides.clear();
   for (IndexedItem& taken : takeItems(ids)) {
     IndexedItem& recorded = step.items[recordOf[taken.item.id]];

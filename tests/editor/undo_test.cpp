@@ -323,5 +323,31 @@ TEST_F(Undo, NothingToUndoAfterANewMap) {
   EXPECT_FALSE(mapDocument().dirty);
 }
 
+// Guards against redo bringing back copies that couldn't be made: they had left the map on their
+// own, undoing their step took nothing of them, and redoing it made them again.
+TEST_F(Undo, CopiesThatCouldntBeMadeStayGoneThroughUndoAndRedo) {
+  host().setGameVersion(12345);  // not the known build: only the host creates
+  world().setHostSpawnFails(EntityType::vehicle, true);
+  std::uint32_t box = placeItem(model::crate, Vec4{0, 0, 0, 0});
+  std::uint32_t car = placeItem(model::hatch, Vec4{4, 0, 0, 0}, 0, EntityType::vehicle);
+  std::vector<std::uint32_t> copies =
+      addCopies({editorCopyOf(*findItem(box)), editorCopyOf(*findItem(car))});
+  ASSERT_EQ(copies.size(), 2u);
+  runJobs();
+  ASSERT_NE(findItem(copies[0]), nullptr);
+  ASSERT_EQ(findItem(copies[1]), nullptr) << "the car's copy couldn't be made";
+
+  undo();
+  EXPECT_EQ(notified("undo: removed 1"), 1u);
+  redo();
+  EXPECT_EQ(notified("redo: added 1"), 1u);
+  runJobs();
+  std::vector<std::uint32_t> ids;
+  for (const MapItem& item : mapDocument().items) ids.push_back(item.id);
+  EXPECT_EQ(ids, (std::vector<std::uint32_t>{box, car, copies[0]}));
+  EXPECT_TRUE(mapDocument().cancelledIds.empty());
+  world().setHostSpawnFails(EntityType::vehicle, false);
+}
+
 }  // namespace
 }  // namespace qor

@@ -73,12 +73,20 @@ void Checker::notified(const std::string& text) {
     checkSaved(qor::mapsFolder() + qor::toUtf16(name), "save");
   } else if (startsWith(message, "loading ")) {
     ++loads_;
+    ++told_.clears;
   } else if (startsWith(message, "loaded ")) {
     ++autoloads_;
   } else if (message == "new map") {
     ++newMaps_;
+    ++told_.clears;
   } else if (startsWith(message, "undo: ")) {
-    ++undos_;
+    ++told_.undos;
+  } else if (startsWith(message, "redo: ")) {
+    ++told_.redos;
+  } else if (message == "nothing to undo" || message == "nothing to redo") {
+    ++told_.nothing;
+  } else if (startsWith(message, "couldn't create ")) {
+    ++told_.uncreated;
   }
 }
 
@@ -168,9 +176,8 @@ std::string Checker::check() {
     if (!ids.count(id)) return "the selection holds #" + std::to_string(id) + ", no item's id";
     if (!selected.insert(id).second) return "the selection holds #" + std::to_string(id) + " twice";
   }
-  if (qor::undoSteps().size() > qor::undoLimit) {
-    return "the undo stack holds " + std::to_string(qor::undoSteps().size()) + " steps";
-  }
+  for (const qor::MapItem& item : doc.items) seen_.emplace(item.id, !item.entity.isZero());
+  if (std::string broken = checkHistory(seen_); !broken.empty()) return broken;
   std::int32_t pending = qor::pendingCreates();
   std::size_t orders = qor::pendingCreateOrders();
   if (pending < 0 || static_cast<std::size_t>(pending) != orders) {
@@ -250,7 +257,7 @@ std::string Checker::summary() const {
   return std::to_string(lastNextId_ - 1) + " items made, at most " + std::to_string(mostItems_) +
          " at once, " + std::to_string(saves_) + " saves, " + std::to_string(loads_) + " loads, " +
          std::to_string(autoloads_) + " autoloads, " + std::to_string(newMaps_) + " new maps, " +
-         std::to_string(undos_) + " undos";
+         std::to_string(told_.undos) + " undos, " + std::to_string(told_.redos) + " redos";
 }
 
 }  // namespace monkey

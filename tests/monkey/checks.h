@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "history_checks.h"
 #include "platform/game_types.h"
 
 namespace monkey {
@@ -34,6 +35,15 @@ class Checker {
   // How much real work the run saw.
   std::string summary() const;
 
+  // What the editor said of its history and of what else changes the map, counted over the run.
+  struct Told {
+    std::uint64_t undos = 0, redos = 0;
+    std::uint64_t nothing = 0;        // "nothing to undo", "nothing to redo"
+    std::uint64_t uncreated = 0;      // "couldn't create": a copy may have left the map
+    std::uint64_t clears = 0;         // loads and new maps
+  };
+  const Told& told() const { return told_; }
+
  private:
   void checkSaved(const std::u16string& path, const std::string& what);
 
@@ -48,7 +58,9 @@ class Checker {
   std::set<std::pair<std::uint64_t, std::uint64_t>> unkept_;    // at the last check
   std::set<std::pair<std::uint64_t, std::uint64_t>> gameMade_;  // never the editor's
   std::string saveFault_;
-  std::uint64_t saves_ = 0, loads_ = 0, autoloads_ = 0, newMaps_ = 0, undos_ = 0;
+  std::uint64_t saves_ = 0, loads_ = 0, autoloads_ = 0, newMaps_ = 0;
+  Told told_;
+  Sightings seen_;
   std::size_t mostItems_ = 0;
   std::uint32_t lastNextId_ = 1;
 };

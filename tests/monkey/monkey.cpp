@@ -56,13 +56,12 @@ constexpr std::uint64_t progressFrames = 100000;
 // A small generator of its own, so a seed plays the same game with any standard library.
 class Random {
  public:
-  explicit Random(std::uint64_t seed) : state_(seed * 0x9e3779b97f4a7c15ull + 1) {}
+  // Started at the seed's scrambled value: from seed * step the runs of neighbouring seeds are
+  // one stream shifted by a draw, and fall in step as soon as one of them draws once more.
+  explicit Random(std::uint64_t seed) : state_(mix(seed ^ 0x5851f42d4c957f2dull)) {}
   std::uint64_t next() {
     state_ += 0x9e3779b97f4a7c15ull;
-    std::uint64_t z = state_;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
+    return mix(state_);
   }
   // From 0 to n - 1.
   int below(int n) { return n <= 1 ? 0 : static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
@@ -70,6 +69,12 @@ class Random {
   bool chance(int percent) { return below(100) < percent; }
 
  private:
+  static std::uint64_t mix(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+  }
+
   std::uint64_t state_;
 };
 
@@ -104,9 +109,18 @@ class Monkey {
   }
 
   // --- input, released later -------------------------------------------------------------
-  void later(int frames, std::function<void()> undo) {
+  void later(int frames, std::function<void()> undo, bool input = true) {
     std::uint64_t due = frame_ + static_cast<std::uint64_t>(std::max(frames, 1));
-    releases_.push_back({due, std::move(undo)});
+    releases_.push_back({due, std::move(undo), input});
+  }
+  // The game's faults end so: nothing the player holds.
+  void afterwards(int frames, std::function<void()> undo) { later(frames, std::move(undo), false); }
+  // Whether anything pressed is still held or planned, but for the newest `skip` releases.
+  bool inputHeld(std::size_t skip = 0) const {
+    for (std::size_t i = 0; i + skip < releases_.size(); ++i) {
+      if (releases_[i].input) return true;
+    }
+    return false;
   }
   void tap(std::uint32_t vk, int frames = 1) {
     host().keyDown(vk);
@@ -138,6 +152,49 @@ class Monkey {
   std::uint32_t editorKey() {
     return static_cast<std::uint32_t>(qor::editorKeyCode(qor::settings().editor_key));
   }
+
+  // --- undo and redo, the ways a player presses them ------------------------------------------
+  enum class Way { ctrlZ, padStart, ctrlY, ctrlShiftZ, padShoulderStart };
+  static const char* wayName(Way way) {
+    static constexpr const char* names[] = {"Ctrl+Z", "Start", "Ctrl+Y", "Ctrl+Shift+Z",
+                                            "LB+Start"};
+    return names[static_cast<int>(way)];
+  }
+  Way undoWay() { return random_.chance(75) ? Way::ctrlZ : Way::padStart; }
+  Way redoWay() {
+    static constexpr Way ways[] = {Way::ctrlY, Way::ctrlShiftZ, Way::padShoulderStart};
+    return ways[random_.below(3)];
+  }
+  // Pressed `frames` from now, let go a frame later.
+  void pressAt(int frames, Way way);
+  // `undos` presses one way, then `redos` another, two frames a press; busy meanwhile. The map
+  // must come back as it was when they are as many and each did something.
+  void undoThenRedo(int undos, int redos);
+
+  // An undo run and the redo run after it, as many, nothing else in between: the map they leave
+  // is the one they found.
+  struct RoundTrip {
+    bool on = false;
+    bool ending = false;  // compared after the frame `end`
+    std::uint64_t start = 0, end = 0;
+    int presses = 0;  // undos, and as many redos
+    MapPicture before;
+    Checker::Told told;
+    std::size_t toUndo = 0, toRedo = 0;
+  };
+  void startRoundTrip(int presses);
+  void endRoundTripAt(std::uint64_t frame) {
+    roundTrip_.ending = true;
+    roundTrip_.end = frame;
+  }
+  // Compares, when nothing but the presses touched the map meanwhile.
+  void finishRoundTrip();
+  void dropRoundTrip() {
+    if (roundTrip_.on) ++roundTripsDropped_;
+    roundTrip_.on = false;
+  }
+  // Main Menu's Undo row, then its Redo row.
+  void menuUndoRedo();
 
   // --- the menu, worked with its keys -------------------------------------------------------
   // A row to reach: on `page`, the row whose label holds `label`, else the row `index`.
@@ -182,6 +239,7 @@ class Monkey {
   struct Release {
     std::uint64_t due;
     std::function<void()> undo;
+    bool input = true;
   };
   std::vector<Release> releases_;
   Goal goal_;
@@ -192,6 +250,8 @@ class Monkey {
   fs::path root_;
   Checker checker_;
   std::set<std::int32_t> pagesSeen_;
+  RoundTrip roundTrip_;
+  std::uint64_t roundTripsCompared_ = 0, roundTripsDropped_ = 0;
 };
 
 int Monkey::pick(const std::vector<Choice>& choices) {
@@ -272,6 +332,89 @@ bool Monkey::stepGoal() {
   return true;
 }
 
+void Monkey::pressAt(int frames, Way way) {
+  constexpr std::uint16_t start = 0x0010, shoulder = 0x0100;
+  if (way == Way::padStart || way == Way::padShoulderStart) {
+    auto mask = static_cast<std::uint16_t>(way == Way::padStart ? start : start | shoulder);
+    later(frames, [this, mask] { host().input().pad(0).buttons |= mask; });
+    later(frames + 1, [this, mask] {
+      PadRecord& record = host().input().pad(0);
+      record.buttons = static_cast<std::uint16_t>(record.buttons & ~mask);
+    });
+    return;
+  }
+  std::uint32_t key = way == Way::ctrlY ? qor::keyY : qor::keyZ;
+  bool shift = way == Way::ctrlShiftZ;
+  later(frames, [this, key, shift] {
+    host().keyDown(qor::keyCtrl);
+    if (shift) host().keyDown(qor::keyShift);
+    host().keyDown(key);
+  });
+  later(frames + 1, [this, key, shift] {
+    host().keyUp(key);
+    if (shift) host().keyUp(qor::keyShift);
+    host().keyUp(qor::keyCtrl);
+  });
+}
+
+void Monkey::undoThenRedo(int undos, int redos) {
+  bool compare = undos == redos && !inputHeld() &&
+                 qor::undoSteps().size() >= static_cast<std::size_t>(undos);
+  if (compare) later(1, [this, undos] { startRoundTrip(undos); });
+  Way back = undoWay(), forth = redoWay();
+  for (int i = 0; i < undos; ++i) pressAt(2 * i + 1, back);
+  for (int i = 0; i < redos; ++i) pressAt(2 * (undos + i) + 1, forth);
+  int frames = 2 * (undos + redos);
+  if (compare) {
+    later(1, [this, frames] { endRoundTripAt(frame_ + static_cast<std::uint64_t>(frames) - 1); });
+  }
+  busyFrames_ = frames + 1;
+  note(std::string(wayName(back)) + " x" + std::to_string(undos) + ", then " + wayName(forth) +
+       " x" + std::to_string(redos));
+}
+
+void Monkey::startRoundTrip(int presses) {
+  roundTrip_ = RoundTrip{true, false, frame_, 0, presses, pictureOfMap(), checker_.told(),
+                         qor::undoSteps().size(), qor::redoSteps().size()};
+}
+
+void Monkey::finishRoundTrip() {
+  RoundTrip& trip = roundTrip_;
+  trip.on = false;
+  const Checker::Told& now = checker_.told();
+  auto presses = static_cast<std::uint64_t>(trip.presses);
+  // Each press did something, nothing else came or went: the same steps are there again.
+  bool clean = now.undos - trip.told.undos == presses && now.redos - trip.told.redos == presses &&
+               now.nothing == trip.told.nothing && now.uncreated == trip.told.uncreated &&
+               now.clears == trip.told.clears && qor::undoSteps().size() == trip.toUndo &&
+               qor::redoSteps().size() == trip.toRedo;
+  if (!clean) {
+    ++roundTripsDropped_;
+    return;
+  }
+  ++roundTripsCompared_;
+  std::string different = differences(trip.before, pictureOfMap());
+  if (!different.empty()) {
+    fail(std::to_string(trip.presses) + " undo" + (trip.presses == 1 ? "" : "s") +
+         " and as many redos from frame " + std::to_string(trip.start) +
+         " changed the map: " + different);
+  }
+}
+
+void Monkey::menuUndoRedo() {
+  note("aim: Main Menu / Undo, then Redo");
+  aim(qor::ui::mainMenuPage, "Undo", -1, [this] {
+    // The Enter just pressed is the Undo row's.
+    if (!inputHeld(1)) startRoundTrip(1);
+    busyFrames_ = 2;
+    later(2, [this] {
+      aim(qor::ui::mainMenuPage, "Redo", -1, [this] {
+        if (roundTrip_.on) endRoundTripAt(frame_);
+      });
+    });
+  });
+}
+
 void Monkey::placeSomething() {
   static constexpr std::int32_t placePages[] = {qor::ui::placePropPage, qor::ui::placeVehiclePage,
                                                 qor::ui::placePedPage};
@@ -293,7 +436,7 @@ void Monkey::fault() {
          memory.breakLink(link, kind);
          note("fault: task link " + std::to_string(static_cast<int>(link)) + " broken (" +
               std::to_string(static_cast<int>(kind)) + ")");
-         later(random_.between(30, 600), [this] {
+         afterwards(random_.between(30, 600), [this] {
            world().memory().restore();
            note("fault: task links restored");
          });
@@ -306,7 +449,7 @@ void Monkey::fault() {
          memory.setTaskFrames(frames);
          note("fault: tasks end " + std::to_string(static_cast<int>(outcome)) + " after " +
               std::to_string(frames) + " frames");
-         later(random_.between(60, 900), [this] {
+         afterwards(random_.between(60, 900), [this] {
            world().memory().setTaskOutcome(GameMemory::TaskOutcome::entity);
          });
        }},
@@ -329,15 +472,16 @@ void Monkey::fault() {
          world().setModelRefusesDelete(key, true);
          checker_.modelRefusesDelete(key);
          note("fault: the game refuses to delete a model");
-         later(random_.between(30, 600),
-               [this, key] { world().setModelRefusesDelete(key, false); });
+         afterwards(random_.between(30, 600),
+                    [this, key] { world().setModelRefusesDelete(key, false); });
        }},
       {3, "failing spawns",
        [&] {
          auto type = static_cast<sim::EntityType>(random_.below(3));
          world().setHostSpawnFails(type, true);
          note("fault: host spawns fail for type " + std::to_string(static_cast<int>(type)));
-         later(random_.between(30, 900), [this, type] { world().setHostSpawnFails(type, false); });
+         afterwards(random_.between(30, 900),
+                    [this, type] { world().setHostSpawnFails(type, false); });
        }},
       {3, "model never loads",
        [&] {
@@ -347,7 +491,8 @@ void Monkey::fault() {
              static_cast<int>(entries.size())))];
          world().setNeverLoads(key, true);
          note("fault: a model never loads");
-         later(random_.between(60, 1200), [this, key] { world().setNeverLoads(key, false); });
+         afterwards(random_.between(60, 1200),
+                    [this, key] { world().setNeverLoads(key, false); });
        }},
       {1, "slow models",
        [&] {
@@ -359,7 +504,7 @@ void Monkey::fault() {
        [&] {
          world().setPlayerPresent(false);
          note("fault: the player is gone");
-         later(random_.between(2, 300), [this] {
+         afterwards(random_.between(2, 300), [this] {
            world().setPlayerPresent(true);
            note("fault: the player is back");
          });
@@ -512,6 +657,32 @@ void Monkey::actOpen() {
          busyFrames_ = 2 * n + 2;
          note("Ctrl+Z x" + std::to_string(n));
        }},
+      {2, "redo burst",
+       [&] {
+         int n = random_.chance(70) ? 1 : random_.between(2, 40);
+         Way way = redoWay();
+         for (int i = 0; i < n; ++i) pressAt(2 * i + 1, way);
+         busyFrames_ = 2 * n + 1;
+         note(std::string(wayName(way)) + " x" + std::to_string(n));
+       }},
+      {5, "undo, then redo",
+       [&] {
+         int n = random_.chance(50) ? 1 : random_.between(2, 12);
+         // Mostly no more than there is to undo, as a player who sees what comes back.
+         int steps = static_cast<int>(qor::undoSteps().size());
+         if (steps > 0 && random_.chance(80)) n = std::min(n, steps);
+         undoThenRedo(n, random_.chance(80) ? n : random_.between(1, n + 3));
+       }},
+      {1, "menu undo and redo", [&] { menuUndoRedo(); }},
+      {1, "menu redo",
+       [&] {
+         int more = random_.chance(70) ? 0 : random_.between(1, 5);
+         aim(qor::ui::mainMenuPage, "Redo", -1, [this, more] {
+           for (int i = 0; i < more; ++i) later(2 * i + 2, [this] { tap(qor::keyEnter); });
+           busyFrames_ = 2 * more + 1;
+         });
+         note("aim: Main Menu / Redo, then Enter x" + std::to_string(more));
+       }},
       {2, "save",
        [&] {
          chord(qor::keyCtrl, qor::keyS);
@@ -613,10 +784,13 @@ void Monkey::act() {
   }
   if (random_.chance(35)) return;  // frames go by: jobs run, moves close
   if (qor::textEntryOpen()) {
+    dropRoundTrip();
     actTyping();
   } else if (!qor::editorOpen()) {
+    dropRoundTrip();
     actClosed();
   } else if (!stepGoal()) {
+    dropRoundTrip();
     actOpen();
   }
 }
@@ -765,11 +939,14 @@ Outcome Monkey::play(std::uint64_t frames) {
     ++outcome_.checks;
     if (broken.empty()) broken = checker_.takeSaveFault();
     if (!broken.empty()) fail(broken);
+    if (roundTrip_.on && roundTrip_.ending && frame_ >= roundTrip_.end) finishRoundTrip();
     if (frame_ % progressFrames == 0 && frame_ < frames) sayProgress();
   }
   if (outcome_.ok) windDown();
   report_ << "monkey: seed " << seed_ << ": " << outcome_.frames << " frames, "
-          << outcome_.checks << " checks, " << checker_.summary() << ", " << pagesSeen_.size()
+          << outcome_.checks << " checks, " << checker_.summary() << ", "
+          << roundTripsCompared_ << " round trips of undo and redo compared ("
+          << roundTripsDropped_ << " disturbed), " << pagesSeen_.size()
           << " of " << qor::ui::menuPageCount << " pages seen"
           << (outcome_.ok ? "" : " (failed)") << "\n";
   tearDown();
