@@ -4,6 +4,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "base/job_queue.h"
@@ -185,6 +186,11 @@ struct CreationState {
   std::deque<Job> overflow;
   std::size_t inQueueOrRunning = 0;
   bool toldFull = false;  // the overflow's refusal was told since a creation last got in
+  // The newest order queued for each item waiting for its entity: an older one (a copy's, when
+  // the copy was deleted and brought back by undo meanwhile) is superseded and leaves the item,
+  // and what becomes of it, to the newest.
+  std::unordered_map<std::uint32_t, std::uint64_t> newestOrder;
+  std::uint64_t orders = 0;
   // The jobs of the last queueEntities: how many are still to run and how many items of them got
   // no entity. Only the newest batch counts; each job knows the number of its own.
   std::uint32_t batch = 0;
@@ -365,10 +371,19 @@ enum class Waiting { copy, loaded, restored };
 class WaitingItemOrder final : public PendingOrder {
  public:
   WaitingItemOrder(std::uint32_t id, Waiting why, std::uint32_t batch = 0)
-      : id_(id), generation_(mapDocument().generation), why_(why), batch_(batch) {}
+      : id_(id), generation_(mapDocument().generation), why_(why), batch_(batch),
+        serial_(++state.orders) {
+    state.newestOrder[id] = serial_;
+  }
+  ~WaitingItemOrder() override {
+    auto newest = state.newestOrder.find(id_);
+    if (newest != state.newestOrder.end() && newest->second == serial_) {
+      state.newestOrder.erase(newest);
+    }
+  }
 
   bool start(CreationSpec& spec) override {
-    const MapItem* waiting = stale() ? nullptr : findItem(id_);
+    const MapItem* waiting = stale() || superseded() ? nullptr : findItem(id_);
     if (!waiting || !waiting->entity.isZero()) {  // gone meanwhile, or made by another job
       --state.pending;
       if (!stale()) endBatch(false);
@@ -381,7 +396,7 @@ class WaitingItemOrder final : public PendingOrder {
 
   void finish(bool created, EntityHandle made) override {
     --state.pending;
-    if (stale()) {  // cleared while the entity was being made
+    if (stale() || superseded()) {  // cleared, or the item's newer order makes its entity
       if (created) deleteOrLeaveBehind(made);
       return;
     }
@@ -406,6 +421,10 @@ class WaitingItemOrder final : public PendingOrder {
 
  private:
   bool stale() const { return mapDocument().generation != generation_; }
+  bool superseded() const {
+    auto newest = state.newestOrder.find(id_);
+    return newest != state.newestOrder.end() && newest->second != serial_;
+  }
   void endBatch(bool failed) const {
     if (why_ == Waiting::loaded) endBatchJob(batch_, failed);
   }
@@ -414,6 +433,7 @@ class WaitingItemOrder final : public PendingOrder {
   std::uint32_t generation_;
   Waiting why_;
   std::uint32_t batch_;
+  std::uint64_t serial_;
   std::string model_;
 };
 
@@ -547,8 +567,10 @@ bool isCreationEntity(EntityHandle entity) {
 
 void resetCreation() {
   std::uint32_t era = state.era + 1;
+  std::uint64_t orders = state.orders;  // an order outliving the reset never matches a new one
   state = CreationState{};
   state.era = era;
+  state.orders = orders;
 }
 
 }  // namespace qor

@@ -349,5 +349,23 @@ TEST_F(Undo, CopiesThatCouldntBeMadeStayGoneThroughUndoAndRedo) {
   world().setHostSpawnFails(EntityType::vehicle, false);
 }
 
+// Guards against a copy's creation job, still waiting when the copy was deleted and brought back
+// by undo, treating what undo brought back as its copy: it made nothing, so it took the item out
+// of the map. What undo brings back is the user's, and stays without an entity, saved.
+TEST_F(Undo, ACopyBroughtBackBeforeItsJobRanStaysWhenItCantBeMade) {
+  host().setGameVersion(12345);  // not the known build: only the host creates
+  world().setHostSpawnFails(EntityType::vehicle, true);
+  std::uint32_t car = placeItem(model::hatch, Vec4{4, 0, 0, 0}, 0, EntityType::vehicle);
+  std::vector<std::uint32_t> copies = addCopies({editorCopyOf(*findItem(car))});
+  ASSERT_EQ(copies.size(), 1u);
+  deleteItems(copies);
+  undo();
+  runJobs();
+  ASSERT_NE(findItem(copies[0]), nullptr) << "brought back by undo: the user's";
+  EXPECT_TRUE(findItem(copies[0])->entity.isZero());
+  EXPECT_EQ(pendingCreates(), 0);
+  world().setHostSpawnFails(EntityType::vehicle, false);
+}
+
 }  // namespace
 }  // namespace qor

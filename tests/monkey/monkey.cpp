@@ -154,15 +154,15 @@ class Monkey {
   }
 
   // --- undo and redo, the ways a player presses them ------------------------------------------
-  enum class Way { ctrlZ, padStart, ctrlY, ctrlShiftZ, padShoulderStart };
+  enum class Way { ctrlZ, padStart, ctrlY, ctrlShiftZ, padStickStart };
   static const char* wayName(Way way) {
     static constexpr const char* names[] = {"Ctrl+Z", "Start", "Ctrl+Y", "Ctrl+Shift+Z",
-                                            "LB+Start"};
+                                            "L3+Start"};
     return names[static_cast<int>(way)];
   }
   Way undoWay() { return random_.chance(75) ? Way::ctrlZ : Way::padStart; }
   Way redoWay() {
-    static constexpr Way ways[] = {Way::ctrlY, Way::ctrlShiftZ, Way::padShoulderStart};
+    static constexpr Way ways[] = {Way::ctrlY, Way::ctrlShiftZ, Way::padStickStart};
     return ways[random_.below(3)];
   }
   // Pressed `frames` from now, let go a frame later.
@@ -333,9 +333,9 @@ bool Monkey::stepGoal() {
 }
 
 void Monkey::pressAt(int frames, Way way) {
-  constexpr std::uint16_t start = 0x0010, shoulder = 0x0100;
-  if (way == Way::padStart || way == Way::padShoulderStart) {
-    auto mask = static_cast<std::uint16_t>(way == Way::padStart ? start : start | shoulder);
+  constexpr std::uint16_t start = 0x0010, leftStick = 0x0040;
+  if (way == Way::padStart || way == Way::padStickStart) {
+    auto mask = static_cast<std::uint16_t>(way == Way::padStart ? start : start | leftStick);
     later(frames, [this, mask] { host().input().pad(0).buttons |= mask; });
     later(frames + 1, [this, mask] {
       PadRecord& record = host().input().pad(0);
