@@ -68,7 +68,8 @@ void reportGameBuild() {
   log("v%s ready (game %u)", editorVersion, build);
   if (build != knownGameBuild) {
     // The task path refuses on its own; the host's creation calls stay available.
-    notify("made for game build %s: entity creation is off on this build", knownGameBuildName);
+    notify("made for game build %s: on this build entities are made through Trovanel.dll",
+           knownGameBuildName);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/log.h"
+#include "platform/os.h"
 #include "storage/favourites.h"
 #include "storage/files.h"
 #include "storage/model_key.h"
@@ -410,7 +411,16 @@ void loadCatalogue() {
   loadFavourites();
   log("catalogue: %zu models (%zu prop categories), %zu favourites", state.lists.entries.size(),
       state.lists.propCategories.size(), favourites().size());
-  if (state.lists.entries.empty()) notify("no model lists found: copy the QORMapEditor folder next to QORMapEditor.asi");
+  if (!state.lists.entries.empty()) return;
+  // Which of the two is missing decides what the user is to do.
+  std::u16string folder = dataFolder();
+  if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+  if (os::pathKind(folder) == os::PathKind::folder) {
+    notify("no model lists found: QORMapEditor\\ has no props.txt, vehicles.txt or peds.txt "
+           "(qor-tool list makes them, see INSTALL.txt)");
+  } else {
+    notify("no model lists found: copy the QORMapEditor folder next to QORMapEditor.asi");
+  }
 }
 
 std::int32_t findCatalogueIndex(ModelKey key) {

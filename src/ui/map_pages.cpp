@@ -76,7 +76,7 @@ void addMapFileRows(Page& page) {
   Settings* values = settingsForMenu();
   page.addAction("Name...", "The map's name (its file name).", askMapName)
       .setValueText(nameAndFile)
-      .addAction("Save", "Saves to mods\\QORMapEditor\\Maps\\<name>.xml. Key: Ctrl+S.",
+      .addAction("Save", "Saves to QORMapEditor\\Maps\\<name>.xml beside the plug-in. Key: Ctrl+S.",
                  [] { run(menuCommands().saveMap); })
       .addLink("Load", loadMapPage, "Open a saved map.", {})
       .addAction("New Map",
@@ -126,7 +126,8 @@ void buildLoadMapPage(Page& page) {
   if (!autosave.empty()) {
     page.addAction("Autosave", "The last autosave.", [autosave] { loadAndGoBack(autosave); });
   } else if (!listed) {
-    page.addInfo("No maps yet", "Save a map first: it goes to mods\\QORMapEditor\\Maps.", {});
+    page.addInfo("No maps yet", "Save a map first: it goes to QORMapEditor\\Maps beside the plug-in.",
+                 {});
   }
 }
 

@@ -91,7 +91,7 @@ TEST_F(MainScriptTest, StartUpWarnsOnceAboutAnUnknownBuild) {
   start(12345);
   sim::host().runFrames(120);
   EXPECT_EQ(linesWith(sim::host().notifications(),
-                      "QOR Map Editor: made for game build 1.0.2.1: entity creation is off on this build"),
+                      "QOR Map Editor: made for game build 1.0.2.1: on this build entities are made through Trovanel.dll"),
             1);
 }
 
@@ -110,7 +110,7 @@ TEST(GameBuildReport, CarriesTheBuildInDecimalAndWarnsOnlyOffTheKnownBuild) {
     sim::host().setGameVersion(c.build);
     reportGameBuild();
     std::vector<std::string> lines{c.readyLine};
-    if (c.warns) lines.push_back("[QOR] made for game build 1.0.2.1: entity creation is off on this build");
+    if (c.warns) lines.push_back("[QOR] made for game build 1.0.2.1: on this build entities are made through Trovanel.dll");
     EXPECT_EQ(sim::host().logLines(), lines) << c.build;
     EXPECT_EQ(sim::host().notifications().size(), c.warns ? 1u : 0u) << c.build;
   }

@@ -72,7 +72,7 @@ TEST(WindowsPlugin, WarnsOnAnUnknownGameBuild) {
   EXPECT_TRUE(logged("[QOR] v1.0.2 ready (game 12345)"));
   EXPECT_EQ(sim::host().notifications(),
             std::vector<std::string>{
-                "QOR Map Editor: made for game build 1.0.2.1: entity creation is off on this build"});
+                "QOR Map Editor: made for game build 1.0.2.1: on this build entities are made through Trovanel.dll"});
   sim::host().unloadPlugin();
 }
 

@@ -300,15 +300,32 @@ TEST_F(CatalogueLoading, ReadsUtf16ListsAsTheirText) {
   }
 }
 
-TEST_F(CatalogueLoading, NoListsTellsTheUserWhereTheFolderGoes) {
-  loadCatalogue();
-  EXPECT_TRUE(catalogue().empty());
-  EXPECT_EQ(logLines(), (std::vector<std::string>{
-                            "[QOR] catalogue: 0 models (0 prop categories), 0 favourites",
-                            "[QOR] no model lists found: copy the QORMapEditor folder next to QORMapEditor.asi"}));
-  EXPECT_EQ(notifications(), std::vector<std::string>{
-                                 "QOR Map Editor: no model lists found: copy the QORMapEditor folder next to QORMapEditor.asi"});
-  EXPECT_EQ(findCatalogueIndex(modelKeyOf("anything")), -1);
+// Without lists the user hears what to do: make the lists when only they are missing, or copy
+// the whole folder when it isn't there.
+TEST_F(CatalogueLoading, NoListsTellsTheUserWhatIsMissing) {
+  struct Case {
+    bool folder;
+    const char* told;
+  };
+  const Case cases[] = {
+      {true,
+       "no model lists found: QORMapEditor\\ has no props.txt, vehicles.txt or peds.txt (qor-tool "
+       "list makes them, see INSTALL.txt)"},
+      {false, "no model lists found: copy the QORMapEditor folder next to QORMapEditor.asi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    if (!c.folder) std::filesystem::remove_all(root / "QORMapEditor");
+    const std::size_t logged = logLines().size(), told = notifications().size();
+    loadCatalogue();
+    EXPECT_TRUE(catalogue().empty());
+    ASSERT_EQ(logLines().size(), logged + 2);
+    EXPECT_EQ(logLines()[logged], "[QOR] catalogue: 0 models (0 prop categories), 0 favourites");
+    EXPECT_EQ(logLines()[logged + 1], std::string("[QOR] ") + c.told);
+    ASSERT_EQ(notifications().size(), told + 1);
+    EXPECT_EQ(notifications().back(), std::string("QOR Map Editor: ") + c.told);
+    EXPECT_EQ(findCatalogueIndex(modelKeyOf("anything")), -1);
+  }
 }
 
 Catalogue withKeys(std::vector<ModelKey> keys) {

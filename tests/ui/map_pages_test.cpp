@@ -132,7 +132,7 @@ TEST_F(LoadMapPage, ListsTheSavedMapsThenTheAutosave) {
   const ui::MenuItem& none = ui::pageAt(ui::loadMapPage).rows.front();
   EXPECT_EQ(none.type, MenuItemType::Info);
   EXPECT_EQ(ui::valueLabel(none), "");
-  EXPECT_EQ(none.help, "Save a map first: it goes to mods\\QORMapEditor\\Maps.");
+  EXPECT_EQ(none.help, "Save a map first: it goes to QORMapEditor\\Maps beside the plug-in.");
 }
 
 TEST_F(LoadMapPage, AMissingMapsFolderListsNothing) {
