@@ -192,6 +192,30 @@ class Overlay : public testing::GameTest {
     });
     return rectsOf(colour);
   }
+  // `count` crates on a disc 15 m across at the origin, seen from `camera` 30 m behind its centre
+  // and 12 m up, looking down at it, every one selected (and nothing else): the layout of the
+  // overlay's benchmark. Their entities, nearest the camera first.
+  std::vector<EntityHandle> selectDisc(std::size_t count, Vec4 camera) {
+    std::vector<std::pair<float, EntityHandle>> byDistance;
+    std::vector<std::uint32_t> ids;
+    for (std::size_t i = 0; i < count; ++i) {
+      double angle = static_cast<double>(i) * 2.399963;
+      double r = 7.5 * std::sqrt((static_cast<double>(i) + 0.5) / static_cast<double>(count));
+      Vec4 at{static_cast<float>(r * std::cos(angle)), static_cast<float>(r * std::sin(angle)), 0,
+              0};
+      EntityHandle entity = world().addGameEntity(EntityType::object, key(model::crate), at);
+      ids.push_back(place(entity, model::crate, at));
+      byDistance.emplace_back(std::hypot(at.x - camera.x, at.y - camera.y, at.z - camera.z),
+                              entity);
+    }
+    std::sort(byDistance.begin(), byDistance.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<EntityHandle> nearestFirst;
+    for (const auto& [metres, entity] : byDistance) nearestFirst.push_back(entity);
+    setSelection(ids);
+    flyFrom(camera, 0, -21);
+    return nearestFirst;
+  }
   // A dot of a dotted line centred on (x, y).
   static bool dotAt(std::uint32_t colour, float x, float y) {
     for (const sim::DrawRect& r : rectsOf(colour)) {
@@ -651,32 +675,13 @@ TEST_F(Overlay, ArrowsRunAlongTheEntitysOwnAxes) {
 // native for every corner: the frame's draws stay within 4,000 and the natives within two a box
 // drawn in full; with 1,000 selected, the nearest get their box in full and every other one a
 // mark on its place; with 10,000, more than the marks can show, one box also goes around the
-// rest. The crates lie on a disc 15 m across, seen from 30 m behind its centre and 12 m up, as
-// in the overlay's benchmark.
+// rest.
 TEST_F(Overlay, ABigSelectionStaysWithinTheDrawBudget) {
   const Vec4 camera{0, -30, 12, 0};
   const std::size_t counts[] = {1000, 10000};
   for (std::size_t count : counts) {
     SCOPED_TRACE(count);
-    inFrame([] { clearSelection(); });
-    std::vector<EntityHandle> nearestFirst;
-    std::vector<std::pair<float, EntityHandle>> byDistance;
-    std::vector<std::uint32_t> ids;
-    for (std::size_t i = 0; i < count; ++i) {
-      double angle = static_cast<double>(i) * 2.399963;
-      double r = 7.5 * std::sqrt((static_cast<double>(i) + 0.5) / static_cast<double>(count));
-      Vec4 at{static_cast<float>(r * std::cos(angle)), static_cast<float>(r * std::sin(angle)),
-              0, 0};
-      EntityHandle entity = gameEntity(model::crate, at);
-      ids.push_back(place(entity, model::crate, at));
-      byDistance.emplace_back(
-          std::hypot(at.x - camera.x, at.y - camera.y, at.z - camera.z), entity);
-    }
-    std::sort(byDistance.begin(), byDistance.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [metres, entity] : byDistance) nearestFirst.push_back(entity);
-    setSelection(ids);
-    flyFrom(camera, 0, -21);
+    std::vector<EntityHandle> nearestFirst = selectDisc(count, camera);
     // Where each item and the nearest boxes' corners fall, from the game's own answers, before
     // the frame that is checked.
     Vec4 min, max;
@@ -758,6 +763,36 @@ TEST_F(Overlay, ABigSelectionStaysWithinTheDrawBudget) {
     }
     for (EntityHandle e : nearestFirst) world().find(e)->position.z = -500;
   }
+}
+
+// Guards against the boxes drawn around a big selection's going over the budget or losing their
+// look: the preview while placing comes before the selection's and a world object's under the
+// crosshair after it, and each is drawn in full, a metre or two from the camera.
+TEST_F(Overlay, BoxesBesideABigSelectionKeepTheirLook) {
+  const Vec4 camera{0, -30, 12, 0};
+  selectDisc(1000, camera);
+  // On the crosshair's line, 3 m ahead.
+  const float pitch = -21 * degreeFactor;
+  Vec4 ahead{0, camera.y + 3 * std::cos(pitch), camera.z + 3 * std::sin(pitch) - 0.5f, 0};
+  EntityHandle object = gameEntity(model::crate, ahead);
+  std::vector<sim::DrawRect> expected = expectedBox(object, key(model::crate),
+                                                    ui::worldObjectBoxColour);
+  ASSERT_GT(expected.size(), 300u);
+  drawCounting();
+  ASSERT_EQ(pick().hoverWorldEntity, object);
+  EXPECT_LE(drawCalls(), 4000u);
+  EXPECT_EQ(rectsOf(ui::worldObjectBoxColour).size(), expected.size()) << "a world object";
+
+  inFrame([] { startPlacing(ItemKind::prop, "prop_crate_01", key(model::crate), Vec4{}); });
+  runJobs();
+  drawCounting();
+  ASSERT_TRUE(placing());
+  EXPECT_LE(drawCalls(), 4000u);
+  EntityHandle preview = placement().previewEntity;
+  ASSERT_FALSE(preview.isZero());
+  std::size_t previewDots = rectsOf(ui::placingColour).size() - 2;  // less the crosshair
+  EXPECT_EQ(previewDots, expectedBox(preview, key(model::crate), ui::placingColour).size())
+      << "the preview";
 }
 
 }  // namespace
