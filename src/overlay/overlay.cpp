@@ -16,6 +16,7 @@
 #include "editor/placement.h"
 #include "editor/selection.h"
 #include "input/input.h"
+#include "overlay/entity_pose.h"
 #include "platform/natives.h"
 #include "storage/catalogue.h"
 #include "storage/settings.h"
@@ -55,6 +56,17 @@ constexpr int maxDotSteps = 90;
 constexpr float offScreenMargin = 0.01f;
 constexpr float fallbackFov = 50.0f;
 constexpr float arrowLength = 1.5f;
+// Metres a frozen entity may stand from its place in the map (physics settling it).
+constexpr float frozenDrift = 0.5f;
+
+// Every host draw call the overlay makes in a frame, all its parts together: each costs the game.
+constexpr int drawBudget = 4000;
+constexpr int boxDotsMax = 12 * (maxDotSteps + 1);
+constexpr int arrowDotsMax = 3 * (maxDotSteps + 1);
+// After the boxes: the target line (box and text), six status lines (the same), the help bar
+// (two rects and a text).
+constexpr int textDrawsMax = 2 + 6 * 2 + 3;
+constexpr float markPixels = 4;
 
 constexpr const char* padPlacingHelp =
     "A place   LB/RB turn   R3 tilt mode (d-pad tilts)   B back to the list";
@@ -82,10 +94,12 @@ struct View {
 
 // What every drawing of one frame shares. The boxes measure their range from `cameraPoint`, the
 // camera the editor flies (the game's in no-clip), which is not always the one that renders.
+// `drawsLeft` counts down the frame's host draw calls.
 struct Frame {
   Screen screen;
   View view;
   Vec4 cameraPoint;
+  int drawsLeft = drawBudget;
 };
 
 View currentView() {
@@ -118,70 +132,149 @@ Frame currentFrame() { return Frame{currentScreen(), currentView(), viewPosition
 
 float distance(Vec4 a, Vec4 b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
 
-bool project(const Frame& frame, Vec4 point, ScreenPoint& out) {
-  const View& v = frame.view;
+// A world point seen from the camera: metres to its right, above it and ahead of it.
+struct CameraPoint {
+  float right, up, depth;
+};
+
+CameraPoint toCamera(const View& v, Vec4 point) {
   float dx = point.x - v.position.x;
   float dy = point.y - v.position.y;
   float dz = point.z - v.position.z;
-  float depth = -v.sinYaw * v.cosPitch * dx + v.cosYaw * v.cosPitch * dy + v.sinPitch * dz;
-  if (depth < nearestDepth) return false;
-  float right = v.cosYaw * dx + v.sinYaw * dy;
-  float up = v.sinYaw * v.sinPitch * dx - v.cosYaw * v.sinPitch * dy + v.cosPitch * dz;
-  float t = v.tanHalfFov * depth;
-  out.x = right / (frame.screen.aspect() * t) * 0.5f + 0.5f;
-  out.y = 0.5f - up / t * 0.5f;
+  return CameraPoint{v.cosYaw * dx + v.sinYaw * dy,
+                     v.sinYaw * v.sinPitch * dx - v.cosYaw * v.sinPitch * dy + v.cosPitch * dz,
+                     -v.sinYaw * v.cosPitch * dx + v.cosYaw * v.cosPitch * dy + v.sinPitch * dz};
+}
+
+ScreenPoint toScreen(const Frame& frame, CameraPoint c) {
+  float t = frame.view.tanHalfFov * c.depth;
+  return ScreenPoint{c.right / (frame.screen.aspect() * t) * 0.5f + 0.5f, 0.5f - c.up / t * 0.5f};
+}
+
+bool project(const Frame& frame, Vec4 point, ScreenPoint& out) {
+  CameraPoint c = toCamera(frame.view, point);
+  if (c.depth < nearestDepth) return false;
+  out = toScreen(frame, c);
   return true;
 }
 
-void dottedLine(const Frame& frame, ScreenPoint from, ScreenPoint to, std::uint32_t colour) {
+bool onScreen(ScreenPoint p) {
+  return p.x >= -offScreenMargin && p.x <= 1 + offScreenMargin && p.y >= -offScreenMargin &&
+         p.y <= 1 + offScreenMargin;
+}
+
+// False when nothing of a ball of `radius` around `point` can be drawn: all of it is nearer than
+// the nearest depth, or past one of the screen's edges and their margin.
+bool mayShow(const Frame& frame, Vec4 point, float radius) {
+  CameraPoint c = toCamera(frame.view, point);
+  if (c.depth + radius < nearestDepth) return false;
+  float widen = 1 + 2 * offScreenMargin;
+  float across = frame.screen.aspect() * frame.view.tanHalfFov * widen;
+  float down = frame.view.tanHalfFov * widen;
+  return (std::fabs(c.right) - across * c.depth) / std::hypot(1.0f, across) <= radius &&
+         (std::fabs(c.up) - down * c.depth) / std::hypot(1.0f, down) <= radius;
+}
+
+void rect(Frame& frame, float x, float y, float width, float height, std::uint32_t colour) {
+  --frame.drawsLeft;
+  drawScreenRect(frame.screen, x, y, width, height, colour);
+}
+
+void text(Frame& frame, const std::string& line, float x, float y, float scale,
+          std::uint32_t colour, int alignment) {
+  --frame.drawsLeft;
+  drawScreenText(line, x, y, scale, colour, alignment);
+}
+
+// Steps of a dotted line on the screen `s`: one about every 3 px, at least 2, at most 90.
+int lineSteps(const Screen& s, ScreenPoint from, ScreenPoint to) {
+  float length = std::hypot((to.x - from.x) * s.width, (to.y - from.y) * s.height);
+  return std::max(std::min(static_cast<int>(length / 3), maxDotSteps), 2);
+}
+
+void dottedLine(Frame& frame, ScreenPoint from, ScreenPoint to, std::uint32_t colour) {
   const Screen& s = frame.screen;
-  float dx = to.x - from.x;
-  float dy = to.y - from.y;
-  float length = std::hypot(dx * s.width, dy * s.height);
-  int steps = std::max(std::min(static_cast<int>(length / 3), maxDotSteps), 2);
+  int steps = lineSteps(s, from, to);
   for (int i = 0; i <= steps; ++i) {
     float t = static_cast<float>(i) / static_cast<float>(steps);
-    float x = from.x + t * dx;
-    float y = from.y + t * dy;
-    if (x < -offScreenMargin || x > 1 + offScreenMargin || y < -offScreenMargin ||
-        y > 1 + offScreenMargin) {
-      continue;
-    }
-    drawScreenRect(s, x - s.x(1), y - s.y(1), s.x(2), s.y(2), colour);
+    ScreenPoint dot{from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)};
+    if (onScreen(dot)) rect(frame, dot.x - s.x(1), dot.y - s.y(1), s.x(2), s.y(2), colour);
   }
 }
 
-// The model box (a 1 m cube when the model has none) turned with the entity, as 12 dotted edges;
-// nothing past boxRange, and an edge only when both its corners project.
-void entityBox(const Frame& frame, EntityHandle entity, ModelKey key, std::uint32_t colour) {
-  if (!entityAlive(entity)) return;
-  Vec4 min;
-  Vec4 max;
+constexpr int boxEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                 {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+
+// A box's corners on the screen, corner i at the maximum x, y, z for its bits 1, 2 and 4.
+struct Outline {
+  ScreenPoint corners[8];
+  bool projected[8];
+};
+
+// The most a box's edges can draw, dots off the screen counted: the budget is kept before
+// drawing.
+int outlineDots(const Screen& s, const Outline& o) {
+  int dots = 0;
+  for (const auto& edge : boxEdges) {
+    if (o.projected[edge[0]] && o.projected[edge[1]]) {
+      dots += lineSteps(s, o.corners[edge[0]], o.corners[edge[1]]) + 1;
+    }
+  }
+  return dots;
+}
+
+// An edge only where both its corners project.
+void drawOutline(Frame& frame, const Outline& o, std::uint32_t colour) {
+  for (const auto& edge : boxEdges) {
+    if (o.projected[edge[0]] && o.projected[edge[1]]) {
+      dottedLine(frame, o.corners[edge[0]], o.corners[edge[1]], colour);
+    }
+  }
+}
+
+// The model's box, or a 1 m cube when the model has none.
+void boxOf(ModelKey key, Vec4& min, Vec4& max) {
   if (!modelBounds(key, min, max)) {
     min = Vec4{-0.5f, -0.5f, -0.5f, 0};
     max = Vec4{0.5f, 0.5f, 0.5f, 0};
   }
-  if (distance(natives::entityPosition(entity), frame.cameraPoint) > boxRange) return;
-  ScreenPoint corners[8];
-  bool projected[8];
+}
+
+// How far the model's box reaches from the entity's position, however turned.
+float reachOf(ModelKey key) {
+  Vec4 min, max;
+  boxOf(key, min, max);
+  return std::hypot(std::max(-min.x, max.x), std::max(-min.y, max.y), std::max(-min.z, max.z));
+}
+
+// The entity's model box turned with it, its corners from one read of its pose; false for no
+// entity and for one past boxRange. Whether the entity still exists is not asked, which would be
+// a third native a box: one the game removed behind the editor's back reads as the game answers
+// for it.
+bool entityOutline(const Frame& frame, EntityHandle entity, ModelKey key, Outline& out) {
+  if (entity.isZero()) return false;
+  EntityPose pose = readEntityPose(entity);
+  if (distance(pose.position, frame.cameraPoint) > boxRange) return false;
+  Vec4 min, max;
+  boxOf(key, min, max);
   for (int i = 0; i < 8; ++i) {
     Vec4 offset{(i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z, 0};
-    projected[i] = project(frame, natives::offsetToWorld(entity, offset), corners[i]);
+    out.projected[i] = project(frame, poseToWorld(pose, offset), out.corners[i]);
   }
-  constexpr int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
-                                {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-  for (const auto& edge : edges) {
-    if (projected[edge[0]] && projected[edge[1]]) {
-      dottedLine(frame, corners[edge[0]], corners[edge[1]], colour);
-    }
-  }
+  return true;
+}
+
+void entityBox(Frame& frame, EntityHandle entity, ModelKey key, std::uint32_t colour) {
+  Outline outline;
+  if (entityOutline(frame, entity, key, outline)) drawOutline(frame, outline, colour);
 }
 
 // Dotted arrows along the entity's own x, y and z axes, from its position.
-void axisArrows(const Frame& frame, EntityHandle entity) {
-  if (!entityAlive(entity)) return;
+void axisArrows(Frame& frame, EntityHandle entity) {
+  if (entity.isZero()) return;
+  EntityPose pose = readEntityPose(entity);
   ScreenPoint origin;
-  if (!project(frame, natives::entityPosition(entity), origin)) return;
+  if (!project(frame, pose.position, origin)) return;
   struct Axis {
     Vec4 offset;
     std::uint32_t colour;
@@ -191,7 +284,7 @@ void axisArrows(const Frame& frame, EntityHandle entity) {
                            {{0, 0, arrowLength, 0}, zAxisColour}};
   for (const Axis& axis : axes) {
     ScreenPoint tip;
-    if (project(frame, natives::offsetToWorld(entity, axis.offset), tip)) {
+    if (project(frame, poseToWorld(pose, axis.offset), tip)) {
       dottedLine(frame, origin, tip, axis.colour);
     }
   }
@@ -204,26 +297,146 @@ std::uint32_t crosshairColour(const PickResult& hover) {
   return idleCrosshairColour;
 }
 
-void drawCrosshair(const Screen& s, const PickResult& hover) {
+void drawCrosshair(Frame& frame, const PickResult& hover) {
+  const Screen& s = frame.screen;
   std::uint32_t colour = crosshairColour(hover);
-  drawScreenRect(s, 0.5f - s.x(8), 0.5f - s.y(1), s.x(16), s.y(2), colour);
-  drawScreenRect(s, 0.5f - s.x(1), 0.5f - s.y(8), s.x(2), s.y(16), colour);
+  rect(frame, 0.5f - s.x(8), 0.5f - s.y(1), s.x(16), s.y(2), colour);
+  rect(frame, 0.5f - s.x(1), 0.5f - s.y(8), s.x(2), s.y(16), colour);
 }
 
-void drawBoxes(const Frame& frame, const PickResult& hover) {
-  const PlacementState& place = placement();
-  if (place.placing) entityBox(frame, place.previewEntity, place.placeKey, placingColour);
+// A selected item that may show, by its place in the map: the game is asked where it stands
+// only for the boxes drawn in full.
+struct Candidate {
+  float distance;
+  std::uint32_t id;
+  const MapItem* item;
+  float reach;
+};
+
+// The selected items that may show, the nearest `ordered` of them first and nearest first.
+std::vector<Candidate> selectionInView(const Frame& frame, std::size_t ordered) {
+  std::vector<Candidate> found;
   for (std::uint32_t id : mapDocument().selection) {
-    if (const MapItem* item = findItem(id)) {
-      entityBox(frame, item->entity, item->key, highlightColour);
+    const MapItem* item = findItem(id);
+    if (!item || item->entity.isZero()) continue;
+    float reach = reachOf(item->key);
+    float away = distance(item->position, frame.cameraPoint);
+    // An unfrozen entity may have gone anywhere since the map last placed it.
+    if (item->frozen && (away > boxRange + reach + frozenDrift ||
+                         !mayShow(frame, item->position, reach + frozenDrift))) {
+      continue;
     }
+    found.push_back(Candidate{away, id, item, reach});
   }
-  if (hover.hoverItemId != 0 && !isSelected(hover.hoverItemId)) {
+  auto nearer = [](const Candidate& a, const Candidate& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.id < b.id;
+  };
+  auto end = found.begin() + static_cast<std::ptrdiff_t>(std::min(ordered, found.size()));
+  if (end != found.end()) std::nth_element(found.begin(), end, found.end(), nearer);
+  std::sort(found.begin(), end, nearer);
+  return found;
+}
+
+// One dotted box along the world's axes around the items of `rest`, each edge cut where it
+// passes behind the camera; nothing when it would take more than `available` draws. The draws
+// it took.
+int groupBox(Frame& frame, const Candidate* rest, std::size_t count, int available) {
+  Vec4 low = rest[0].item->position;
+  Vec4 high = low;
+  for (std::size_t i = 0; i < count; ++i) {
+    Vec4 p = rest[i].item->position;
+    float r = rest[i].reach;
+    low = Vec4{std::min(low.x, p.x - r), std::min(low.y, p.y - r), std::min(low.z, p.z - r), 0};
+    high = Vec4{std::max(high.x, p.x + r), std::max(high.y, p.y + r), std::max(high.z, p.z + r),
+                0};
+  }
+  CameraPoint corners[8];
+  for (int i = 0; i < 8; ++i) {
+    Vec4 corner{(i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y, (i & 4) ? high.z : low.z, 0};
+    corners[i] = toCamera(frame.view, corner);
+  }
+  struct Segment {
+    ScreenPoint from, to;
+  };
+  Segment segments[12];
+  int segmentCount = 0;
+  int dots = 0;
+  for (const auto& edge : boxEdges) {
+    CameraPoint a = corners[edge[0]];
+    CameraPoint b = corners[edge[1]];
+    if (a.depth < nearestDepth && b.depth < nearestDepth) continue;
+    auto cut = [](CameraPoint& behind, CameraPoint ahead) {
+      float t = (nearestDepth - ahead.depth) / (behind.depth - ahead.depth);
+      behind = CameraPoint{ahead.right + t * (behind.right - ahead.right),
+                           ahead.up + t * (behind.up - ahead.up), nearestDepth};
+    };
+    if (a.depth < nearestDepth) cut(a, b);
+    if (b.depth < nearestDepth) cut(b, a);
+    Segment s{toScreen(frame, a), toScreen(frame, b)};
+    dots += lineSteps(frame.screen, s.from, s.to) + 1;
+    segments[segmentCount++] = s;
+  }
+  if (dots > available) return 0;
+  for (int i = 0; i < segmentCount; ++i) {
+    dottedLine(frame, segments[i].from, segments[i].to, highlightColour);
+  }
+  return dots;
+}
+
+// The selection's boxes within the frame's draws less `reserve`, kept for what is drawn after
+// them. The nearest items get their box in full while the next box fits and leaves a draw for
+// each item after it (at most half the share). The rest get a mark each, a 4 px square on their
+// place in the map, nearest first: one draw instead of up to 1,092 tells which items are
+// selected. When more marks are due than draws are left, one box around all the rest shows how
+// far the selection reaches.
+void selectionBoxes(Frame& frame, int reserve) {
+  const int share = std::max(frame.drawsLeft - reserve, 0);
+  const std::size_t keepForRest = static_cast<std::size_t>(share / 2);
+  // Each box read costs natives; no more reads than boxes of the fewest dots could fit.
+  int readsLeft = share / (12 * 3);
+  // Past the boxes read, no more marks than draws: the order of the rest doesn't matter.
+  std::vector<Candidate> inView =
+      selectionInView(frame, static_cast<std::size_t>(readsLeft) + static_cast<std::size_t>(share));
+  std::size_t next = 0;
+  for (; next < inView.size() && readsLeft > 0; ++next, --readsLeft) {
+    const MapItem& item = *inView[next].item;
+    Outline outline;
+    if (!entityOutline(frame, item.entity, item.key, outline)) continue;
+    std::size_t after = inView.size() - next - 1;
+    int keep = static_cast<int>(std::min(after, keepForRest));
+    if (outlineDots(frame.screen, outline) > frame.drawsLeft - reserve - keep) break;
+    drawOutline(frame, outline, highlightColour);
+  }
+  if (next == inView.size()) return;
+  std::vector<ScreenPoint> marks;
+  for (std::size_t i = next; i < inView.size(); ++i) {
+    ScreenPoint p;
+    if (project(frame, inView[i].item->position, p) && onScreen(p)) marks.push_back(p);
+  }
+  int available = frame.drawsLeft - reserve;
+  if (static_cast<int>(marks.size()) > available) {
+    available -= groupBox(frame, &inView[next], inView.size() - next, available);
+  }
+  const Screen& s = frame.screen;
+  for (std::size_t i = 0; i < marks.size() && static_cast<int>(i) < available; ++i) {
+    rect(frame, marks[i].x - s.x(markPixels / 2), marks[i].y - s.y(markPixels / 2),
+         s.x(markPixels), s.y(markPixels), highlightColour);
+  }
+}
+
+// `reserve`: the draws kept for what the overlay draws after the boxes.
+void drawBoxes(Frame& frame, const PickResult& hover, int reserve) {
+  const PlacementState& place = placement();
+  bool hoverBox = hover.hoverItemId != 0 && !isSelected(hover.hoverItemId);
+  bool worldBox = !hover.hoverWorldEntity.isZero() && !place.placing;
+  if (place.placing) entityBox(frame, place.previewEntity, place.placeKey, placingColour);
+  selectionBoxes(frame, reserve + (hoverBox ? boxDotsMax : 0) + (worldBox ? boxDotsMax : 0));
+  if (hoverBox) {
     if (const MapItem* item = findItem(hover.hoverItemId)) {
       entityBox(frame, item->entity, item->key, hoverBoxColour);
     }
   }
-  if (!hover.hoverWorldEntity.isZero() && !place.placing) {
+  if (worldBox) {
     entityBox(frame, hover.hoverWorldEntity, entityModel(hover.hoverWorldEntity),
               worldObjectBoxColour);
   }
@@ -254,13 +467,13 @@ std::string targetText(const PickResult& hover, Vec4 cameraPoint) {
   return line;
 }
 
-void drawTarget(const Frame& frame, const PickResult& hover) {
+void drawTarget(Frame& frame, const PickResult& hover) {
   std::string line = targetText(hover, frame.cameraPoint);
   if (line.empty()) return;
   const Screen& s = frame.screen;
   float width = ui::estimatedTextWidth(line, targetScale, s.aspect()) + s.x(20);
-  drawScreenRect(s, 0.5f - width / 2, 0.53f, width, s.y(24), overlayPanelColour);
-  drawScreenText(line, 0.5f, 0.53f + s.y(4), targetScale, textColour, 1);
+  rect(frame, 0.5f - width / 2, 0.53f, width, s.y(24), overlayPanelColour);
+  text(frame, line, 0.5f, 0.53f + s.y(4), targetScale, textColour, 1);
 }
 
 template <std::size_t count>
@@ -269,7 +482,8 @@ const char* stepText(std::int32_t index, const SnapStep (&steps)[count]) {
   return steps[index].label;
 }
 
-void drawStatus(const Screen& s) {
+void drawStatus(Frame& frame) {
+  const Screen& s = frame.screen;
   const MapDocument& doc = mapDocument();
   const Settings& set = settings();
   std::string lines[6];
@@ -298,8 +512,8 @@ void drawStatus(const Screen& s) {
   float y = 0.03f;
   for (std::size_t i = 0; i < count; ++i) {
     float width = ui::estimatedTextWidth(lines[i], statusScale, s.aspect()) + s.x(20);
-    drawScreenRect(s, 0.985f - width, y, width, s.y(22), statusPanelColour);
-    drawScreenText(lines[i], 0.985f - s.x(10), y + s.y(4), statusScale, textColour, 2);
+    rect(frame, 0.985f - width, y, width, s.y(22), statusPanelColour);
+    text(frame, lines[i], 0.985f - s.x(10), y + s.y(4), statusScale, textColour, 2);
     y += s.y(24);
   }
 }
@@ -318,13 +532,14 @@ std::string helpText() {
          editorKeyName(settings().editor_key) + " leave";
 }
 
-void drawHelp(const Screen& s) {
+void drawHelp(Frame& frame) {
+  const Screen& s = frame.screen;
   std::string line = helpText();
   float width = ui::estimatedTextWidth(line, helpScale, s.aspect()) + s.x(24);
   float left = 0.5f - width / 2;
-  drawScreenRect(s, left, 0.955f, width, s.y(24), overlayPanelColour);
-  drawScreenRect(s, left, 0.955f, width, s.y(2), accentColour);
-  drawScreenText(line, 0.5f, 0.955f + s.y(5), helpScale, textColour, 1);
+  rect(frame, left, 0.955f, width, s.y(24), overlayPanelColour);
+  rect(frame, left, 0.955f, width, s.y(2), accentColour);
+  text(frame, line, 0.5f, 0.955f + s.y(5), helpScale, textColour, 1);
 }
 
 }  // namespace
@@ -333,15 +548,15 @@ void drawOverlay() {
   Frame frame = currentFrame();
   const PickResult& hover = pick();
   const Settings& set = settings();
-  drawCrosshair(frame.screen, hover);
-  if (set.show_boxes) drawBoxes(frame, hover);
+  drawCrosshair(frame, hover);
   const std::vector<std::uint32_t>& selection = mapDocument().selection;
-  if (set.show_gizmo && selection.size() == 1) {
-    if (const MapItem* item = findItem(selection.front())) axisArrows(frame, item->entity);
-  }
+  const MapItem* arrowed =
+      set.show_gizmo && selection.size() == 1 ? findItem(selection.front()) : nullptr;
+  if (set.show_boxes) drawBoxes(frame, hover, textDrawsMax + (arrowed ? arrowDotsMax : 0));
+  if (arrowed) axisArrows(frame, arrowed->entity);
   drawTarget(frame, hover);
-  drawStatus(frame.screen);
-  if (set.show_help) drawHelp(frame.screen);
+  drawStatus(frame);
+  if (set.show_help) drawHelp(frame);
 }
 
 bool worldToScreen(Vec4 point, ScreenPoint& out) {
@@ -350,7 +565,8 @@ bool worldToScreen(Vec4 point, ScreenPoint& out) {
 }
 
 void drawDottedLine(ScreenPoint from, ScreenPoint to, std::uint32_t colour) {
-  dottedLine(Frame{currentScreen(), View{}, Vec4{}}, from, to, colour);
+  Frame frame{currentScreen(), View{}, Vec4{}};
+  dottedLine(frame, from, to, colour);
 }
 
 }  // namespace qor

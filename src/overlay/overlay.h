@@ -2,8 +2,10 @@
 // What the editor draws outside its menu, once a frame while it is open and after everything else:
 // the crosshair, outline boxes, axis arrows on a single selected item, the line naming the target,
 // the status lines at the top right and the help bar at the bottom. Everything goes to the host's
-// drawRect and drawText in screen fractions. The overlay keeps no state: each frame it reads the
-// pick, placement, document, camera, menu, input and settings as they are.
+// drawRect and drawText in screen fractions, at most 4,000 calls a frame: a big selection shows
+// its nearest items' boxes in full and the rest as marks, and a box reads only its entity's
+// position and rotation from the game. The overlay keeps no state: each frame it reads the pick,
+// placement, document, camera, menu, input and settings as they are.
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "../bridge/bridge_fixture.h"
 #include "bridge/creation.h"
+#include "bridge/entity.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
 #include "editor/pick.h"
@@ -22,6 +24,7 @@
 #include "input/input.h"
 #include "input/keyboard.h"
 #include "platform/host.h"
+#include "platform/natives.h"
 #include "storage/settings.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
@@ -141,6 +144,77 @@ class Overlay : public testing::GameTest {
       if (std::abs(r.y - 0.53f) < 1e-6f) out.push_back(r);
     }
     return out;
+  }
+  // The natives drawOverlay calls, by what they do.
+  struct OverlayNatives {
+    std::uint64_t total, positions, rotations, offsets, exists;
+  };
+  // A frame as drawFrame draws it, counting the natives of the overlay alone.
+  static OverlayNatives drawCounting() {
+    OverlayNatives n{};
+    inFrame([&] {
+      pickAtCrosshair(placing() ? placement().previewEntity : EntityHandle{});
+      OverlayNatives before{sim::host().nativeCallsTotal(), calls(NativeHash::entityPosition),
+                            calls(NativeHash::entityRotation), calls(NativeHash::offsetToWorld),
+                            calls(NativeHash::entityExists)};
+      drawOverlay();
+      n = OverlayNatives{sim::host().nativeCallsTotal() - before.total,
+                         calls(NativeHash::entityPosition) - before.positions,
+                         calls(NativeHash::entityRotation) - before.rotations,
+                         calls(NativeHash::offsetToWorld) - before.offsets,
+                         calls(NativeHash::entityExists) - before.exists};
+    });
+    return n;
+  }
+  static std::size_t drawCalls() {
+    return sim::host().frameRects().size() + sim::host().frameTexts().size();
+  }
+  // The dots a box of the model on `entity` has, worked out from the game's own offset-to-world
+  // for each corner: 12 dotted edges, each where both its corners project.
+  static std::vector<sim::DrawRect> expectedBox(EntityHandle entity, ModelKey model,
+                                                std::uint32_t colour) {
+    Vec4 min, max;
+    inFrame([&] { ASSERT_TRUE(modelBounds(model, min, max)); });
+    ScreenPoint corners[8];
+    bool projected[8];
+    inFrame([&] {
+      for (int i = 0; i < 8; ++i) {
+        Vec4 offset{(i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z, 0};
+        projected[i] = worldToScreen(natives::offsetToWorld(entity, offset), corners[i]);
+      }
+      constexpr int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                    {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+      for (const auto& edge : edges) {
+        if (projected[edge[0]] && projected[edge[1]]) {
+          drawDottedLine(corners[edge[0]], corners[edge[1]], colour);
+        }
+      }
+    });
+    return rectsOf(colour);
+  }
+  // `count` crates on a disc 15 m across at the origin, seen from `camera` 30 m behind its centre
+  // and 12 m up, looking down at it, every one selected (and nothing else): the layout of the
+  // overlay's benchmark. Their entities, nearest the camera first.
+  std::vector<EntityHandle> selectDisc(std::size_t count, Vec4 camera) {
+    std::vector<std::pair<float, EntityHandle>> byDistance;
+    std::vector<std::uint32_t> ids;
+    for (std::size_t i = 0; i < count; ++i) {
+      double angle = static_cast<double>(i) * 2.399963;
+      double r = 7.5 * std::sqrt((static_cast<double>(i) + 0.5) / static_cast<double>(count));
+      Vec4 at{static_cast<float>(r * std::cos(angle)), static_cast<float>(r * std::sin(angle)), 0,
+              0};
+      EntityHandle entity = world().addGameEntity(EntityType::object, key(model::crate), at);
+      ids.push_back(place(entity, model::crate, at));
+      byDistance.emplace_back(std::hypot(at.x - camera.x, at.y - camera.y, at.z - camera.z),
+                              entity);
+    }
+    std::sort(byDistance.begin(), byDistance.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<EntityHandle> nearestFirst;
+    for (const auto& [metres, entity] : byDistance) nearestFirst.push_back(entity);
+    setSelection(ids);
+    flyFrom(camera, 0, -21);
+    return nearestFirst;
   }
   // A dot of a dotted line centred on (x, y).
   static bool dotAt(std::uint32_t colour, float x, float y) {
@@ -502,6 +576,223 @@ TEST_F(Overlay, HelpBarByDeviceAndMenu) {
   inFrame([] { startPlacing(ItemKind::prop, "prop_crate_01", key(model::crate), Vec4{}); });
   drawFrame();
   EXPECT_EQ(help(), padPlacing + padFlight);
+}
+
+// Guards against a single box drawn otherwise than from the game's own corners: the rotation's
+// order, signs or unit wrong, a dot more or less, or a corner read through more natives than the
+// pose's two. Turned, tilted and rolled at once, in both rotation units.
+TEST_F(Overlay, ASingleBoxIsDrawnFromTheGamesCornersWithTwoNatives) {
+  struct Case {
+    const char* name;
+    sim::RotationUnit unit;
+    bool selected;  // else a world object under the crosshair
+  };
+  const Case cases[] = {
+      {"selected, degrees", sim::RotationUnit::degrees, true},
+      {"selected, radians", sim::RotationUnit::radians, true},
+      {"world object, degrees", sim::RotationUnit::degrees, false},
+      {"world object, radians", sim::RotationUnit::radians, false},
+  };
+  constexpr std::string_view bench = "prop_bench_01";
+  setSetting(&Settings::show_gizmo, false);
+  flyFrom(Vec4{0, 0, 1, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    inFrame([&] { resetEntity(); });
+    world().setRotationUnit(c.unit);
+    Vec4 at{0.2f, 7, 0.4f, 0};
+    EntityHandle entity = world().addGameEntity(EntityType::object, key(bench), at);
+    inFrame([&] {
+      probeRotationUnits(entity);
+      setEntityRotation(entity, 20, -35, 130);
+    });
+    std::uint32_t colour = c.selected ? ui::highlightColour : ui::worldObjectBoxColour;
+    if (c.selected) {
+      selectOnly(place(entity, bench, at, Vec4{20, -35, 130, 0}));
+    } else {
+      clearSelection();
+    }
+    std::vector<sim::DrawRect> expected = expectedBox(entity, key(bench), colour);
+    ASSERT_GT(expected.size(), 12u * 3);
+    drawCounting();  // the model measured, once
+    OverlayNatives used = drawCounting();
+    if (!c.selected) {
+      ASSERT_EQ(pick().hoverWorldEntity, entity);
+    }
+    std::vector<sim::DrawRect> drawn = rectsOf(colour);
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      EXPECT_NEAR(drawn[i].x, expected[i].x, 1e-5f) << "dot " << i;
+      EXPECT_NEAR(drawn[i].y, expected[i].y, 1e-5f) << "dot " << i;
+      EXPECT_NEAR(drawn[i].width, expected[i].width, 1e-7f) << "dot " << i;
+    }
+    EXPECT_EQ(used.positions, 1u);
+    EXPECT_EQ(used.rotations, 1u);
+    EXPECT_EQ(used.offsets, 0u);
+    EXPECT_EQ(used.exists, 0u);
+    inFrame([&] { world().find(entity)->position.z = -50; });  // out of the way of the next case
+  }
+}
+
+// Guards against the axis arrows losing their look when their tips are worked out from the pose:
+// each arrow runs from the entity's position to the game's offset of 1.5 m along its own axis.
+TEST_F(Overlay, ArrowsRunAlongTheEntitysOwnAxes) {
+  flyFrom(Vec4{0, 0, 1, 0});
+  Vec4 at{0, 8, 0.5f, 0};
+  EntityHandle entity = gameEntity(model::crate, at);
+  inFrame([&] {
+    probeRotationUnits(entity);
+    setEntityRotation(entity, 25, 40, 70);
+  });
+  selectOnly(place(entity, model::crate, at, Vec4{25, 40, 70, 0}));
+  const std::uint32_t colours[] = {ui::xAxisColour, ui::yAxisColour, ui::zAxisColour};
+  const Vec4 tips[] = {{1.5f, 0, 0, 0}, {0, 1.5f, 0, 0}, {0, 0, 1.5f, 0}};
+  std::vector<sim::DrawRect> expected[3];
+  for (int i = 0; i < 3; ++i) {
+    inFrame([&] {
+      ScreenPoint from, to;
+      ASSERT_TRUE(worldToScreen(natives::entityPosition(entity), from));
+      ASSERT_TRUE(worldToScreen(natives::offsetToWorld(entity, tips[i]), to));
+      drawDottedLine(from, to, colours[i]);
+    });
+    expected[i] = rectsOf(colours[i]);
+  }
+  OverlayNatives used = drawCounting();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    std::vector<sim::DrawRect> drawn = rectsOf(colours[i]);
+    ASSERT_EQ(drawn.size(), expected[i].size());
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_NEAR(drawn.front().x, expected[i].front().x, 1e-5f);
+    EXPECT_NEAR(drawn.back().x, expected[i].back().x, 1e-5f);
+    EXPECT_NEAR(drawn.back().y, expected[i].back().y, 1e-5f);
+  }
+  EXPECT_EQ(used.offsets, 0u);
+  EXPECT_EQ(used.rotations, 2u) << "the box's pose and the arrows' pose";
+}
+
+// Guards against a big selection costing the game a draw call for every dot of every box, and a
+// native for every corner: the frame's draws stay within 4,000 and the natives within two a box
+// drawn in full; with 1,000 selected, the nearest get their box in full and every other one a
+// mark on its place; with 10,000, more than the marks can show, one box also goes around the
+// rest.
+TEST_F(Overlay, ABigSelectionStaysWithinTheDrawBudget) {
+  const Vec4 camera{0, -30, 12, 0};
+  const std::size_t counts[] = {1000, 10000};
+  for (std::size_t count : counts) {
+    SCOPED_TRACE(count);
+    std::vector<EntityHandle> nearestFirst = selectDisc(count, camera);
+    // Where each item and the nearest boxes' corners fall, from the game's own answers, before
+    // the frame that is checked.
+    Vec4 min, max;
+    inFrame([&] { ASSERT_TRUE(modelBounds(key(model::crate), min, max)); });
+    constexpr std::size_t mostBoxes = 4000 / 36;
+    std::vector<ScreenPoint> places(count);
+    std::vector<ScreenPoint> corners(mostBoxes * 8);
+    inFrame([&] {
+      for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_TRUE(worldToScreen(natives::entityPosition(nearestFirst[i]), places[i]));
+      }
+      for (std::size_t i = 0; i < corners.size(); ++i) {
+        int c = static_cast<int>(i % 8);
+        Vec4 offset{(c & 1) ? max.x : min.x, (c & 2) ? max.y : min.y, (c & 4) ? max.z : min.z, 0};
+        ASSERT_TRUE(worldToScreen(natives::offsetToWorld(nearestFirst[i / 8], offset),
+                                  corners[i]));
+      }
+    });
+    // The far corners of a box around the rest: the farthest items are in it.
+    float reach =
+        std::hypot(std::max(-min.x, max.x), std::max(-min.y, max.y), std::max(-min.z, max.z));
+    float lowX = 0, highX = 0, highY = 0;
+    for (EntityHandle e : nearestFirst) {
+      Vec4 at = world().find(e)->position;
+      lowX = std::min(lowX, at.x - reach);
+      highX = std::max(highX, at.x + reach);
+      highY = std::max(highY, at.y + reach);
+    }
+    ScreenPoint groupCorners[4];
+    inFrame([&] {
+      const Vec4 far[] = {{lowX, highY, -reach, 0}, {highX, highY, -reach, 0},
+                          {lowX, highY, reach, 0}, {highX, highY, reach, 0}};
+      for (int i = 0; i < 4; ++i) ASSERT_TRUE(worldToScreen(far[i], groupCorners[i]));
+    });
+
+    drawCounting();  // the model measured, once
+    OverlayNatives used = drawCounting();
+    EXPECT_LE(drawCalls(), 4000u);
+    EXPECT_GE(drawCalls(), 3000u) << "a big selection uses what the budget gives it";
+    EXPECT_EQ(used.offsets, 0u);
+    EXPECT_EQ(used.exists, 0u);
+    EXPECT_EQ(used.positions, used.rotations);
+    EXPECT_EQ(used.total, used.positions + used.rotations);
+    EXPECT_LE(used.rotations, mostBoxes) << "natives only for boxes that can still fit";
+    EXPECT_EQ(linesAt(statusScale).size(), 5u) << "the status column, after the boxes";
+    EXPECT_EQ(linesAt(helpScale).size(), 1u) << "the help bar, last";
+
+    std::vector<sim::DrawRect> marks;
+    for (const sim::DrawRect& r : rectsOf(ui::highlightColour)) {
+      if (std::abs(r.width - 4 * px) < 1e-6f && std::abs(r.height - 4 * py) < 1e-6f) {
+        marks.push_back(r);
+      }
+    }
+    ASSERT_FALSE(marks.empty());
+    auto markAt = [&](ScreenPoint p) {
+      return std::any_of(marks.begin(), marks.end(), [&](const sim::DrawRect& m) {
+        return std::abs(m.x + 2 * px - p.x) < 1e-4f && std::abs(m.y + 2 * py - p.y) < 1e-4f;
+      });
+    };
+    // The unmarked are the nearest, each read (the last read may not have fitted) and in full.
+    std::size_t full = 0;
+    while (full < count && !markAt(places[full])) ++full;
+    EXPECT_GE(full, 5u);
+    EXPECT_GE(full + 1, used.rotations);
+    EXPECT_LE(full, used.rotations);
+    for (std::size_t i = 0; i < full * 8; ++i) {
+      EXPECT_TRUE(dotAt(ui::highlightColour, corners[i].x, corners[i].y))
+          << "corner " << i % 8 << " of item " << i / 8 << " from the nearest";
+    }
+    if (count == 1000) {
+      for (std::size_t i = full; i < count; ++i) {
+        ASSERT_TRUE(markAt(places[i])) << "item " << i << " from the nearest";
+      }
+    } else {
+      EXPECT_LT(marks.size(), count) << "more than the budget can mark";
+      for (const ScreenPoint& p : groupCorners) {
+        EXPECT_TRUE(dotAt(ui::highlightColour, p.x, p.y)) << p.x << " " << p.y;
+      }
+    }
+    for (EntityHandle e : nearestFirst) world().find(e)->position.z = -500;
+  }
+}
+
+// Guards against the boxes drawn around a big selection's going over the budget or losing their
+// look: the preview while placing comes before the selection's and a world object's under the
+// crosshair after it, and each is drawn in full, a metre or two from the camera.
+TEST_F(Overlay, BoxesBesideABigSelectionKeepTheirLook) {
+  const Vec4 camera{0, -30, 12, 0};
+  selectDisc(1000, camera);
+  // On the crosshair's line, 3 m ahead.
+  const float pitch = -21 * degreeFactor;
+  Vec4 ahead{0, camera.y + 3 * std::cos(pitch), camera.z + 3 * std::sin(pitch) - 0.5f, 0};
+  EntityHandle object = gameEntity(model::crate, ahead);
+  std::vector<sim::DrawRect> expected = expectedBox(object, key(model::crate),
+                                                    ui::worldObjectBoxColour);
+  ASSERT_GT(expected.size(), 300u);
+  drawCounting();
+  ASSERT_EQ(pick().hoverWorldEntity, object);
+  EXPECT_LE(drawCalls(), 4000u);
+  EXPECT_EQ(rectsOf(ui::worldObjectBoxColour).size(), expected.size()) << "a world object";
+
+  inFrame([] { startPlacing(ItemKind::prop, "prop_crate_01", key(model::crate), Vec4{}); });
+  runJobs();
+  drawCounting();
+  ASSERT_TRUE(placing());
+  EXPECT_LE(drawCalls(), 4000u);
+  EntityHandle preview = placement().previewEntity;
+  ASSERT_FALSE(preview.isZero());
+  std::size_t previewDots = rectsOf(ui::placingColour).size() - 2;  // less the crosshair
+  EXPECT_EQ(previewDots, expectedBox(preview, key(model::crate), ui::placingColour).size())
+      << "the preview";
 }
 
 }  // namespace
