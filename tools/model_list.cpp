@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "base/world_extent.h"
 #include "input_file.h"
 #include "platform/os.h"
 #include "storage/files.h"
@@ -127,6 +128,17 @@ std::optional<std::string> listLine(ItemKind kind, std::string_view text, std::s
     std::optional<std::string> low = boundsText(fields[2]), high = boundsText(fields[3]);
     if (!low || !high) {
       problem = "bounds that are not three finite numbers: " + (low ? fields[3] : fields[2]);
+      return std::nullopt;
+    }
+    auto corner = [](const std::string& written) {
+      std::vector<std::string> v = qor::splitText(written, ',');
+      return Vec4{qor::narrowToFloat(qor::textToDouble(v[0])),
+                  qor::narrowToFloat(qor::textToDouble(v[1])),
+                  qor::narrowToFloat(qor::textToDouble(v[2])), 0};
+    };
+    if (!qor::plausibleBox(corner(*low), corner(*high))) {
+      problem = "bounds that are no model's box (a minimum above its maximum, or past " +
+                qor::fixedText(qor::widestModel, 0) + " m): " + fields[2] + "|" + fields[3];
       return std::nullopt;
     }
     bounds = "||" + *low + "|" + *high;

@@ -33,6 +33,21 @@ inline Vec4 keptInsideWorld(Vec4 place) {
               std::clamp(place.z, worldBottom, worldTop), 0};
 }
 
+// A model's box, as a list gives it, in metres from its origin: finite, no larger than this any
+// way, and its minimum nowhere above its maximum. Anything else is no box of a game's model (a list
+// with 3e38 in it made copy tools lay copies at NaN), and the game's own box is used instead.
+inline constexpr float widestModel = 1000;
+inline bool plausibleBox(Vec4 low, Vec4 high) {
+  const float lows[3] = {low.x, low.y, low.z}, highs[3] = {high.x, high.y, high.z};
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isfinite(lows[i]) || !std::isfinite(highs[i]) || lows[i] > highs[i] ||
+        std::fabs(lows[i]) > widestModel || std::fabs(highs[i]) > widestModel) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The rotation's angles wrapped into [-180, 180], a NaN or an infinity 0.
 inline Vec4 keptRotation(Vec4 rotation) {
   return Vec4{wrapDegrees(rotation.x), wrapDegrees(rotation.y), wrapDegrees(rotation.z), 0};

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/log.h"
+#include "base/world_extent.h"
 #include "platform/os.h"
 #include "storage/favourites.h"
 #include "storage/files.h"
@@ -187,7 +188,8 @@ void readModelLines(NextLine next, ItemKind kind, Catalogue& into, std::string_v
       if (fields.count >= 5) {
         entry.boundsMin = boundsOf(fields.field[3]);
         entry.boundsMax = boundsOf(fields.field[4]);
-        entry.hasBounds = true;
+        entry.hasBounds = plausibleBox(entry.boundsMin, entry.boundsMax);
+        if (!entry.hasBounds) entry.boundsMin = entry.boundsMax = Vec4{};
       }
     } else {
       entry.key = listedKey(fields);

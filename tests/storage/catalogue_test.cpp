@@ -132,6 +132,27 @@ TEST(ModelList, BoundsNumbersReadAsTheNumberReaderReadsThem) {
   }
 }
 
+// Guards against a list's box that is no model's (3e38 made the copy tools lay copies at NaN):
+// such bounds are not taken, and the game's own box stands instead.
+TEST(ModelList, BoundsNoModelHasAreNotTaken) {
+  struct Case {
+    const char* line;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"A|a||-1,-1,0|1,1,2", true},          {"A|b||-999,0,0|999,1,1", true},
+      {"A|c||-3e38,0,0|3e38,1,1", false},    {"A|d||2,0,0|1,1,1", false},
+      {"A|e||0,0,0|1,1,1001", false},        {"A|f||nan,0,0|1,1,1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Catalogue read;
+    readModelText(c.line, ItemKind::prop, read);
+    ASSERT_EQ(read.entries.size(), 1u);
+    EXPECT_EQ(read.entries[0].hasBounds, c.kept);
+  }
+}
+
 // A model list read the plain way: each line a string, cut into strings, each number through the
 // number reader.
 void readByTheFormat(const std::u16string& file, ItemKind kind, Catalogue& into) {

@@ -43,12 +43,12 @@ const RoundTrip roundTrips[] = {
      "prop_cone\n"
      "  prop_sign |Signs| +1e-1, -.05,0|0.1,0.05,2.\n"
      "# seen at the docks\n"
-     "prop_huge|Odd|-3.4028234e38,0,0|3.4028234e38,1e-3,1\n"
+     "prop_huge|Odd|-999.5,0,0|999.5,1e-3,1\n"
      "prop_wall||-2,-0.1,0|2,0.1,3\n",
      {{"Prop Crate 01", "Crates", true, {-0.45f, -0.45f, 0, 0}, {0.45f, 0.45f, 0.9f, 0}},
       {"prop_cone", "Everything Else"},
       {"prop_sign", "Signs", true, {0.1f, -0.05f, 0, 0}, {0.1f, 0.05f, 2, 0}},
-      {"prop_huge", "Odd", true, {-3.4028234e38f, 0, 0, 0}, {3.4028234e38f, 1e-3f, 1, 0}},
+      {"prop_huge", "Odd", true, {-999.5f, 0, 0, 0}, {999.5f, 1e-3f, 1, 0}},
       {"prop_wall", "Everything Else", true, {-2, -0.1f, 0, 0}, {2, 0.1f, 3, 0}}}},
     {"VehiclesWithTheirKeys", ItemKind::vehicle, "vehicles.txt",
      "veh_compact_marxo|Compacts\r\nVeh Odd\r\n\r\nveh_van_b | Vans\r\n",
