@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/world_extent.h"
 #include "bridge/entity.h"
 #include "document/map_document.h"
 #include "editor/pick.h"
@@ -45,6 +46,12 @@ std::uint32_t takeOverEntity(EntityHandle entity) {
   if (entity.isZero() || !natives::entityExists(entity)) return 0;
   EntityHandle player = natives::playerPed();
   if (entity == player) return 0;
+  // Read before anyone is made to get out: an object the world's rule can't hold stays the game's.
+  const Vec4 at = natives::entityPosition(entity);
+  if (!insideWorld(at)) {
+    notify("that one stands outside the world the editor edits");
+    return 0;
+  }
 
   ItemKind kind = ItemKind::prop;
   if (natives::isPed(entity)) {
@@ -71,7 +78,7 @@ std::uint32_t takeOverEntity(EntityHandle entity) {
   item.kind = kind;
   item.key = natives::entityModel(entity);
   item.model = modelName(item.key);
-  item.position = natives::entityPosition(entity);
+  item.position = Vec4{at.x, at.y, at.z, 0};
   // Read before the probe turns it; converted once the unit is known.
   Vec4 turned = natives::entityRotation(entity);
   item.invincible = kind == ItemKind::prop ? 0 : 1;

@@ -91,6 +91,7 @@ void recordAdded(std::vector<IndexedItem> items) {
 }
 
 void addOne(MapItem item, bool keepEntity) {
+  item.position = placeFor(item.position, Vec4{});  // its callers refuse what is outside
   addItem(item);
   if (!keepEntity) item.entity = EntityHandle{};
   recordAdded({IndexedItem{mapDocument().items.size() - 1, std::move(item)}});

@@ -6,6 +6,7 @@
 #include "base/angle.h"
 #include "base/job_queue.h"
 #include "base/log.h"
+#include "base/world_extent.h"
 #include "bridge/creation.h"
 #include "bridge/entity.h"
 #include "camera/camera.h"
@@ -177,12 +178,17 @@ void updatePreview() {
 
 std::uint32_t commitPlacement() {
   if (!entityAlive(state.previewEntity)) return 0;
+  const Vec4 at = natives::entityPosition(state.previewEntity);
+  if (!insideWorld(at)) {  // the crosshair is past the world's edge: the ghost stays a ghost
+    notify("that's outside the world the editor edits: place it nearer");
+    return 0;
+  }
   MapItem item;
   item.id = takeNextId();
   item.kind = state.placeKind;
   item.model = state.placeModel;
   item.key = state.placeKey;
-  item.position = natives::entityPosition(state.previewEntity);
+  item.position = Vec4{at.x, at.y, at.z, 0};
   item.rotation = state.previewRotation;
   item.invincible = state.placeKind == ItemKind::prop ? 0 : 1;
   item.entity = state.previewEntity;

@@ -239,6 +239,8 @@ void readItem(std::string_view line, MapFileContents& out) {
   std::optional<ModelKey> written = prefixedHexKey(a[itemKey]);
   item.key = written ? *written : modelKeyOf(item.model);
   if (item.key == 0) return;
+  // A name no map file can hold as written is the model's key, as the writer writes it.
+  if (!modelNameFault(item.model).empty()) item.model = keyText(item.key);
   item.position = Vec4{number(a[itemX], 0), number(a[itemY], 0), number(a[itemZ], 0), 0};
   if (!keepPlace(item.position, out)) {
     ++out.itemsLeftOut;
@@ -262,6 +264,7 @@ void readHide(std::string_view line, MapFileContents& out) {
   hide.key = textToHexKey(a[hideKey]);
   if (hide.key == 0) return;
   hide.model = std::string(a[hideModel]);
+  if (!modelNameFault(hide.model).empty()) hide.model = keyText(hide.key);
   hide.position = Vec4{number(a[hideX], 0), number(a[hideY], 0), number(a[hideZ], 0), 0};
   hide.radius = number(a[hideRadius], 1.5f);
   if (!keepPlace(hide.position, out) || !(hide.radius > 0)) {  // a NaN radius too

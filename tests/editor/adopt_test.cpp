@@ -105,6 +105,18 @@ TEST_F(Adopt, RefusesNothingTheVanishedThePlayerAndAnotherPlayer) {
   EXPECT_FALSE(mapDocument().dirty);
 }
 
+// Guards against an object the world's rule can't hold entering the map: one of the game's past
+// the world's edge stays the game's, with a word, and nobody is made to leave it.
+TEST_F(Adopt, AnObjectPastTheWorldsEdgeStaysTheGames) {
+  std::vector<EntityHandle> people;
+  EntityHandle car = occupiedVehicle(model::hatch, 1, people);
+  world().setPosition(*world().find(car), Vec4{25000, 0, 0, 0});
+  EXPECT_EQ(takeOverEntity(car), 0u);
+  EXPECT_EQ(notified("that one stands outside the world the editor edits"), 1u);
+  EXPECT_TRUE(entity(people[0]).vehicle == car);
+  EXPECT_TRUE(mapDocument().items.empty());
+}
+
 // The item keeps the object's place and turn, whatever unit the game's rotations are in (read
 // before the unit probe turns the entity); a prop is frozen but can be damaged, a ped or vehicle
 // is invincible; each is kept by the editor, a ped also held still.

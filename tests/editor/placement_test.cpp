@@ -204,6 +204,23 @@ TEST_F(Placement, AlignToSurfaceTiltsTheGhostByTheNormalAndItsYaw) {
   }
 }
 
+// Guards against an item put down where the game can't keep it: past the world's edge the click
+// puts nothing down, says why, and the ghost stays to be placed nearer.
+TEST_F(Placement, AGhostPastTheWorldsEdgeIsNotPutDown) {
+  startCrate(Vec4{});
+  runJobs();
+  EntityHandle ghost = placement().previewEntity;
+  aimDownAt(20000.5f, 0);
+  updatePreview();
+  EXPECT_EQ(commitPlacement(), 0u);
+  EXPECT_TRUE(mapDocument().items.empty());
+  EXPECT_TRUE(placement().previewEntity == ghost);
+  EXPECT_EQ(notified("that's outside the world the editor edits: place it nearer"), 1u);
+  aimDownAt(19999.5f, 0);
+  updatePreview();
+  EXPECT_NE(commitPlacement(), 0u);
+}
+
 // Each click puts the ghost down as its own item with the next id and its own undo step, and a
 // new ghost of the same model and turn comes up; a click before the ghost exists does nothing.
 TEST_F(Placement, EachClickPlacesAnItemAndTheNextGhostComesUp) {

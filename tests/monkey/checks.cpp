@@ -8,6 +8,7 @@
 #include "app/autoload.h"
 #include "bridge/creation.h"
 #include "bridge/entity.h"
+#include "base/world_extent.h"
 #include "document/map_document.h"
 #include "editor/placement.h"
 #include "editor/edits.h"
@@ -158,7 +159,18 @@ std::string Checker::check() {
              std::to_string(doc.nextId);
     }
     if (!ids.insert(item.id).second) return "two items have the id #" + std::to_string(item.id);
+    if (!qor::insideWorld(item.position)) {
+      return "item #" + std::to_string(item.id) + " is at a place the game can't use: " +
+             std::to_string(item.position.x) + " " + std::to_string(item.position.y) + " " +
+             std::to_string(item.position.z);
+    }
     if (!item.entity.isZero()) {
+      if (const sim::Entity* e = world.find(item.entity);
+          e && !(std::isfinite(e->position.x) && std::isfinite(e->position.y) &&
+                 std::isfinite(e->position.z))) {
+        return "item #" + std::to_string(item.id) + "'s entity " + hex(item.entity) +
+               " stands at a place that is no number; history" + history_[handleOf(item.entity)];
+      }
       if (!world.exists(item.entity)) {
         return "item #" + std::to_string(item.id) + (item.adopted ? " (adopted)" : "") +
                "'s entity " + hex(item.entity) + " does not exist; history" +

@@ -826,6 +826,24 @@ void Monkey::writeStartMaps() {
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
   }
+  // A map as a careless hand or another tool writes one: numbers the game can't use, places
+  // beyond the world, names that break XML; the editor must keep every one of them away from
+  // the game and from the next save.
+  std::string first = names.empty() ? std::string("prop_crate_01") : names.front();
+  text = "<?xml version=\"1.0\"?>\n<QORMap name=\"a<b&c\">\n"
+         "  <Item model=\"" + first + "\" x=\"nan\" y=\"1\" z=\"0\"/>\n"
+         "  <Item model=\"" + first + "\" x=\"inf\" y=\"-inf\" z=\"1e39\"/>\n"
+         "  <Item model=\"" + first + "\" x=\"3e38\" y=\"-25000\" z=\"9000\" yaw=\"nan\"/>\n"
+         "  <Item model=\"say\"hi\"\" key=\"0x1234\" x=\"2\" y=\"2\" pitch=\"1e30\"/>\n"
+         "  <Item model=\"fish&chips\" key=\"0x4321\" x=\"3\" y=\"3\"/>\n"
+         "  <Hide model=\"h\" key=\"0x5\" x=\"nan\" radius=\"1e39\"/>\n"
+         "  <Hide model=\"h\" key=\"0x6\" x=\"1\" radius=\"inf\"/>\n"
+         "</QORMap>\n";
+  f = std::fopen((root_ / "QORMapEditor" / "Maps" / "hostile.xml").c_str(), "wb");
+  if (f) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
 }
 
 void Monkey::setUp() {
@@ -837,6 +855,13 @@ void Monkey::setUp() {
   fs::copy(fs::path(QOR_SOURCE_DIR) / "data" / "QORMapEditor", root_ / "QORMapEditor",
            fs::copy_options::recursive);
   fs::create_directories(root_ / "QORMapEditor" / "Maps" / "Autoload");
+  // Lines a list may hold that no map or favourites file could keep, and a box no model has.
+  if (std::FILE* props = std::fopen((root_ / "QORMapEditor" / "props.txt").c_str(), "ab")) {
+    const char odd[] = "\nOdd|fish&chips\nOdd|say\"hi\"\nOdd| pad \nOdd|#hash\n"
+                       "Odd|prop_huge_box||-3e38,0,0|3e38,1,1\n";
+    std::fwrite(odd, 1, sizeof odd - 1, props);
+    std::fclose(props);
+  }
   fs::current_path(root_);  // the data folder is QORMapEditor under it
   qor::stopRawMouse();
   qor::resetPlugin();

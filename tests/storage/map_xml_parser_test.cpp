@@ -53,10 +53,11 @@ TEST_F(MapXmlParser, TheCheckSeesWhatAParserReadsOtherwise) {
   } cases[] = {
       {with("a&b"), "not well-formed: a bare \"&\""},
       {with("a<b"), "not well-formed: \"<\" in character data"},
-      {with("fish&amp;chips"), "item 0: model \"fish&chips\", the editor \"fish&amp;chips\""},
-      {with("tab\there"), "item 0: model \"tab here\", the editor \"tab\there\""},
+      // A name no map can hold as written the editor reads as the model's key.
+      {with("fish&amp;chips"), "item 0: model \"fish&chips\", the editor \"0x0000000000000001\""},
+      {with("tab\there"), "item 0: model \"tab here\", the editor \"0x0000000000000001\""},
       {with("q", " y=\"2\""), "not well-formed: attribute y twice"},
-      {with("q x="), "item 0: x \"1.0000\", the editor 0"},
+      {with("q x="), "item 0: model \"q x=\", the editor \"0x0000000000000001\""},
       {root + line.substr(0, line.find("0x")) + "0x0" + line.substr(line.find("0x") + 18) +
            "</QORMap>\n",
        "item 0: more items than the editor reads"},  // it drops an item of key 0
