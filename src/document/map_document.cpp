@@ -40,6 +40,17 @@ void indexItems() {
   }
 }
 
+// After the items from `from` on moved, the items before it in place: each id's entry points at
+// its first item again. Entries are updated where they are, so a pass over a big map makes no
+// node but for the ids it hasn't seen.
+void reindexFrom(std::size_t from) {
+  const std::vector<MapItem>& items = document.items;
+  for (std::size_t k = items.size(); k-- > from;) {
+    auto [at, added] = state.itemAt.try_emplace(items[k].id, k);
+    if (!added && at->second >= from) at->second = k;  // backwards: the first item's wins
+  }
+}
+
 void indexSelection() {
   state.selected.clear();
   state.selected.insert(document.selection.begin(), document.selection.end());
@@ -110,18 +121,24 @@ void putItem(const MapItem& item) {
 void insertItems(const std::vector<IndexedItem>& items) {
   if (items.empty()) return;
   std::vector<MapItem>& kept = document.items;
-  std::vector<MapItem> merged;
-  merged.reserve(kept.size() + items.size());
-  std::size_t from = 0;
-  for (const IndexedItem& put : items) {
-    while (merged.size() < put.index && from < kept.size()) {
-      merged.push_back(std::move(kept[from++]));
-    }
-    merged.push_back(put.item);
+  const std::size_t keptCount = kept.size();
+  // The kept items ahead of each put one: as many as its index asks for, once those ahead of the
+  // one before it are counted, and never more than there are.
+  std::vector<std::size_t> keptAhead(items.size());
+  std::size_t ahead = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].index > i) ahead = std::max(ahead, std::min(keptCount, items[i].index - i));
+    keptAhead[i] = ahead;
   }
-  while (from < kept.size()) merged.push_back(std::move(kept[from++]));
-  kept = std::move(merged);
-  indexItems();
+  // Merged in place from the back, so only the items behind the first put one move.
+  kept.resize(keptCount + items.size());
+  std::size_t from = keptCount;
+  std::size_t to = kept.size();
+  for (std::size_t i = items.size(); i-- > 0;) {
+    while (from > keptAhead[i]) kept[--to] = std::move(kept[--from]);
+    kept[--to] = items[i].item;
+  }
+  reindexFrom(keptAhead.front());
   listChanged();
 }
 
@@ -192,7 +209,10 @@ std::vector<IndexedItem> takeItems(const std::vector<std::uint32_t>& ids) {
   std::size_t selected = document.selection.size();
   std::erase_if(document.selection, [&](std::uint32_t id) { return leaving.contains(id); });
   if (document.selection.size() != selected) indexSelection();
-  if (!taken.empty()) indexItems();
+  if (!taken.empty()) {
+    for (const IndexedItem& gone : taken) state.itemAt.erase(gone.item.id);
+    reindexFrom(taken.front().index);
+  }
   listChanged();
   return taken;
 }
