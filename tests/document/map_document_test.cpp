@@ -75,6 +75,23 @@ TEST_F(MapDocumentTest, ItemsPutPastTheEndFollowTheOthers) {
   expectEveryItemFound();
 }
 
+// An id far past those the editor counts (a test's, a hand-made record's) is found like any
+// other, without the lookup growing to the id.
+TEST_F(MapDocumentTest, AnItemWithAFarIdIsFoundAmongTheOthers) {
+  std::uint32_t a = addFreshItem();
+  MapItem far;
+  far.id = 0xFFFFFFF0u;
+  addItem(far);
+  std::uint32_t b = addFreshItem();
+  expectEveryItemFound();
+  std::vector<IndexedItem> taken = takeItems({a});
+  EXPECT_EQ(itemIds(), (std::vector<std::uint32_t>{far.id, b}));
+  expectEveryItemFound();
+  insertItems(taken);
+  EXPECT_EQ(itemIds(), (std::vector<std::uint32_t>{a, far.id, b}));
+  expectEveryItemFound();
+}
+
 TEST_F(MapDocumentTest, TakingACancelledIdRemovesItOnce) {
   addCancelled(5);
   addCancelled(7);
