@@ -3,13 +3,15 @@
 // wheel turning the selection, each well into its move burst. Per frame: the editor's own time
 // (the frame less the simulated world's answers to its natives), its native calls, and the heap
 // allocations the editor's code makes (operator new on the frame's thread, outside the world's
-// answers). UndoMemory fills the undo stack with 200 moves of the 1,000 items and reports the
-// bytes it holds.
+// answers). UndoMemory fills the history with 200 moves of a select-all in maps of 1,000, 10,000
+// and 100,000 items and reports the bytes it holds (at most 64 MiB, the oldest steps dropped), the
+// steps it kept and the bytes per item recorded.
 //
 //   build/linux/bin/qor_edit_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -83,18 +85,18 @@ constexpr int rightButton = 1;
 constexpr int wheelNotch = 120;
 constexpr int lookCounts = 40;  // 2 degrees of turn: the drag's target moves every frame
 
-// Opens the editor on a fresh plug-in with 1,000 crates, benches and buses within 40 m of a point
-// 50 m ahead, all selected, looking down some 30 degrees so the crosshair meets the ground amid
-// them; false if it didn't open.
-bool openEditorWithSelection(const std::filesystem::path& root) {
+// Opens the editor on a fresh plug-in with `count` crates, benches and buses within 40 m of a
+// point 50 m ahead, all selected, looking down some 30 degrees so the crosshair meets the ground
+// amid them; false if it didn't open.
+bool openEditorWithSelection(const std::filesystem::path& root, int count = itemCount) {
   if (!bench::openEditor(root)) return false;
   Vec4 camera = qor::cameraPosition();
   qor::setCameraPose(Vec4{camera.x, camera.y, 30, 0}, 0, -30);
   Vec4 centre = qor::cameraPosition();
   centre.y += 50;
-  qor::setSelection(bench::placeItems(itemCount, centre, 40));
+  qor::setSelection(bench::placeItems(count, centre, 40));
   sim::host().runFrames(2);  // each model measured once
-  return qor::mapDocument().selection.size() == itemCount;
+  return qor::mapDocument().selection.size() == static_cast<std::size_t>(count);
 }
 
 // What the player does: `begin` once, `input(frame)` before every frame, `end` once after;
@@ -192,43 +194,73 @@ BENCHMARK(RightDrag)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WheelTurn)->Unit(benchmark::kMicrosecond);
 
 
-// 200 separate moves of the 1,000 selected items, the stack's limit: the bytes its steps hold.
+// 200 separate moves of every item of the map, selected with select-all, into a history that keeps
+// 200 steps and 64 MiB: the bytes its steps hold, how many steps it kept (the newest), the items
+// they record and the bytes per item, and the log lines that said the oldest went.
 void UndoMemory(benchmark::State& state) {
   namespace fs = std::filesystem;
-  fs::path root = fs::temp_directory_path() / "qor-edit-bench-undo";
+  const int items = static_cast<int>(state.range(0));
+  fs::path root = fs::temp_directory_path() / ("qor-edit-bench-undo-" + std::to_string(items));
   fs::path previous = fs::current_path();
-  if (!openEditorWithSelection(root)) {
+  if (!openEditorWithSelection(root, items)) {
     state.SkipWithError("the editor did not open with the items selected");
     bench::closeEditor(previous, root);
     return;
   }
+  const Vec4 delta{0.1f, 0, 0, 0};
   std::size_t bytes = 0;
   std::size_t recorded = 0;
+  std::size_t dropLines = 0;
+  bool newestKept = false;
   for (auto _ : state) {
     qor::clearUndo();
+    std::size_t linesBefore = sim::host().logLines().size();
+    qor::selectAll();
     double now = 1000;
     for (std::size_t i = 0; i < qor::undoLimit; ++i) {
-      qor::moveSelectionBy(now, Vec4{0.1f, 0, 0, 0});
+      qor::moveSelectionBy(now, delta);
       now += 1;  // past the burst: the next move is a step of its own
       qor::closeMoveStepIfIdle(now);
     }
     bytes = qor::undoBytes();
     recorded = 0;
     for (const qor::UndoStep* step : qor::undoSteps()) recorded += step->places.size();
+    const std::vector<std::string>& lines = sim::host().logLines();
+    dropLines = 0;
+    for (std::size_t i = linesBefore; i < lines.size(); ++i) {
+      if (lines[i].find("undo: dropped the oldest") != std::string::npos) ++dropLines;
+    }
+    // The step kept last holds the places the last move started from.
+    const qor::UndoStep* newest = qor::undoSteps().empty() ? nullptr : qor::undoSteps().back();
+    const qor::MapItem* item =
+        newest && !newest->places.empty() ? qor::findItem(newest->places.front().id) : nullptr;
+    newestKept = item && std::fabs(item->position.x - delta.x - newest->places.front().position.x) <
+                             1e-3f;
   }
-  state.counters["undo_steps"] = static_cast<double>(qor::undoSteps().size());
+  const std::size_t steps = qor::undoSteps().size();
+  state.counters["undo_steps"] = static_cast<double>(steps);
   state.counters["undo_items"] = static_cast<double>(recorded);
   state.counters["undo_MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
   state.counters["sizeof_item"] = sizeof(qor::MapItem);
-  double items = static_cast<double>(recorded);
-  state.counters["bytes_per_item"] = recorded ? static_cast<double>(bytes) / items : 0;
-  if (qor::undoSteps().size() != qor::undoLimit || recorded != qor::undoLimit * itemCount) {
-    state.SkipWithError("the stack did not hold 200 steps of 1,000 items");
+  state.counters["sizeof_place"] = sizeof(qor::ItemPlace);
+  double recordedItems = static_cast<double>(recorded);
+  state.counters["bytes_per_item"] = recorded ? static_cast<double>(bytes) / recordedItems : 0;
+  state.counters["drop_log_lines"] = static_cast<double>(dropLines);
+  const bool everyStepWhole = recorded == steps * static_cast<std::size_t>(items);
+  const bool bounded = steps == qor::undoLimit || (steps < qor::undoLimit && dropLines > 0);
+  if (bytes > qor::undoByteLimit || !everyStepWhole || !bounded || !newestKept) {
+    state.SkipWithError("the history did not keep its newest whole steps within its bounds");
   }
   qor::clearUndo();
   bench::closeEditor(previous, root);
 }
-BENCHMARK(UndoMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(UndoMemory)
+    ->ArgName("items")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

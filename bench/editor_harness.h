@@ -87,6 +87,7 @@ inline std::vector<std::uint32_t> placeItems(int count, Vec4 centre, double radi
         Vec4{0, 0, static_cast<float>(i % 360), 0});
     qor::MapItem item;
     item.id = qor::takeNextId();
+    item.kind = kind == 2 ? ItemKind::vehicle : ItemKind::prop;
     item.model = names[kind];
     item.key = key;
     item.entity = entity;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -22,13 +23,57 @@ const char* kindWord(ItemKind kind) {
 
 namespace {
 
+// The place in `items` of each id's first item. The editor counts ids up from 1 (takeNextId),
+// so a vector by id holds them densely, and a pass over a big map updates it in the map's order
+// with no hashing; an id far past the others (the editor makes none) goes to a hash map instead
+// of growing the vector.
+class ItemIndex {
+ public:
+  // The place held for `id`, or null.
+  std::uint32_t* find(std::uint32_t id) {
+    if (id < dense_.size()) return dense_[id] == none ? nullptr : &dense_[id];
+    auto at = sparse_.find(id);
+    return at == sparse_.end() ? nullptr : &at->second;
+  }
+  // Holds `place` for `id` unless it holds one already.
+  void add(std::uint32_t id, std::size_t place) {
+    auto value = static_cast<std::uint32_t>(place);
+    if (id >= dense_.size() && id < denseLimit) {
+      std::size_t size = std::max<std::size_t>({id + std::size_t{1}, dense_.size() * 2, 1024});
+      dense_.resize(std::min(size, denseLimit), none);
+    }
+    if (id < dense_.size()) {
+      if (dense_[id] == none) dense_[id] = value;
+    } else {
+      sparse_.emplace(id, value);
+    }
+  }
+  void erase(std::uint32_t id) {
+    if (id < dense_.size()) {
+      dense_[id] = none;
+    } else {
+      sparse_.erase(id);
+    }
+  }
+  void clear() {
+    dense_.clear();
+    sparse_.clear();
+  }
+
+ private:
+  static constexpr std::size_t denseLimit = std::size_t{1} << 24;  // 64 MiB at most
+  static constexpr std::uint32_t none = UINT32_MAX;
+  std::vector<std::uint32_t> dense_;
+  std::unordered_map<std::uint32_t, std::uint32_t> sparse_;
+};
+
 // From load to unload; survives leaving and re-entering the editor. The two lookups beside the
 // document make finding an item and asking whether it is selected cost the same for 10 or 10,000
 // items: the editor asks both for every selected item every frame while it moves them.
 struct DocumentState {
   MapDocument document;
-  std::unordered_map<std::uint32_t, std::size_t> itemAt;  // id -> index of its first item
-  std::unordered_set<std::uint32_t> selected;              // the ids of `selection`
+  ItemIndex itemAt;
+  std::unordered_set<std::uint32_t> selected;  // the ids of `selection`
   std::vector<std::uint32_t> edited;  // ids handed out by editItem, for takeEditedIds
   bool editedOverflow = false;
 };
@@ -39,8 +84,20 @@ MapDocument& document = state.document;
 
 void indexItems() {
   state.itemAt.clear();
-  for (std::size_t i = 0; i < document.items.size(); ++i) {
-    state.itemAt.emplace(document.items[i].id, i);
+  for (std::size_t i = 0; i < document.items.size(); ++i) state.itemAt.add(document.items[i].id, i);
+}
+
+// After the items from `from` on moved, the items before it in place: each id's entry points at
+// its first item again, updated where it is.
+void reindexFrom(std::size_t from) {
+  const std::vector<MapItem>& items = document.items;
+  for (std::size_t k = items.size(); k-- > from;) {
+    std::uint32_t* at = state.itemAt.find(items[k].id);
+    if (!at) {
+      state.itemAt.add(items[k].id, k);
+    } else if (*at >= from) {
+      *at = static_cast<std::uint32_t>(k);  // backwards: the first item's place wins
+    }
   }
 }
 
@@ -90,11 +147,9 @@ namespace {
 
 MapItem* itemWithId(std::uint32_t id) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    auto at = state.itemAt.find(id);
-    if (at == state.itemAt.end()) return nullptr;
-    if (at->second < document.items.size() && document.items[at->second].id == id) {
-      return &document.items[at->second];
-    }
+    const std::uint32_t* at = state.itemAt.find(id);
+    if (!at) return nullptr;
+    if (*at < document.items.size() && document.items[*at].id == id) return &document.items[*at];
     indexItems();  // an id was changed through a pointer: look again
   }
   return nullptr;
@@ -130,7 +185,7 @@ void setItemEntity(std::uint32_t id, EntityHandle entity) {
 }
 
 void addItem(const MapItem& item) {
-  state.itemAt.emplace(item.id, document.items.size());
+  state.itemAt.add(item.id, document.items.size());
   document.items.push_back(item);
   listChanged();
 }
@@ -147,18 +202,24 @@ void putItem(const MapItem& item) {
 void insertItems(const std::vector<IndexedItem>& items) {
   if (items.empty()) return;
   std::vector<MapItem>& kept = document.items;
-  std::vector<MapItem> merged;
-  merged.reserve(kept.size() + items.size());
-  std::size_t from = 0;
-  for (const IndexedItem& put : items) {
-    while (merged.size() < put.index && from < kept.size()) {
-      merged.push_back(std::move(kept[from++]));
-    }
-    merged.push_back(put.item);
+  const std::size_t keptCount = kept.size();
+  // The kept items ahead of each put one: as many as its index asks for, once those ahead of the
+  // one before it are counted, and never more than there are.
+  std::vector<std::size_t> keptAhead(items.size());
+  std::size_t ahead = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].index > i) ahead = std::max(ahead, std::min(keptCount, items[i].index - i));
+    keptAhead[i] = ahead;
   }
-  while (from < kept.size()) merged.push_back(std::move(kept[from++]));
-  kept = std::move(merged);
-  indexItems();
+  // Merged in place from the back, so only the items behind the first put one move.
+  kept.resize(keptCount + items.size());
+  std::size_t from = keptCount;
+  std::size_t to = kept.size();
+  for (std::size_t i = items.size(); i-- > 0;) {
+    while (from > keptAhead[i]) kept[--to] = std::move(kept[--from]);
+    kept[--to] = items[i].item;
+  }
+  reindexFrom(keptAhead.front());
   listChanged();
 }
 
@@ -235,7 +296,10 @@ std::vector<IndexedItem> takeItems(const std::vector<std::uint32_t>& ids) {
   std::size_t selected = document.selection.size();
   std::erase_if(document.selection, [&](std::uint32_t id) { return leaving.contains(id); });
   if (document.selection.size() != selected) indexSelection();
-  if (!taken.empty()) indexItems();
+  if (!taken.empty()) {
+    for (const IndexedItem& gone : taken) state.itemAt.erase(gone.item.id);
+    reindexFrom(taken.front().index);
+  }
   listChanged();
   return taken;
 }
