@@ -411,9 +411,9 @@ TEST_F(MapIoTest, ALoadOfTenThousandItemsCreatesThemAll) {
 
 // Whatever writes the map while a load's items are still being made (Save, Load This Map On
 // Start, Export Coordinates, an autosave) writes every item of the file, in file order, not only
-// those made so far: a 50-item map written after 5 frames holds 50 items.
+// those made so far: a 600-item map written after 2 frames holds 600 items.
 TEST_F(MapIoTest, AWriteDuringALoadHoldsEveryItemOfTheFile) {
-  constexpr std::size_t count = 50;
+  constexpr std::size_t count = 600;
   std::vector<MapItem> items;
   for (std::size_t i = 0; i < count; ++i) {
     items.push_back(item(model::crate, ItemKind::prop, {static_cast<float>(i), 1, 2}));
@@ -447,8 +447,8 @@ TEST_F(MapIoTest, AWriteDuringALoadHoldsEveryItemOfTheFile) {
     c.run();
     EXPECT_EQ(read(c.file), c.holds);
   }
-  EXPECT_EQ(notified("saved yard.xml (50 items)"), 1u);
-  EXPECT_TRUE(loggedLine("[QOR] autosaved 50 items"));
+  EXPECT_EQ(notified("saved yard.xml (600 items)"), 1u);
+  EXPECT_TRUE(loggedLine("[QOR] autosaved 600 items"));
 
   runJobs();
   const auto& loaded = mapDocument().items;
