@@ -1,8 +1,9 @@
-// Loading a map of 1,000 or 10,000 items with the editor open, through the game's task system
+// Loading a map of 1,000, 10,000 or 100,000 items with the editor open, through the game's task system
 // with its tasks finishing after 0, 1, 3 or 30 frames: the frames until every item stands in the
 // world, and the editor's own time in each frame of the load (both script fibers, less the time
 // the simulated world spends answering the editor's natives), as its largest, 99th percentile and
-// median value. The time is the wall clock's (the processor-time clock costs a system call on
+// median value, from the frame Load is chosen in (which reads the file, or starts the worker that
+// does) to the frame the last entity is made. The time is the wall clock's (the processor-time clock costs a system call on
 // each side of every native, more than much of what it would measure); on a busy machine a frame
 // in which the thread lost the processor shows up in the largest, so the percentile is the steadier
 // figure there.
@@ -21,6 +22,7 @@
 #include "app/map_io.h"
 #include "bridge/creation.h"
 #include "editor_harness.h"
+#include "storage/file_work.h"
 #include "storage/files.h"
 #include "storage/map_file.h"
 #include "world/game_memory.h"
@@ -47,11 +49,18 @@ void frameStartScript() {
   }
 }
 
+// The map chosen in Load, as the menu chooses it: within the main script's frame.
+std::string loadWanted;
+
 void mainScript() {
   qor::FrameClock clock;
   clock.previous = qor::clockSeconds();
   for (;;) {
     qor::runFrame(clock);
+    if (!loadWanted.empty()) {
+      qor::loadMap(loadWanted);
+      loadWanted.clear();
+    }
     scriptWait(0);
   }
 }
@@ -88,7 +97,7 @@ void writeMap(int count) {
 }
 
 bool loaded() {
-  if (qor::pendingCreates() > 0) return false;
+  if (qor::fileWorkBusy() || qor::pendingCreates() > 0) return false;
   for (const qor::MapItem& item : qor::mapDocument().items) {
     if (item.entity.isZero()) return false;
   }
@@ -125,9 +134,10 @@ void MapLoad(benchmark::State& state) {
     });
     state.ResumeTiming();
 
-    qor::loadMap("bench.xml");
     loadMeter.editorSeconds.clear();
-    int frame = 0;
+    loadWanted = "bench.xml";
+    sim::host().runFrame();  // the frame Load is chosen in
+    int frame = 1;
     for (; frame < 100000 && !loaded(); ++frame) sim::host().runFrame();
 
     state.PauseTiming();
@@ -163,6 +173,7 @@ void MapLoad(benchmark::State& state) {
 BENCHMARK(MapLoad)
     ->ArgNames({"items", "task_frames"})
     ->ArgsProduct({{1000, 10000}, {0, 1, 3, 30}})
+    ->Args({100000, 3})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

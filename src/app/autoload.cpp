@@ -9,6 +9,7 @@
 #include "bridge/entity.h"
 #include "platform/natives.h"
 #include "platform/os.h"
+#include "storage/file_work.h"
 #include "storage/files.h"
 #include "storage/map_file.h"
 #include "storage/settings.h"
@@ -135,14 +136,10 @@ void autosaveTick(double now) {
   double& deadline = state.autosaveDeadline;
   std::int32_t minutes = settings().autosave_minutes;
   if (minutes <= 0 || !mapDocument().dirty || deadline <= 0 || deadline > now) return;
+  if (fileWorkBusy()) return;  // the next frame tries again
   // Moved before the write, so a failing disk is tried again one interval later, not every frame.
   deadline = now + minutes * 60.0;
-  std::u16string path = mapsFolder() + toUtf16(autosaveFileName);
-  if (saveMapTo(path, true)) {
-    log("autosaved %zu items", mapDocument().items.size());
-  } else {
-    log("couldn't autosave to %s", toUtf8(path).c_str());
-  }
+  saveMapTo(mapsFolder() + toUtf16(autosaveFileName), true);
 }
 
 double autosaveDeadline() { return state.autosaveDeadline; }

@@ -27,6 +27,7 @@
 #include "platform/os.h"
 #include "storage/catalogue.h"
 #include "storage/favourites.h"
+#include "storage/file_work.h"
 #include "storage/files.h"
 #include "storage/settings.h"
 #include "ui/menu.h"
@@ -92,6 +93,7 @@ bool libraryEntry(void* module, std::uint32_t reason) {
 }
 
 void resetPlugin() {
+  resetFileWork();  // first: a worker under way leaves the plug-in's code before anything goes
   entry = EntryState{};
   resetFrameTick();
   resetDispatch();

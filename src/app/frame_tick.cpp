@@ -3,6 +3,7 @@
 #include "app/autoload.h"
 #include "app/dispatch.h"
 #include "app/editor_mode.h"
+#include "app/map_io.h"
 #include "bridge/entity.h"
 #include "camera/camera.h"
 #include "editor/pick.h"
@@ -14,6 +15,7 @@
 #include "overlay/overlay.h"
 #include "platform/host.h"
 #include "platform/natives.h"
+#include "storage/file_work.h"
 #include "storage/settings.h"
 #include "ui/menu.h"
 #include "ui/menu_draw.h"
@@ -47,6 +49,8 @@ void editorTick(double now, float dt) {
     autoloadMaps();
     startAutosave(now);
   }
+  fileWorkTick();  // first: what a worker finished is told before this frame's work
+  mapIoTick(now);
   autosaveTick(now);
   retryLeftBehind(now);
   if (togglePressed()) setEditorOpen(!editorOpen());

@@ -1,17 +1,22 @@
 #include "app/map_io.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/editor_mode.h"
 #include "base/log.h"
 #include "base/world_extent.h"
 #include "bridge/creation.h"
+#include "bridge/entity.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
 #include "editor/map_edits.h"
 #include "platform/natives.h"
 #include "platform/os.h"
+#include "storage/file_work.h"
 #include "storage/files.h"
 #include "storage/map_file.h"
 
@@ -34,6 +39,8 @@ struct MapIoState {
   bool armed = false;
   double armedAt = 0;
   ReplaceRequest replace;
+  // A big map's entities that a Load took out of the map, deleted over the next frames.
+  std::vector<EntityHandle> doomed;
 };
 MapIoState state;
 
@@ -43,29 +50,113 @@ std::string fileNameOf(const std::u16string& path) {
   return toUtf8(cut == std::u16string::npos ? path : path.substr(cut + 1));
 }
 
-// Whether the editor could load `text` again; when not, says why it won't be written to `path`,
-// to the user or, when `quiet`, the log.
-bool loadableOrSaid(const std::u16string& path, std::string_view text, bool quiet) {
-  std::string why;
-  if (mapTextLoadable(text, why)) return true;
-  if (quiet) {
-    log("couldn't save %s: %s", toUtf8(path).c_str(), why.c_str());
-  } else {
-    notify("couldn't save %s: %s", fileNameOf(path).c_str(), why.c_str());
+// A write of the map as it stood when asked: its text built and written on the worker for a big
+// map, here for a small one; the user hears of it once it is done, from the script.
+class MapWrite final : public FileWork {
+ public:
+  MapWrite(std::u16string path, bool quiet)
+      : path_(std::move(path)),
+        quiet_(quiet),
+        snapshot_(snapshotMap(mapDocument())),
+        generation_(mapDocument().generation),
+        changes_(mapDocument().changes) {
+    what = (quiet ? "autosaving " : "saving ") + fileNameOf(path_);
   }
-  return false;
-}
 
-bool writeMapText(const std::u16string& path, const std::string& text, bool quiet) {
-  if (!loadableOrSaid(path, text, quiet)) return false;
-  bool ok = safeWrite(path, text);
-  if (quiet) return ok;
-  if (ok) {
-    notify("saved %s (%zu items)", fileNameOf(path).c_str(), mapDocument().items.size());
-  } else {
-    notify("couldn't save %s", toUtf8(path).c_str());
+  // Builds the text, so whether it loads again is known before anything is asked.
+  void build() {
+    if (built_) return;
+    built_ = true;
+    text_ = writeMapXml(snapshot_, note_, &stop);
+    loadable_ = mapTextLoadable(text_, why_);
   }
-  return ok;
+  bool loadable() const { return loadable_; }
+  bool written() const { return written_; }
+  // Refuses the write, as finish would say it, once build found the text too big.
+  void sayRefused() const { say(); }
+
+  // A save: the map's own file from now on, and the autoload copy rewritten when there is one.
+  void makeOwnFile(std::u16string path, std::string file) {
+    path_ = std::move(path);
+    file_ = std::move(file);
+    what = "saving " + fileNameOf(path_);
+    std::u16string copy = autoloadFolder() + toUtf16(file_);
+    if (fileExists(copy)) copy_ = copy;
+  }
+
+  void run() override {
+    build();
+    if (stop.load() || !loadable_) return;
+    written_ = safeWrite(path_, text_);
+    if (written_ && !copy_.empty() && !stop.load()) copyWritten_ = safeWrite(copy_, text_);
+  }
+
+  void finish() override {
+    logMapWriteNote(note_);
+    if (!loadable_) {
+      say();
+      return;
+    }
+    if (quiet_) {
+      if (written_) {
+        log("autosaved %zu items", snapshot_.items.size());
+      } else {
+        log("couldn't autosave to %s", toUtf8(path_).c_str());
+      }
+      return;
+    }
+    if (!written_) {
+      notify("couldn't save %s", toUtf8(path_).c_str());
+      return;
+    }
+    notify("saved %s (%zu items)", fileNameOf(path_).c_str(), snapshot_.items.size());
+    const MapDocument& document = mapDocument();
+    if (document.generation == generation_) {
+      setMapFile(file_);
+      // What changed since Save was pressed is not in the file.
+      if (document.changes == changes_) markClean();
+    }
+    if (!copy_.empty() && !copyWritten_) {
+      // A map marked to load on start stays identical to its saved version.
+      notify("couldn't save %s: %s loads on start as it was", toUtf8(copy_).c_str(),
+             snapshot_.mapName.c_str());
+    }
+  }
+
+  std::string progress() const override {
+    std::size_t total = snapshot_.items.size() + 1;
+    std::size_t percent = note_.itemsWritten.load(std::memory_order_relaxed) * 100 / total;
+    return formatText("%s: %zu%%", what.c_str(), percent);
+  }
+
+ private:
+  void say() const {
+    if (quiet_) {
+      log("couldn't save %s: %s", toUtf8(path_).c_str(), why_.c_str());
+    } else {
+      notify("couldn't save %s: %s", fileNameOf(path_).c_str(), why_.c_str());
+    }
+  }
+
+  std::u16string path_;
+  std::string file_;
+  std::u16string copy_;
+  bool quiet_;
+  MapSnapshot snapshot_;
+  std::uint32_t generation_;
+  std::uint64_t changes_;
+  MapWriteNote note_;
+  std::string text_;
+  std::string why_;
+  bool built_ = false;
+  bool loadable_ = false;
+  bool written_ = false;
+  bool copyWritten_ = false;
+};
+
+bool smallMap() {
+  const MapDocument& document = mapDocument();
+  return document.items.size() <= inFrameItems && document.hiddenObjects.size() <= inFrameItems;
 }
 
 // The file in Maps that is `fileName` to Windows (letter case aside), as the folder spells it,
@@ -101,6 +192,8 @@ bool replaceConfirmed(const std::string& file) {
 
 void resetMapIo() { state = MapIoState{}; }
 
+std::size_t entitiesToDelete() { return state.doomed.size(); }
+
 std::string mapSaveFile() {
   const MapDocument& document = mapDocument();
   return document.mapFile.empty() ? document.mapName + ".xml" : document.mapFile;
@@ -117,35 +210,47 @@ bool mapTextLoadable(std::string_view text, std::string& why) {
 }
 
 bool saveMapTo(const std::u16string& path, bool quiet) {
-  return writeMapText(path, writeMapXml(), quiet);
+  auto write = std::make_unique<MapWrite>(path, quiet);
+  if (!smallMap()) return startFileWork(std::move(write), clockSeconds());
+  runFileWorkHere(*write);
+  return write->written();
 }
 
 void saveMap() {
+  if (fileWorkBusy()) {
+    notifyFileWorkBusy();
+    return;
+  }
   const MapDocument& document = mapDocument();
   std::string file = mapSaveFile();
   std::string existing = existingFile(file);
-  std::string text = writeMapXml();
-  // Before asking to replace a file, which it then wouldn't.
-  if (!loadableOrSaid(mapsFolder() + toUtf16(file), text, false)) return;
+  auto write = std::make_unique<MapWrite>(mapsFolder() + toUtf16(file), false);
+  bool small = smallMap();
+  if (small) {
+    // Before asking to replace a file, which it then wouldn't.
+    write->build();
+    if (!write->loadable()) {
+      write->sayRefused();
+      return;
+    }
+  }
   if (!existing.empty()) {
     if (existing != document.mapFile && !replaceConfirmed(existing)) return;
     file = existing;  // one file on every system, not a second beside it that Windows folds
   }
-  if (!writeMapText(mapsFolder() + toUtf16(file), text, false)) return;
-  setMapFile(file);
-  markClean();
-  // A map marked to load on start stays identical to its saved version.
-  std::u16string copy = autoloadFolder() + toUtf16(file);
-  if (fileExists(copy) && !safeWrite(copy, text)) {
-    notify("couldn't save %s: %s loads on start as it was", toUtf8(copy).c_str(),
-           document.mapName.c_str());
+  write->makeOwnFile(mapsFolder() + toUtf16(file), file);
+  if (small) {
+    runFileWorkHere(*write);
+  } else {
+    startFileWork(std::move(write), clockSeconds());
   }
 }
 
-void loadMap(const std::string& fileName) {
-  MapFileContents contents;
-  std::u16string path = mapsFolder() + toUtf16(fileName);
-  MapFileRead read = readMapFile(path, contents);
+namespace {
+
+// Puts what a Load read into the map: the body of loadMap once the file is read.
+void applyLoad(const std::string& fileName, const std::u16string& path, MapFileRead read,
+               MapFileContents& contents) {
   if (read.fault == MapFileFault::notAMap) {
     // Loading it would clear the map for nothing, and a save would then write over the file.
     log("load: no <QORMap> line in %s (another encoding, or not a map)", toUtf8(path).c_str());
@@ -156,7 +261,13 @@ void loadMap(const std::string& fileName) {
     notify("couldn't read %s", fileName.c_str());
     return;
   }
-  clearMap();
+  // A big map's entities go over the next frames; the new ones are made meanwhile.
+  std::vector<EntityHandle> old = clearMapLeavingEntities();
+  if (old.size() <= inFrameItems) {
+    for (EntityHandle entity : old) deleteOrLeaveBehind(entity);
+  } else {
+    state.doomed.insert(state.doomed.end(), old.begin(), old.end());
+  }
   // The autosave's file is nobody's name: its root line keeps the name of the map it saved.
   bool autosave = isAutosaveFile(fileName);
   std::string wanted = autosave ? contents.name : fileName.substr(0, fileName.rfind('.'));
@@ -164,13 +275,16 @@ void loadMap(const std::string& fileName) {
   setMapFile(autosave ? std::string() : fileName);
   // Every item is in the map at once, in file order, so whatever writes the map before the last
   // entity is made writes all of it; the entities follow over the coming frames.
+  std::size_t itemCount = contents.items.size();
+  std::optional<Vec4> first;
+  if (itemCount > 0) first = contents.items.front().position;
   std::vector<std::uint32_t> ids;
-  ids.reserve(contents.items.size());
+  ids.reserve(itemCount);
   for (MapItem& item : contents.items) {
     item.id = takeNextId();
-    addItem(item);
     ids.push_back(item.id);
   }
+  addItems(std::move(contents.items));
   queueEntities(ids);
   for (const HiddenObject& hide : contents.hides) {
     natives::hideWorldModel(hide.position, hide.radius, hide.key);
@@ -179,21 +293,78 @@ void loadMap(const std::string& fileName) {
   markClean();
   if (std::string ruled = worldRuleReport(contents); ruled.empty()) {
     notify("loading %s: %zu items, %zu hidden world objects", mapDocument().mapName.c_str(),
-           contents.items.size(), contents.hides.size());
+           itemCount, contents.hides.size());
   } else {
     log("load: %s: %s, numbers the game can't use", fileName.c_str(), ruled.c_str());
     notify("loading %s: %zu items, %zu hidden world objects (%s: numbers the game can't use; "
            "qor-tool check names the lines)",
-           mapDocument().mapName.c_str(), contents.items.size(), contents.hides.size(),
-           ruled.c_str());
+           mapDocument().mapName.c_str(), itemCount, contents.hides.size(), ruled.c_str());
   }
   if (namesTheAutosave(wanted)) notifyAutosaveNameTaken(mapDocument().mapName);
-  if (editorOpen() && !contents.items.empty()) {
+  if (editorOpen() && first) {
     // Above the first item, so the loaded map is in view; the heading stays the user's.
-    Vec4 first = contents.items.front().position;
-    setCameraPose(keptInsideWorld(Vec4{first.x, first.y, first.z + 8, 0}), cameraYaw(),
+    setCameraPose(keptInsideWorld(Vec4{first->x, first->y, first->z + 8, 0}), cameraYaw(),
                   cameraPitch());
   }
+}
+
+// A Load: the file read and parsed on the worker for a big file, here for a small one.
+class MapLoad final : public FileWork {
+ public:
+  explicit MapLoad(std::string fileName)
+      : fileName_(std::move(fileName)), path_(mapsFolder() + toUtf16(fileName_)) {
+    what = "loading " + fileName_;
+  }
+  const std::u16string& path() const { return path_; }
+
+  void run() override {
+    if (!stop.load()) read_ = readMapFileQuietly(path_, contents_, result_);
+  }
+  void finish() override {
+    reportRead(path_, result_);
+    applyLoad(fileName_, path_, read_, contents_);
+  }
+  std::string progress() const override { return what + "..."; }
+
+ private:
+  std::string fileName_;
+  std::u16string path_;
+  MapFileContents contents_;
+  os::ReadResult result_ = os::ReadResult::failed;
+  MapFileRead read_{MapFileFault::unreadable};
+};
+
+// The editor's share of a frame for deleting a big map's old entities, and a count that bounds
+// it where the clock stands still within a frame.
+constexpr double deleteSecondsPerFrame = 0.0005;
+constexpr std::size_t deletesPerFrame = 2048;
+
+}  // namespace
+
+void loadMap(const std::string& fileName) {
+  if (fileWorkBusy()) {
+    notifyFileWorkBusy();
+    return;
+  }
+  auto load = std::make_unique<MapLoad>(fileName);
+  if (os::fileSize(load->path()) <= inFrameBytes) {
+    runFileWorkHere(*load);
+  } else {
+    startFileWork(std::move(load), clockSeconds());
+  }
+}
+
+void mapIoTick(double now) {
+  std::vector<EntityHandle>& doomed = state.doomed;
+  if (doomed.empty()) return;
+  std::size_t deleted = 0;
+  // From the back, so the list shrinks without moving what is left.
+  while (!doomed.empty() && deleted < deletesPerFrame) {
+    deleteOrLeaveBehind(doomed.back());
+    doomed.pop_back();
+    if (++deleted % 64 == 0 && clockSeconds() - now > deleteSecondsPerFrame) break;
+  }
+  if (doomed.empty()) doomed.shrink_to_fit();
 }
 
 void newMap() {

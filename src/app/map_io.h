@@ -9,6 +9,7 @@
 // writes it, or, with none (a new map, the autosave loaded, a map renamed), the name's file.
 // Replacing any other file there, letter case aside, takes a second Save within 3 seconds.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,14 +23,19 @@ std::string mapSaveFile();
 bool mapTextLoadable(std::string_view text, std::string& why);
 
 // Writes the map's file text to `path` through the safe write, unless the editor couldn't load
-// it again. Unless `quiet`, tells the user "saved NAME (N items)" or "couldn't save PATH" (or
-// why it wouldn't); when quiet, a refusal is logged. Returns whether the file was written.
+// it again: within the frame for a small map, else on the file worker from a snapshot of the map
+// as it is now. Unless `quiet`, tells the user "saved NAME (N items)" or "couldn't save PATH" (or
+// why it wouldn't) once done; when quiet, the log alone says "autosaved N items", "couldn't
+// autosave to PATH" or why it wouldn't. Returns whether the file was written, or, on the
+// worker, whether the write began.
 bool saveMapTo(const std::u16string& path, bool quiet);
 
 // Save: mapSaveFile(), then the autoload copy when there is one. An existing file in Maps that
 // isn't the map's own (the same name in any letter case) is replaced only by a second Save of
 // the same map within 3 seconds; the first says so and writes nothing. A file replaced keeps the
-// spelling it has. A success makes the file the map's own and clears `dirty`.
+// spelling it has. A success makes the file the map's own and clears `dirty`, unless the map
+// changed after Save was pressed. A big map is written on the file worker, as it stood when Save
+// was pressed; a Save while the worker is busy is refused with a message saying so.
 void saveMap();
 
 // Load: `fileName` is a name inside the Maps folder with its extension ("Autosave.xml" too). An
@@ -38,7 +44,14 @@ void saveMap();
 // enter it at once with fresh ids in file order, their entities made by creation jobs over the
 // next frames, and its hides are applied at once. An item whose entity can't be made stays in the
 // map without one.
+// A big file is read on the file worker and its map put in once read; a big map's old entities
+// are deleted over the next frames (mapIoTick). Refused, with a message, while the worker is busy.
 void loadMap(const std::string& fileName);
+
+// Every frame: deletes the next of the old map's entities within the frame's share.
+void mapIoTick(double now);
+// The old map's entities still to delete.
+std::size_t entitiesToDelete();
 
 // New Map: the first press asks for a second one within 3 seconds, the second clears the map and
 // names it "untitled", without a file. Autoloaded maps stay.

@@ -161,13 +161,15 @@ void EntityCreation::finish(bool taskMade) {
   made_ = true;
 }
 
-// The pipeline's bounds: creations under way at once, creations started and game tasks started in
-// one frame. The editor's own work in a frame grows with them (a start asks for the model, a task
-// start walks the task path's reads, a task under way is looked at once a frame), so they also
-// bound a frame's cost.
-constexpr std::size_t underwayLimit = 64;
-constexpr std::size_t startsPerFrame = 16;
-constexpr std::size_t taskStartsPerFrame = 16;
+// The pipeline's share of a frame: it starts creations until this much of the frame is spent
+// (the clock read every few starts), and looks at those under way first. Its counts bound it as
+// well, where the clock stands still within a frame: creations under way at once, creations
+// started and game tasks started in one frame.
+constexpr double secondsPerFrame = 0.001;
+constexpr std::size_t clockEvery = 8;
+constexpr std::size_t underwayLimit = creationUnderwayLimit;
+constexpr std::size_t startsPerFrame = creationStartsPerFrame;
+constexpr std::size_t taskStartsPerFrame = creationStartsPerFrame;
 
 struct Underway {
   std::unique_ptr<CreationOrder> order;
@@ -276,7 +278,10 @@ void drivePipeline() {
       if (!u.done && u.wakeAt <= now) stepCreation(u, frame, now);
     }
     std::size_t started = 0;
-    while (started < startsPerFrame && state.unfinished < underwayLimit) {
+    auto frameLeft = [&] {
+      return started % clockEvery != 0 || clockSeconds() - now < secondsPerFrame;
+    };
+    while (started < startsPerFrame && state.unfinished < underwayLimit && frameLeft()) {
       if (state.taken.empty()) {
         std::optional<Job> next = takeWaitingJob(creationGroup());
         if (!next) break;

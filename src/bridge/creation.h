@@ -71,6 +71,11 @@ class CreationOrder {
 // entity; past it creations are refused as any job is, so no burst of copies can fill memory.
 inline constexpr std::size_t creationWaitLimit = std::size_t{1} << 18;
 
+// The most creations started in one frame, and under way at once; within them a frame starts as
+// many as fit in a millisecond of it.
+inline constexpr std::size_t creationStartsPerFrame = 64;
+inline constexpr std::size_t creationUnderwayLimit = 256;
+
 // Queues a creation job. Creation jobs that follow each other in the queue run together: their
 // creations are under way at once, a bounded number at a time and a bounded number started per
 // frame, each through exactly the calls and waits of createEntity, and a job queued before them

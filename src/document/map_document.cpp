@@ -190,6 +190,21 @@ void addItem(const MapItem& item) {
   listChanged();
 }
 
+void addItems(std::vector<MapItem>&& items) {
+  state.itemAt.reserve(state.itemAt.size() + items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    state.itemAt.emplace(items[i].id, document.items.size() + i);
+  }
+  if (document.items.empty()) {
+    document.items.swap(items);
+  } else {
+    document.items.insert(document.items.end(), std::make_move_iterator(items.begin()),
+                          std::make_move_iterator(items.end()));
+  }
+  items.clear();
+  listChanged();
+}
+
 void putItem(const MapItem& item) {
   if (MapItem* existing = itemWithId(item.id)) {
     *existing = item;
@@ -362,6 +377,7 @@ void setSelection(const std::vector<std::uint32_t>& ids) {
 
 void markDirty() {
   document.dirty = true;
+  ++document.changes;
   changed();
 }
 void markClean() { document.dirty = false; }

@@ -61,6 +61,9 @@ struct MapDocument {
   // for a move).
   std::uint64_t revision = 0;
   std::uint64_t listRevision = 0;
+  // Advanced by every markDirty: a save that finishes later leaves the map dirty when it changed
+  // after the save began.
+  std::uint64_t changes = 0;
 };
 
 // A taken-over prop stands in for the game's own object at its home: the hide that keeps that
@@ -99,6 +102,8 @@ std::vector<std::uint32_t> takeEditedIds(bool& tooMany);
 // Hands the item its entity (a creation job's, or none): the world's side of the item, no edit.
 void setItemEntity(std::uint32_t id, EntityHandle entity);
 void addItem(const MapItem& item);
+// addItem for each of `items`, in order, moved in (left empty).
+void addItems(std::vector<MapItem>&& items);
 // Replaces the item with the same id where it stands, or adds it.
 void putItem(const MapItem& item);
 // Puts items back at their places, in one pass: each ends at its `index` (sorted ascending, as

@@ -15,14 +15,21 @@ void removeItem(std::uint32_t id) {
 }
 
 void clearMap() {
+  for (EntityHandle entity : clearMapLeavingEntities()) deleteOrLeaveBehind(entity);
+}
+
+std::vector<EntityHandle> clearMapLeavingEntities() {
   const MapDocument& document = mapDocument();
   cancelPlacing();
-  for (const MapItem& item : document.items) deleteOrLeaveBehind(item.entity);
+  std::vector<EntityHandle> entities;
+  entities.reserve(document.items.size());
+  for (const MapItem& item : document.items) entities.push_back(item.entity);
   for (const HiddenObject& hide : document.hiddenObjects) {
     natives::unhideWorldModel(hide.position, hide.radius, hide.key);
   }
   clearDocument();
   clearUndo();
+  return entities;
 }
 
 }  // namespace qor

@@ -3,6 +3,9 @@
 // and the world objects a map hides are shown again when it is cleared.
 
 #include <cstdint>
+#include <vector>
+
+#include "platform/game_types.h"
 
 namespace qor {
 
@@ -15,5 +18,8 @@ void removeItem(std::uint32_t id);
 // generation; keeps the name and nextId. Entities the game refuses to delete are left behind as
 // with removeItem.
 void clearMap();
+// clearMap, but the items' entities (zero for none) are handed back for the caller to delete,
+// as a big map's are, over frames.
+std::vector<EntityHandle> clearMapLeavingEntities();
 
 }  // namespace qor

@@ -19,6 +19,7 @@
 #include "overlay/entity_pose.h"
 #include "platform/natives.h"
 #include "storage/catalogue.h"
+#include "storage/file_work.h"
 #include "storage/settings.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
@@ -486,7 +487,7 @@ void drawStatus(Frame& frame) {
   const Screen& s = frame.screen;
   const MapDocument& doc = mapDocument();
   const Settings& set = settings();
-  std::string lines[6];
+  std::string lines[7];
   std::size_t count = 0;
   lines[count++] = formatText("Map: %s%s   %zu items", doc.mapName.c_str(), doc.dirty ? " *" : "",
                               doc.items.size());
@@ -509,6 +510,7 @@ void drawStatus(Frame& frame) {
     }
   }
   if (pendingCreates() > 0) lines[count++] = formatText("Creating %d...", pendingCreates());
+  if (std::string work = fileWorkStatus(clockSeconds()); !work.empty()) lines[count++] = work;
   float y = 0.03f;
   for (std::size_t i = 0; i < count; ++i) {
     float width = ui::estimatedTextWidth(lines[i], statusScale, s.aspect()) + s.x(20);

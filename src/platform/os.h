@@ -134,6 +134,8 @@ bool createFolder(const std::u16string& path);
 
 enum class PathKind { missing, file, folder };
 PathKind pathKind(const std::u16string& path);
+// The size in bytes of the file at `path` as it is now; 0 when it can't be asked.
+std::uint64_t fileSize(const std::u16string& path);
 
 // The names (not paths) of the entries of `folder` that match the wildcard `pattern` ("*", "?",
 // letters compared without regard to ASCII case, as Windows does), folders left out, unsorted.

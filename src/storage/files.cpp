@@ -80,7 +80,10 @@ std::vector<std::string> listFiles(const std::u16string& folder, const std::u16s
 }
 
 bool readFile(const std::u16string& path, std::string& bytes) {
-  os::ReadResult result = os::readFile(path, bytes);
+  return reportRead(path, os::readFile(path, bytes));
+}
+
+bool reportRead(const std::u16string& path, os::ReadResult result) {
   // A missing file is an everyday thing (no favourites yet); a refused one is worth a line.
   if (result == os::ReadResult::notAFile) {
     log("couldn't read %s: not a regular file", toUtf8(path).c_str());

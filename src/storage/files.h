@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os.h"
+
 namespace qor {
 
 // The plug-in's folder + "QORMapEditor\", its "Maps\" and that folder's "Autoload\". Each is
@@ -34,6 +36,9 @@ std::vector<std::string> listFiles(const std::u16string& folder, const std::u16s
 // The whole file into `bytes`. False when it can't be opened or read, and when it is not a
 // regular file or is larger than the editor reads (256 MiB): those two leave a log line.
 bool readFile(const std::u16string& path, std::string& bytes);
+// What readFile says of an os::readFile outcome (read on a worker, told on the script); true
+// for ok.
+bool reportRead(const std::u16string& path, os::ReadResult result);
 
 // readFile, and the bytes of a UTF-16 file as the UTF-8 text they hold (decodeUtf16File): how
 // every text file of the data folder is read, as PowerShell's ">" writes UTF-16.

@@ -48,10 +48,10 @@ struct KeyedNames {
 // The model attribute's value: the name, or, for a name no map file can hold as written (one read
 // from a file written by hand, say), the key in its 0x form, as a world object of no known name
 // is written. The key attribute beside it is the same key, so the item reads back as it was.
-std::string_view writtenModel(const std::string& model, ModelKey key, std::string& keyed,
+std::string_view writtenModel(std::string_view model, ModelKey key, std::string& keyed,
                               KeyedNames& names) {
   if (modelNameFault(model).empty()) return model;
-  if (names.count++ == 0) names.first = model;
+  if (names.count++ == 0) names.first = std::string(model);
   keyed = keyText(key);
   return keyed;
 }
@@ -86,13 +86,14 @@ void appendHide(std::string& text, const std::string& model, ModelKey key, Vec4 
   text += "/>\n";
 }
 
-void appendItem(std::string& text, const MapItem& item, KeyedNames& names) {
+void appendItem(std::string& text, const MapSnapshot::Item& item, std::string_view model,
+                KeyedNames& names) {
   const Vec4 place = writtenPlace(item.position);
   const Vec4 turn = keptRotation(item.rotation);
   std::string keyed;
   text += "  <Item";
   attribute(text, "kind", kindWord(item.kind));
-  attribute(text, "model", writtenModel(item.model, item.key, keyed, names));
+  attribute(text, "model", writtenModel(model, item.key, keyed, names));
   attribute(text, "key", keyText(item.key));
   attribute(text, "x", place.x, 4);
   attribute(text, "y", place.y, 4);
@@ -322,33 +323,82 @@ float mapFileNumber(std::string_view text, float fallback) {
   return text.empty() ? fallback : narrowToFloat(textNumber(text));
 }
 
-std::string writeMapXml(const MapDocument& document) {
-  // The editor's map names are sanitized already; this keeps the root well-formed for any other.
-  std::string name = sanitizeMapName(document.mapName);
-  std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QORMap version=\"1\"";
-  attribute(text, "name", name);
-  attribute(text, "game", std::string("Kelvane ") + knownGameBuildName);
-  attribute(text, "items", std::to_string(document.items.size()));
-  text += ">\n";
-  KeyedNames keyed;
-  for (const MapItem& item : document.items) appendItem(text, item, keyed);
+MapSnapshot snapshotMap(const MapDocument& document) {
+  MapSnapshot snapshot;
+  snapshot.mapName = document.mapName;
+  snapshot.items.reserve(document.items.size());
+  std::size_t nameBytes = 0;
+  for (const MapItem& item : document.items) nameBytes += item.model.size();
+  snapshot.names.reserve(nameBytes);
+  for (const MapItem& item : document.items) {
+    MapSnapshot::Item& kept = snapshot.items.emplace_back();
+    kept.kind = item.kind;
+    kept.frozen = item.frozen;
+    kept.collision = item.collision;
+    kept.visible = item.visible;
+    kept.invincible = item.invincible;
+    kept.key = item.key;
+    kept.position = item.position;
+    kept.rotation = item.rotation;
+    kept.nameAt = static_cast<std::uint32_t>(snapshot.names.size());
+    kept.nameSize = static_cast<std::uint32_t>(item.model.size());
+    snapshot.names += item.model;
+  }
+  const std::vector<HiddenObject>& hides = document.hiddenObjects;
   // A loaded map makes its taken-over props anew: the game's own object at home, moved or not,
   // must stay away, or it would stand there beside the new one.
   for (const MapItem& item : document.items) {
-    const std::vector<HiddenObject>& hides = document.hiddenObjects;
     if (item.adopted && item.kind == ItemKind::prop && standInOf(hides, item) >= hides.size()) {
-      appendHide(text, item.model, item.key, item.homePosition, adoptedHideRadius, keyed);
+      snapshot.hides.push_back(HiddenObject{item.model, item.key, item.homePosition,
+                                            adoptedHideRadius});
     }
   }
-  for (const HiddenObject& hide : document.hiddenObjects) {
+  snapshot.hides.insert(snapshot.hides.end(), hides.begin(), hides.end());
+  return snapshot;
+}
+
+std::string writeMapXml(const MapSnapshot& snapshot, MapWriteNote& note,
+                        const std::atomic<bool>* stop) {
+  // The editor's map names are sanitized already; this keeps the root well-formed for any other.
+  note.mapName = sanitizeMapName(snapshot.mapName);
+  std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QORMap version=\"1\"";
+  attribute(text, "name", note.mapName);
+  attribute(text, "game", std::string("Kelvane ") + knownGameBuildName);
+  attribute(text, "items", std::to_string(snapshot.items.size()));
+  text += ">\n";
+  // Close to the final size, so a big map's text is not copied each time it grows.
+  text.reserve(text.size() + snapshot.items.size() * 230 + snapshot.hides.size() * 130 + 16);
+  KeyedNames keyed;
+  std::size_t done = 0;
+  for (const MapSnapshot::Item& item : snapshot.items) {
+    std::string_view model(snapshot.names.data() + item.nameAt, item.nameSize);
+    appendItem(text, item, model, keyed);
+    if (++done % 1024 == 0) {
+      note.itemsWritten.store(done, std::memory_order_relaxed);
+      if (stop && stop->load(std::memory_order_relaxed)) return {};
+    }
+  }
+  note.itemsWritten.store(done, std::memory_order_relaxed);
+  for (const HiddenObject& hide : snapshot.hides) {
     appendHide(text, hide.model, hide.key, hide.position, hide.radius, keyed);
   }
   text += "</QORMap>\n";
-  if (keyed.count > 0) {
-    log("map %s: %zu models written by their keys, as no map file can hold their names as "
-        "written; the first, \"%s\", %s", name.c_str(), keyed.count,
-        shownName(keyed.first).c_str(), std::string(modelNameFault(keyed.first)).c_str());
-  }
+  note.keyedCount = keyed.count;
+  note.firstKeyed = keyed.first;
+  return text;
+}
+
+void logMapWriteNote(const MapWriteNote& note) {
+  if (note.keyedCount == 0) return;
+  log("map %s: %zu models written by their keys, as no map file can hold their names as "
+      "written; the first, \"%s\", %s", note.mapName.c_str(), note.keyedCount,
+      shownName(note.firstKeyed).c_str(), std::string(modelNameFault(note.firstKeyed)).c_str());
+}
+
+std::string writeMapXml(const MapDocument& document) {
+  MapWriteNote note;
+  std::string text = writeMapXml(snapshotMap(document), note);
+  logMapWriteNote(note);
   return text;
 }
 
@@ -438,8 +488,17 @@ MapFileRead readMapText(std::string_view text, MapFileContents& out) {
 }
 
 MapFileRead readMapFile(const std::u16string& path, MapFileContents& out) {
+  os::ReadResult result;
+  MapFileRead read = readMapFileQuietly(path, out, result);
+  reportRead(path, result);
+  return read;
+}
+
+MapFileRead readMapFileQuietly(const std::u16string& path, MapFileContents& out,
+                               os::ReadResult& result) {
   std::string bytes;
-  if (!readFile(path, bytes)) {
+  result = os::readFile(path, bytes);
+  if (result != os::ReadResult::ok) {
     out = MapFileContents{};
     return {MapFileFault::unreadable};
   }

@@ -5,11 +5,14 @@
 // input; other text never makes the reader fail, it only yields defaults or nothing.
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document/map_document.h"
+#include "platform/os.h"
 
 namespace qor {
 
@@ -33,6 +36,41 @@ struct MapFileContents {
 // any parser reads to the items and hides the editor reads. Changes nothing.
 std::string writeMapXml();
 std::string writeMapXml(const MapDocument& document);
+
+// What the writer needs of a map, copied in one pass so a worker can write the map as it stood:
+// each item's fields without its id, home or entity, the model names packed into one text, and
+// the Hide lines to write (the adopted props' stand-ins first, then the map's hides).
+struct MapSnapshot {
+  struct Item {
+    ItemKind kind = ItemKind::prop;
+    std::uint8_t frozen = 1, collision = 1, visible = 1, invincible = 0;
+    ModelKey key = 0;
+    Vec4 position;
+    Vec4 rotation;
+    std::uint32_t nameAt = 0;  // the model's name in `names`
+    std::uint32_t nameSize = 0;
+  };
+  std::string mapName;
+  std::vector<Item> items;
+  std::string names;
+  std::vector<HiddenObject> hides;
+};
+MapSnapshot snapshotMap(const MapDocument& document);
+
+// What writing a snapshot has to tell, which the writer itself never does (it may run on a
+// worker): how far it got, and the models written by their keys, for logMapWriteNote.
+struct MapWriteNote {
+  std::atomic<std::size_t> itemsWritten{0};
+  std::string mapName;  // as the root line has it
+  std::size_t keyedCount = 0;
+  std::string firstKeyed;
+};
+// writeMapXml's text of the snapshot, touching nothing but `note`; any thread. Gives up, with
+// an empty text, once `stop` is set.
+std::string writeMapXml(const MapSnapshot& snapshot, MapWriteNote& note,
+                        const std::atomic<bool>* stop = nullptr);
+// The log line for the models written by their keys, if any.
+void logMapWriteNote(const MapWriteNote& note);
 
 // The attributes the reader takes of an Item line and of a Hide line, by their names; any other
 // attribute is not read.
@@ -59,6 +97,9 @@ struct MapFileRead {
 // with a line holding the root element; whatever else its lines hold, it reads. A file that isn't
 // one still leaves in `out` what its lines held.
 MapFileRead readMapFile(const std::u16string& path, MapFileContents& out);
+// The same without a word to the log, for a worker; `result` is what reportRead then tells.
+MapFileRead readMapFileQuietly(const std::u16string& path, MapFileContents& out,
+                               os::ReadResult& result);
 
 // The same for the bytes of a file already in memory.
 MapFileRead readMapText(std::string_view text, MapFileContents& out);

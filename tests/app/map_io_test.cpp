@@ -388,6 +388,8 @@ TEST_F(MapIoTest, ALoadOfTenThousandItemsCreatesThemAll) {
   }
   write("Maps/big.xml", mapText("big", items));
   loadMap("big.xml");
+  EXPECT_TRUE(fileWorkBusy()) << "a file this big is read on the worker";
+  finishFileWork();
   EXPECT_EQ(notifications().back(), "QOR Map Editor: loading big: 10000 items, 0 hidden world objects");
   EXPECT_EQ(pendingCreates(), static_cast<std::int32_t>(count));
   runJobs();
@@ -402,15 +404,16 @@ TEST_F(MapIoTest, ALoadOfTenThousandItemsCreatesThemAll) {
   EXPECT_EQ(notified("Too much queued"), 0u);
 
   saveMap();
+  finishFileWork();
   EXPECT_EQ(itemLines(read("Maps/big.xml")), count);
   EXPECT_EQ(notifications().back(), "QOR Map Editor: saved big.xml (10000 items)");
 }
 
 // Whatever writes the map while a load's items are still being made (Save, Load This Map On
 // Start, Export Coordinates, an autosave) writes every item of the file, in file order, not only
-// those made so far: a 50-item map written after 5 frames holds 50 items.
+// those made so far: a 600-item map written after 2 frames holds 600 items.
 TEST_F(MapIoTest, AWriteDuringALoadHoldsEveryItemOfTheFile) {
-  constexpr std::size_t count = 50;
+  constexpr std::size_t count = 600;
   std::vector<MapItem> items;
   for (std::size_t i = 0; i < count; ++i) {
     items.push_back(item(model::crate, ItemKind::prop, {static_cast<float>(i), 1, 2}));
@@ -444,8 +447,8 @@ TEST_F(MapIoTest, AWriteDuringALoadHoldsEveryItemOfTheFile) {
     c.run();
     EXPECT_EQ(read(c.file), c.holds);
   }
-  EXPECT_EQ(notified("saved yard.xml (50 items)"), 1u);
-  EXPECT_TRUE(loggedLine("[QOR] autosaved 50 items"));
+  EXPECT_EQ(notified("saved yard.xml (600 items)"), 1u);
+  EXPECT_TRUE(loggedLine("[QOR] autosaved 600 items"));
 
   runJobs();
   const auto& loaded = mapDocument().items;
@@ -746,6 +749,7 @@ TEST_F(MapIoTest, AMapTooBigToLoadIsNeverWritten) {
   setSetting(&Settings::autosave_minutes, 1);
 
   saveMap();
+  finishFileWork();
   EXPECT_EQ(notifications().back(),
             "QOR Map Editor: couldn't save big.xml: the map would be 2 MiB, larger than the 1 MiB "
             "the editor can load");
@@ -755,6 +759,7 @@ TEST_F(MapIoTest, AMapTooBigToLoadIsNeverWritten) {
             "MiB the editor can load");
   startAutosave(0);
   autosaveTick(60);
+  finishFileWork();
   EXPECT_EQ(logCount("couldn't save QORMapEditor\\Maps\\Autosave.xml: the map would be 2 MiB"),
             1u);
   EXPECT_EQ(read("Maps/big.xml"), "the old map");
@@ -768,14 +773,18 @@ TEST_F(MapIoTest, AMapTooBigToLoadIsNeverWritten) {
   os::setReadLimit(writeMapXml().size());
   const std::size_t count = mapDocument().items.size();
   saveMap();
+  finishFileWork();
   EXPECT_EQ(notifications().back(), formatText("QOR Map Editor: saved big.xml (%zu items)", count));
   loadMap("big.xml");
+  finishFileWork();
   EXPECT_EQ(mapDocument().items.size(), count);
   // A byte less, and neither the load nor a save takes it.
   os::setReadLimit(writeMapXml().size() - 1);
   loadMap("big.xml");
+  finishFileWork();
   EXPECT_EQ(notifications().back(), "QOR Map Editor: couldn't read big.xml");
   saveMap();
+  finishFileWork();
   EXPECT_NE(notifications().back().find("couldn't save big.xml: the map would be"),
             std::string::npos);
 }

@@ -133,7 +133,7 @@ TEST_F(CreationTest, ACreationForAnIdAlreadyInTheMapReplacesThatRecord) {
 // start a whole map in one frame and hitch it.
 TEST_F(CreationTest, ManyTasksAreUnderWayAtOnceWithinBounds) {
   sim::GameMemory& memory = world().memory();
-  constexpr std::uint32_t count = 200;
+  constexpr std::uint32_t count = 1000;
   for (std::uint32_t id = 1; id <= count; ++id) queueCreate(item(id, sim::sampleModel::crate));
   std::uint64_t mostStarted = 0, mostHeld = 0;
   for (int frame = 0; frame < 2000 && pendingCreates() > 0; ++frame) {
@@ -147,9 +147,9 @@ TEST_F(CreationTest, ManyTasksAreUnderWayAtOnceWithinBounds) {
   EXPECT_EQ(memory.releaseCalls(), count);
   EXPECT_EQ(memory.strayReleases(), 0u);
   EXPECT_GT(mostStarted, 1u) << "one creation at a time";
-  EXPECT_LE(mostStarted, 16u);
+  EXPECT_LE(mostStarted, creationStartsPerFrame);
   EXPECT_GT(mostHeld, 1u);
-  EXPECT_LE(mostHeld, 64u);
+  EXPECT_LE(mostHeld, creationUnderwayLimit);
   const auto& items = mapDocument().items;
   ASSERT_EQ(items.size(), count);
   for (std::uint32_t i = 0; i < count; ++i) {

@@ -223,12 +223,12 @@ TEST_F(CopyTools, OneUndoRemovesTheWholeLine) {
   std::uint32_t from = source(fence, Vec4{0, 0, 0, 0});
   // More copies than creations start in a frame, so some are made while others still wait.
   CopyToolParams p = params();
-  p.lineCopies = 60;
+  p.lineCopies = 100;
   setCopyToolParams(p);
   makeLine();
   ASSERT_EQ(undoSteps().size(), 1u);
   EXPECT_EQ(undoSteps().back()->kind, UndoKind::added);
-  EXPECT_EQ(undoSteps().back()->items.size(), 60u);
+  EXPECT_EQ(undoSteps().back()->items.size(), 100u);
   EXPECT_TRUE(mapDocument().dirty);
   auto made = [] {
     std::size_t n = 0;
@@ -237,9 +237,9 @@ TEST_F(CopyTools, OneUndoRemovesTheWholeLine) {
   };
   for (int i = 0; i < 100 && made() < 3; ++i) host().runFrame();
   ASSERT_GE(made(), 3u);
-  ASSERT_LT(made(), 61u);
+  ASSERT_LT(made(), 101u);
   undo();
-  EXPECT_EQ(lastNotice(), "QOR Map Editor: undo: removed 60");
+  EXPECT_EQ(lastNotice(), "QOR Map Editor: undo: removed 100");
   runJobs();
   ASSERT_EQ(mapDocument().items.size(), 1u);
   EXPECT_EQ(mapDocument().items[0].id, from);

@@ -21,6 +21,7 @@
 #include "app/map_io.h"
 #include "child_process.h"
 #include "document/map_document.h"
+#include "storage/file_work.h"
 #include "storage/files.h"
 #include "storage/map_file.h"
 #include "trial_map.h"
@@ -144,6 +145,11 @@ class KillDuringSave : public MenuTreeTest {
     // By name: the map itself, or, with none, nothing loaded over the map being edited.
     setMapName("edited");
     loadMap(trials::mapFileName);
+    // A big map is read on the worker: the frames go on until it is in.
+    for (int i = 0; i < 100000 && fileWorkBusy(); ++i) {
+      sim::host().runFrame();
+      fileWorkTick();
+    }
     MapDocument want;
     want.mapName = "edited";
     if (found) {

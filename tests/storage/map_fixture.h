@@ -14,6 +14,7 @@
 #include "data_folder_fixture.h"
 #include "document/map_document.h"
 #include "platform/host.h"
+#include "storage/file_work.h"
 #include "storage/map_file.h"
 #include "world/models.h"
 #include "world/world.h"
@@ -40,6 +41,14 @@ class MapFilesTest : public DataFolderTest {
     DataFolderTest::write(name, bytes);
   }
   bool exists(const std::string& name) const { return std::filesystem::exists(inData(name)); }
+
+  // Runs frames until the file worker's work is done and told, as the frame tick tells it.
+  static void finishFileWork(int limit = 100000) {
+    for (int i = 0; i < limit && fileWorkBusy(); ++i) {
+      sim::host().runFrame();
+      fileWorkTick();
+    }
+  }
 
   // Runs frames until no job waits or runs, at most `limit` (a map of thousands of items takes as
   // many frames).

@@ -62,6 +62,12 @@ PathKind pathKind(const std::u16string& path) {
   return S_ISDIR(info.st_mode) ? PathKind::folder : PathKind::file;
 }
 
+std::uint64_t fileSize(const std::u16string& path) {
+  struct stat info {};
+  if (stat(systemPath(path).c_str(), &info) != 0) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 std::vector<std::u16string> findFiles(const std::u16string& folder, const std::u16string& pattern) {
   std::vector<std::u16string> names;
   std::string base = systemPath(folder);

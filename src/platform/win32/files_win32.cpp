@@ -29,6 +29,12 @@ PathKind pathKind(const std::u16string& path) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::folder : PathKind::file;
 }
 
+std::uint64_t fileSize(const std::u16string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(wide(path), GetFileExInfoStandard, &data)) return 0;
+  return static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+}
+
 std::vector<std::u16string> findFiles(const std::u16string& folder, const std::u16string& pattern) {
   std::vector<std::u16string> names;
   std::u16string query = folder + pattern;
