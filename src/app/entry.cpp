@@ -32,6 +32,7 @@
 #include "storage/settings.h"
 #include "ui/menu.h"
 #include "ui/menu_draw.h"
+#include "ui/map_pages.h"
 #include "ui/menu_tree.h"
 #include "ui/model_browser.h"
 #include "ui/selection_page.h"
@@ -54,6 +55,7 @@ ui::MenuCommands appCommands() {
   commands.leaveEditor = [] { setEditorOpen(false); };
   commands.saveMap = saveMap;
   commands.loadMap = loadMap;
+  commands.addMap = addMapToCurrent;
   commands.newMap = newMap;
   commands.isLoadOnStart = isLoadOnStart;
   commands.toggleLoadOnStart = toggleLoadOnStart;
@@ -103,6 +105,7 @@ void resetPlugin() {
   resetTextEntry();
   ui::resetMenuTree();
   ui::resetSelectionPage();
+  ui::resetMapPages();
   ui::resetModelBrowser();
   ui::resetMenuState();
   ui::resetMenuDraw();

@@ -13,6 +13,7 @@
 #include "bridge/entity.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
+#include "editor/edits.h"
 #include "editor/map_edits.h"
 #include "platform/natives.h"
 #include "platform/os.h"
@@ -365,6 +366,25 @@ void mapIoTick(double now) {
     if (++deleted % 64 == 0 && clockSeconds() - now > deleteSecondsPerFrame) break;
   }
   if (doomed.empty()) doomed.shrink_to_fit();
+}
+
+void addMapToCurrent(const std::string& fileName) {
+  MapFileContents contents;
+  std::u16string path = mapsFolder() + toUtf16(fileName);
+  MapFileRead read = readMapFile(path, contents);
+  if (read.fault == MapFileFault::notAMap) {
+    notify("couldn't add %s: not a map file", fileName.c_str());
+    return;
+  }
+  if (!read) {
+    notify("couldn't read %s", fileName.c_str());
+    return;
+  }
+  joinMap(contents.items, contents.hides);
+  std::string ruled = worldRuleReport(contents);
+  if (!ruled.empty()) log("add: %s: %s, numbers the game can't use", fileName.c_str(), ruled.c_str());
+  notify("added %s to %s: %zu items and %zu hides joined", fileName.c_str(),
+         mapDocument().mapName.c_str(), contents.items.size(), contents.hides.size());
 }
 
 void newMap() {

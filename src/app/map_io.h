@@ -30,6 +30,11 @@ bool mapTextLoadable(std::string_view text, std::string& why);
 // worker, whether the write began.
 bool saveMapTo(const std::u16string& path, bool quiet);
 
+// Adds the map in Maps\`fileName` to the one being edited (its items with fresh ids, in the
+// file's order, and its hides) as one undo step, the name and the file staying this map's; says
+// how many items and hides joined, or why none could.
+void addMapToCurrent(const std::string& fileName);
+
 // Save: mapSaveFile(), then the autoload copy when there is one. An existing file in Maps that
 // isn't the map's own (the same name in any letter case) is replaced only by a second Save of
 // the same map within 3 seconds; the first says so and writes nothing. A file replaced keeps the

@@ -191,9 +191,8 @@ void addItem(const MapItem& item) {
 }
 
 void addItems(std::vector<MapItem>&& items) {
-  state.itemAt.reserve(state.itemAt.size() + items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    state.itemAt.emplace(items[i].id, document.items.size() + i);
+    state.itemAt.add(items[i].id, document.items.size() + i);
   }
   if (document.items.empty()) {
     document.items.swap(items);

@@ -220,6 +220,18 @@ void layHides(const UndoStep& step) {
   }
 }
 
+void undoJoined(UndoStep& step) {
+  removeRecorded(step.items);
+  showHides(step);
+  notify("undo: took out %zu items and %zu hides", step.items.size(), step.hides.size());
+}
+
+void redoJoined(UndoStep& step) {
+  restoreItems(step.items);
+  layHides(step);
+  notify("redo: joined %zu items and %zu hides", step.items.size(), step.hides.size());
+}
+
 void replay(UndoStep& step, bool backwards) {
   const std::size_t n = step.kind == UndoKind::moved   ? step.places.size()
                         : step.kind == UndoKind::flags ? step.flags.size()
@@ -232,6 +244,9 @@ void replay(UndoStep& step, bool backwards) {
       break;
     case UndoKind::deleted:
       backwards ? undoDeleted(step) : redoDeleted(step);
+      break;
+    case UndoKind::joined:
+      backwards ? undoJoined(step) : redoJoined(step);
       break;
     case UndoKind::moved:
       swapPlaces(step);
@@ -304,6 +319,27 @@ std::vector<std::uint32_t> addCopies(const std::vector<MapItem>& copies) {
   if (outside > 0) notify("%zu copies would be outside the world: left out", outside);
   recordAdded(std::move(recorded));
   return ids;
+}
+
+void joinMap(const std::vector<MapItem>& items, const std::vector<HiddenObject>& hides) {
+  UndoStep step{UndoKind::joined, {}, {}, {}, {}};
+  step.items.reserve(items.size());
+  for (const MapItem& read : items) {
+    MapItem item = read;
+    item.id = takeNextId();
+    item.entity = EntityHandle{};
+    item.adopted = 0;  // the other map's taken-over objects are made anew, as a load makes them
+    item.position = placeFor(item.position, Vec4{});
+    step.items.push_back(IndexedItem{mapDocument().items.size() + step.items.size(), item});
+  }
+  restoreItems(step.items);
+  for (const HiddenObject& hide : hides) {
+    step.hides.push_back(IndexedHide{mapDocument().hiddenObjects.size(), hide});
+    layHide(hide);
+  }
+  if (step.items.empty() && step.hides.empty()) return;
+  pushUndo(std::move(step));
+  markDirty();
 }
 
 void deleteItems(const std::vector<std::uint32_t>& ids) {

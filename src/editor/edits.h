@@ -25,6 +25,10 @@ void addAdoptedItem(const MapItem& item);
 // creation job; all of them one step. The ids of those the creation queue took, in order.
 std::vector<std::uint32_t> addCopies(const std::vector<MapItem>& copies);
 
+// Another map's items and hides join this one, as one step: each item a fresh id, in the file's
+// order, its entity made by a creation job; each hide laid. The name stays this map's.
+void joinMap(const std::vector<MapItem>& items, const std::vector<HiddenObject>& hides);
+
 // --- items going ---------------------------------------------------------------------------
 
 // Deletes the items in one pass, as one step; an adopted prop leaves a small hide at its home

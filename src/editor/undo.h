@@ -18,6 +18,7 @@ enum class UndoKind : std::int32_t {
   flags = 3,    // frozen, collision, visible, invincible changed
   hidden = 4,   // world objects hidden
   shown = 5,    // hidden world objects shown again
+  joined = 6,   // another map's items and hides joined this one
 };
 
 struct ItemPlace {
@@ -50,8 +51,8 @@ struct UndoStep {
   // the items have now, so the same step replays the other way next time.
   std::vector<ItemPlace> places;
   std::vector<ItemFlags> flags;
-  // hidden and shown: the hides with their places. deleted: the stand-ins laid for adopted props
-  // (index unused); added: those lifted when undoing it gave a world object back.
+  // hidden, shown and joined: the hides with their places. added: the stand-ins lifted when
+  // undoing it gave a world object back.
   std::vector<IndexedHide> hides;
 };
 

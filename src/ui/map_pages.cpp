@@ -32,8 +32,18 @@ void run(const F& command, const Args&... args) {
   if (command) command(args...);
 }
 
+// From load to unload: whether a map chosen on Load Map joins the one being edited.
+struct MapPagesState {
+  bool addToMap = false;
+};
+MapPagesState state;
+
 void loadAndGoBack(const std::string& fileName) {
-  run(menuCommands().loadMap, fileName);
+  if (state.addToMap) {
+    run(menuCommands().addMap, fileName);
+  } else {
+    run(menuCommands().loadMap, fileName);
+  }
   goBack();  // a failed load is reported by the load itself; the menu goes back all the same
 }
 
@@ -119,7 +129,10 @@ void buildLoadMapPage(Page& page) {
     }
     if (name.size() < extensionBytes) continue;
     page.addAction(name.substr(0, name.size() - extensionBytes),
-                   "Load this map (the one you're editing is cleared: save it first).",
+                   state.addToMap
+                       ? "Add this map's items and hides to the one you're editing (Ctrl+Z takes "
+                         "them out again)."
+                       : "Load this map (the one you're editing is cleared: save it first).",
                    [name] { loadAndGoBack(name); });
     listed = true;
   }
@@ -128,8 +141,16 @@ void buildLoadMapPage(Page& page) {
   } else if (!listed) {
     page.addInfo("No maps yet", "Save a map first: it goes to QORMapEditor\\Maps beside the plug-in.",
                  {});
+    return;
   }
+  // Last, so the maps keep their rows.
+  page.addToggle("Add To This Map", &state.addToMap,
+                 "ON: a map chosen above joins the one you're editing, as one undo step, instead "
+                 "of replacing it.",
+                 rebuildCurrentPage);
 }
+
+void resetMapPages() { state = MapPagesState{}; }
 
 void buildCurrentMapPage(Page& page) {
   const MapDocument& document = mapDocument();

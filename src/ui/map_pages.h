@@ -17,6 +17,8 @@ void addMapFileRows(Page& page);
 // The builder of Load Map: a row per saved map (sorted as the folder lists them, the autosave
 // last), each loading its map and going back to the page below.
 void buildLoadMapPage(Page& page);
+// As at load: Load Map replaces the map again.
+void resetMapPages();
 
 // The builder of Current Map: the item count, a row per item, a row per hidden world object.
 void buildCurrentMapPage(Page& page);

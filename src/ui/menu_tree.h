@@ -29,6 +29,7 @@ struct MenuCommands {
   std::function<void()> leaveEditor;
   std::function<void()> saveMap;
   std::function<void(const std::string& fileName)> loadMap;  // a file name inside Maps
+  std::function<void(const std::string& fileName)> addMap;   // joins the map being edited
   std::function<void()> newMap;
   std::function<bool()> isLoadOnStart;
   std::function<void()> toggleLoadOnStart;

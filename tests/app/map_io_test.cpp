@@ -247,6 +247,44 @@ TEST_F(MapIoTest, AnAutosaveNamedAutosaveGivesTheMapAnotherName) {
   EXPECT_EQ(notified("the map is named"), 2u);
 }
 
+// A saved map added to the one being edited: its items after this map's, with fresh ids in the
+// file's order, its hides laid, the name and the file this map's, all one step that undo takes out
+// and redo puts back; the save then holds both.
+TEST_F(MapIoTest, AMapAddedJoinsTheOneBeingEdited) {
+  write("Maps/district.xml",
+        mapText("district", {item(model::crate, ItemKind::prop, {1, 2, 0}),
+                             item(model::hatch, ItemKind::vehicle, {5, 6, 0})},
+                {HiddenObject{"prop_bench", key("prop_bench"), {9, 9, 0, 0}, 1.5f}}));
+  const std::uint32_t mine = place(item(model::crate, ItemKind::prop, {-3, 0, 0}));
+  setMapName("mine");
+  markClean();
+  const std::string before = writeMapXml();
+  addMapToCurrent("district.xml");
+  EXPECT_EQ(notifications().back(),
+            "QOR Map Editor: added district.xml to mine: 2 items and 1 hides joined");
+  runJobs();
+  ASSERT_EQ(mapDocument().items.size(), 3u);
+  EXPECT_EQ(mapDocument().items[0].id, mine);
+  EXPECT_EQ(mapDocument().items[1].position.x, 1);
+  EXPECT_EQ(mapDocument().items[2].kind, ItemKind::vehicle);
+  EXPECT_GT(mapDocument().items[1].id, mine);
+  EXPECT_LT(mapDocument().items[1].id, mapDocument().items[2].id);
+  EXPECT_TRUE(world().exists(mapDocument().items[1].entity));
+  EXPECT_TRUE(world().exists(mapDocument().items[2].entity));
+  ASSERT_EQ(mapDocument().hiddenObjects.size(), 1u);
+  EXPECT_EQ(world().modelHides().size(), 1u);
+  EXPECT_EQ(mapDocument().mapName, "mine");
+  EXPECT_TRUE(mapDocument().dirty);
+  const std::string joined = writeMapXml();
+  undo();
+  EXPECT_EQ(writeMapXml(), before);
+  EXPECT_TRUE(world().modelHides().empty());
+  redo();
+  runJobs();
+  EXPECT_EQ(writeMapXml(), joined);
+  EXPECT_EQ(entitiesOf(model::crate), 1u) << "the joined crate, made once again";
+}
+
 TEST_F(MapIoTest, AFileThatCantBeReadChangesNothing) {
   write("Maps/empty.xml", "");
   place(item(model::crate));

@@ -18,8 +18,14 @@ const char* kindName(qor::UndoKind kind) {
     case qor::UndoKind::flags: return "flags";
     case qor::UndoKind::hidden: return "hidden";
     case qor::UndoKind::shown: return "shown";
+    case qor::UndoKind::joined: return "joined";
   }
   return "?";
+}
+
+// A map joined adds its items as an added step does.
+bool adds(const qor::UndoStep& step) {
+  return step.kind == qor::UndoKind::added || step.kind == qor::UndoKind::joined;
 }
 
 std::vector<std::uint32_t> idsOf(const qor::UndoStep& step) {
@@ -50,7 +56,7 @@ std::string checkNames(const qor::UndoStep& step, const std::string& name, IdSet
              std::to_string(nextId);
     }
     if (!inStep.insert(id).second) return name + " names #" + std::to_string(id) + " twice";
-    if (step.kind == qor::UndoKind::added && !addedOnce.insert(id).second) {
+    if (adds(step) && !addedOnce.insert(id).second) {
       return name + " adds #" + std::to_string(id) + ", which another step adds too";
     }
   }
@@ -140,7 +146,7 @@ std::string checkHistory(const Sightings& seen) {
       if (step.kind == qor::UndoKind::deleted) {
         if (!map.insert(id).second) return which + ", which is in the map before it is undone";
       } else {
-        bool there = step.kind == qor::UndoKind::added ? map.erase(id) > 0 : map.count(id) > 0;
+        bool there = adds(step) ? map.erase(id) > 0 : map.count(id) > 0;
         if (!there && !mayBeGone(id)) {
           return which + ", made at once when first seen and missing when it is undone";
         }
@@ -156,7 +162,7 @@ std::string checkHistory(const Sightings& seen) {
     if (std::string broken = checkNames(step, name, addedOnce); !broken.empty()) return broken;
     for (std::uint32_t id : idsOf(step)) {
       std::string which = name + " names #" + std::to_string(id);
-      if (step.kind == qor::UndoKind::added) {
+      if (adds(step)) {
         if (!map.insert(id).second) return which + ", which is in the map before it is redone";
       } else {
         bool there = step.kind == qor::UndoKind::deleted ? map.erase(id) > 0 : map.count(id) > 0;

@@ -134,7 +134,7 @@ class KillDuringSave : public MenuTreeTest {
     std::vector<std::string> files, rows{"No maps yet"};
     if (found) {
       files = {trials::mapFileName};
-      rows = {"trial"};
+      rows = {"trial", "Add To This Map"};
     }
     if (listFiles(mapsFolder(), u"*.xml") != files) return "the Maps folder lists another file";
     ui::resetMenu();

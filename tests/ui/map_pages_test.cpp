@@ -105,12 +105,14 @@ struct LoadCase {
 // and folders left out, and a word when there is nothing to load.
 TEST_F(LoadMapPage, ListsTheSavedMapsThenTheAutosave) {
   const LoadCase cases[] = {
-      {{"b.xml", "A.xml", "Autosave.xml", "c.txt"}, {"A", "b", "Autosave"}, "maps and autosave"},
-      {{"Autosave.xml"}, {"Autosave"}, "only the autosave"},
+      {{"b.xml", "A.xml", "Autosave.xml", "c.txt"}, {"A", "b", "Autosave", "Add To This Map"},
+       "maps and autosave"},
+      {{"Autosave.xml"}, {"Autosave", "Add To This Map"}, "only the autosave"},
       // Windows lists the autosave as it was first made; it is still the autosave, once.
-      {{"autosave.xml", "a.xml"}, {"a", "Autosave"}, "the autosave in small letters"},
-      {{"AUTOSAVE.xml"}, {"Autosave"}, "the autosave in capitals"},
-      {{"old.xml/", "a.xml"}, {"a"}, "a folder is no map"},
+      {{"autosave.xml", "a.xml"}, {"a", "Autosave", "Add To This Map"},
+       "the autosave in small letters"},
+      {{"AUTOSAVE.xml"}, {"Autosave", "Add To This Map"}, "the autosave in capitals"},
+      {{"old.xml/", "a.xml"}, {"a", "Add To This Map"}, "a folder is no map"},
       {{"notes.txt"}, {"No maps yet"}, "no map files"},
       {{}, {"No maps yet"}, "empty"},
   };
