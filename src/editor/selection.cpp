@@ -66,22 +66,25 @@ float padPair(int plus, int minus, float step, float speed, float dt) {
   return static_cast<float>(padHeld(plus) - padHeld(minus)) * speed * dt;
 }
 
-// A move of the selection by `delta` on the ground; with a grid step, where the grid takes the
-// primary item: its x and y on the grid, and at least one step along the ground's axis the
-// camera-turned move mostly points along, so a press always moves it and always lands on the grid.
+// A move of the selection by `delta` on the ground; with a grid step, along the ground's axis the
+// camera-turned move mostly points along, by whole steps (at least one), the primary item landing
+// on the grid in x and y: a press always moves it, always onto the grid, and a row of presses
+// keeps to one line of the grid.
 Vec4 groundMove(Vec4 delta, float grid) {
   if (!(grid > 0) || (delta.x == 0 && delta.y == 0)) return delta;
   const std::vector<const MapItem*>& items = selectedItems();
   if (items.empty()) return delta;
   const Vec4 at = items.front()->position;
-  Vec4 to{snapTo(at.x + delta.x, grid), snapTo(at.y + delta.y, grid), at.z, 0};
-  if (to.x == snapTo(at.x, grid) && to.y == snapTo(at.y, grid)) {
-    if (std::fabs(delta.x) >= std::fabs(delta.y)) {
-      to.x = snapTo(at.x, grid) + std::copysign(grid, delta.x);
-    } else {
-      to.y = snapTo(at.y, grid) + std::copysign(grid, delta.y);
-    }
-  }
+  Vec4 to{snapTo(at.x, grid), snapTo(at.y, grid), at.z, 0};
+  const bool alongX = std::fabs(delta.x) >= std::fabs(delta.y);
+  const float along = alongX ? delta.x : delta.y;
+  const double steps = std::max(1.0, std::round(static_cast<double>(std::fabs(along) / grid)));
+  // The first line of the grid at least that many steps away that way, from on a line or off.
+  const double lines = static_cast<double>(alongX ? at.x : at.y) / grid;
+  constexpr double onALine = 1e-4;
+  const double next = along > 0 ? std::ceil(lines + steps - onALine)
+                                : std::floor(lines - steps + onALine);
+  (alongX ? to.x : to.y) = static_cast<float>(next * grid);
   return Vec4{to.x - at.x, to.y - at.y, delta.z, 0};
 }
 

@@ -161,7 +161,7 @@ TEST_F(Selection, KeyMovesLandOnTheGrid) {
   constexpr int gridTenth = 2;
   const Case cases[] = {
       {0, keyL, gridTenth, 1, 0},   {30, keyL, gridTenth, 1, 0}, {30, keyI, gridTenth, 0, 1},
-      {100, keyI, gridTenth, -1, 0}, {-135, keyJ, gridHalfMetre, 0, 1},
+      {100, keyI, gridTenth, -1, 0}, {-120, keyJ, gridHalfMetre, 0, 1},
       {44, keyK, gridMetre, 0, -1},
   };
   for (const Case& c : cases) {
