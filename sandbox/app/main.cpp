@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "closing.h"
 #include "host/host.h"
 #include "host/platform.h"
 #include "keys.h"
@@ -215,6 +216,11 @@ int run(const Options& options) {
         if (press.frame == frame) pushKey(w.window, press.vk, true);
         if (press.frame + 1 == frame) pushKey(w.window, press.vk, false);
       }
+      if (frame == options.closeFrame) {
+        SDL_Event close{};
+        close.type = SDL_QUIT;
+        SDL_PushEvent(&close);
+      }
       SDL_Event event;
       while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) quit = true;
@@ -241,6 +247,12 @@ int run(const Options& options) {
       if (!qor::sandbox::writePng(image, options.screenshot, error)) {
         exitCode = fail("cannot write the screenshot: " + error);
       }
+    }
+    if (quit) {
+      input.letGo();
+      std::string line =
+          qor::sandbox::closingLine(qor::sandbox::autosaveBeforeClosing(h, setup.gameFolder));
+      if (!line.empty()) printLine("qor-sandbox: ", line);
     }
     if (h.pluginLoaded()) h.unloadPlugin();
   }
