@@ -9,13 +9,14 @@
 namespace qor::sandbox {
 namespace {
 
-// Lower left: the editor's menu holds the top left down to about 0.72 of the height, its status
-// lines the top right, its help bar the foot from 0.955 and its crosshair and target the middle.
-// The feed lines up with the menu's left edge and grows up from just above the help bar.
+// Lower left: the editor's menu holds the top left down to under 0.70 of the height (fifteen rows
+// and the help box), its status lines the top right, its help bar the foot from 0.955, its
+// crosshair and value box the middle. The feed lines up with the menu's left edge and grows up
+// from just above the help bar.
 constexpr double feedLeft = 0.018;
 constexpr double feedBottom = 0.955;
-constexpr double feedHighest = 0.74;
-constexpr double feedWidth = 0.34;
+constexpr double feedHighest = 0.70;
+constexpr double feedWidth = 0.36;
 constexpr double noticeSize = 0.019;
 constexpr int smallestNotice = 13;
 // Top centre: clear of the player and the crosshair, and of the editor, which it never meets.
