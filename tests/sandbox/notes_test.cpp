@@ -121,7 +121,8 @@ TEST(SandboxNotes, AFadingNoticeIsFainter) {
   auto distance = [](std::uint32_t a) {
     int d = 0;
     for (int shift = 8; shift < 32; shift += 8) {
-      d += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((ground >> shift) & 0xFF));
+      int channel = static_cast<int>((a >> shift) & 0xFF);
+      d += std::abs(channel - static_cast<int>((ground >> shift) & 0xFF));
     }
     return d;
   };

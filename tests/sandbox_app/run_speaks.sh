@@ -78,8 +78,9 @@ SCRIPT
   printf 'down CTRL\nkey S\nup CTRL\nframes 5\nexpect notify "saved"\n' >>"$work/save.txt"
   autosave="$work/dirty/QORMapEditor/Maps/Autosave.xml"
   shoot dirty "$work/dirty" --script "$work/take.txt" --close 3
-  grep -qx "qor-sandbox: closed with unsaved changes: autosaved to $autosave (Map File > Load > Autosave)" \
-    "$work/dirty.log" || fails "closing didn't say where it autosaved" dirty
+  said="qor-sandbox: closed with unsaved changes: autosaved to $autosave"
+  grep -qxF "$said (Map File > Load > Autosave)" "$work/dirty.log" ||
+    fails "closing didn't say where it autosaved" dirty
   grep -q '<Item kind="prop" model="prop_barrel_low_01"' "$autosave" ||
     fails "the autosave doesn't hold the barrel" dirty
   shoot clean "$work/clean" --press F1@2 --close 6
