@@ -166,7 +166,7 @@ int run(const Options& options) {
       printLine("notify: ", text);
       feed.add(text, h.frameNumber());
     });
-    // The feed goes before the host does.
+    // The host outlives the feed: its listener lets go of it first.
     struct Unlisten {
       sim::Host& host;
       ~Unlisten() {
@@ -229,6 +229,7 @@ int run(const Options& options) {
       input.beforeFrame();
       h.runFrame();
       input.afterFrame();
+      // The editor holds the game's input exactly while it is open.
       hint.afterFrame(h.inputBlocked());
       if (!hintSaid && !hint.text().empty()) printLine("hint: ", hint.text());
       hintSaid = true;
