@@ -13,11 +13,14 @@
 #include <string_view>
 #include <utility>
 
+#include "closing.h"
 #include "host/host.h"
 #include "host/platform.h"
 #include "keys.h"
+#include "notices.h"
 #include "options.h"
 #include "render/renderer.h"
+#include "scenario/game_folder.h"
 #include "scenario/pictures.h"
 #include "scenario/scenario.h"
 #include "window_input.h"
@@ -43,6 +46,24 @@ void printLine(std::string_view prefix, const std::string& line) {
 std::string defaultGameFolder() {
   std::filesystem::path bin(sim::executableFolder());
   return (bin.parent_path().parent_path() / "sandbox-game").lexically_normal().string();
+}
+
+// The editor key the game folder's settings.ini sets: the sandbox reads the player's file as the
+// editor will, without asking the editor.
+std::string editorKey(const std::string& gameFolder) {
+  std::string text;
+  sim::readGameFile(gameFolder, "QORMapEditor/settings.ini", text);
+  return qor::sandbox::editorKeyOf(text);
+}
+
+qor::sandbox::ScreenNotes notesAt(const qor::sandbox::NoticeFeed& feed, std::uint64_t frame,
+                                  std::string hint) {
+  qor::sandbox::ScreenNotes notes;
+  for (qor::sandbox::ShownNotice& n : feed.shown(frame)) {
+    notes.notices.push_back({std::move(n.text), n.opacity});
+  }
+  notes.hint = std::move(hint);
+  return notes;
 }
 
 // The window's own events, and presses of the command line put through the same queue.
@@ -138,11 +159,26 @@ int run(const Options& options) {
       return fail(e.what());
     }
 
+    sim::Host& h = sim::host();
+    qor::sandbox::NoticeFeed feed;
+    h.onLogLine([](const std::string& line) { printLine("", line); });
+    h.onNotification([&feed, &h](const std::string& text) {
+      printLine("notify: ", text);
+      feed.add(text, h.frameNumber());
+    });
+    // The host outlives the feed: its listener lets go of it first.
+    struct Unlisten {
+      sim::Host& host;
+      ~Unlisten() {
+        host.onNotification([](const std::string& text) { printLine("notify: ", text); });
+      }
+    } unlisten{h};
+
     // A script's screenshots are the window's pictures.
     sim::PictureHooks hooks;
-    hooks.render = [&picture](sim::Host& host, sim::ScreenPicture& shot, std::string&) {
+    hooks.render = [&picture, &feed](sim::Host& host, sim::ScreenPicture& shot, std::string&) {
       qor::sandbox::Image image{shot.width, shot.height, {}};
-      picture->render(host.world(), host, image);
+      picture->render(host.world(), host, image, notesAt(feed, host.frameNumber(), {}));
       shot.pixels = std::move(image.pixels);
       return true;
     };
@@ -154,9 +190,6 @@ int run(const Options& options) {
       ~Unhook() { sim::setPictureHooks({}); }
     } unhook;
 
-    sim::Host& h = sim::host();
-    h.onLogLine([](const std::string& line) { printLine("", line); });
-    h.onNotification([](const std::string& text) { printLine("notify: ", text); });
     qor::sandbox::WindowInput input(w.window, h);
     input.followSize();
 
@@ -173,6 +206,8 @@ int run(const Options& options) {
 
     // A script plays with the host's repeats; the window's keys repeat as the keyboard does.
     h.setKeyRepeat(false);
+    qor::sandbox::EditorHint hint(editorKey(setup.gameFolder));
+    bool hintSaid = false;
     qor::sandbox::Image image;
     Pacer pacer;
     bool quit = false;
@@ -180,6 +215,11 @@ int run(const Options& options) {
       for (const qor::sandbox::KeyPress& press : options.presses) {
         if (press.frame == frame) pushKey(w.window, press.vk, true);
         if (press.frame + 1 == frame) pushKey(w.window, press.vk, false);
+      }
+      if (frame == options.closeFrame) {
+        SDL_Event close{};
+        close.type = SDL_QUIT;
+        SDL_PushEvent(&close);
       }
       SDL_Event event;
       while (SDL_PollEvent(&event)) {
@@ -189,9 +229,13 @@ int run(const Options& options) {
       input.beforeFrame();
       h.runFrame();
       input.afterFrame();
+      // The editor holds the game's input exactly while it is open.
+      hint.afterFrame(h.inputBlocked());
+      if (!hintSaid && !hint.text().empty()) printLine("hint: ", hint.text());
+      hintSaid = true;
       image.width = h.input().clientWidth();
       image.height = h.input().clientHeight();
-      picture->render(h.world(), h, image);
+      picture->render(h.world(), h, image, notesAt(feed, h.frameNumber(), hint.text()));
       if (!w.present(image)) {
         exitCode = fail(std::string("cannot show the frame: ") + SDL_GetError());
         break;
@@ -204,6 +248,12 @@ int run(const Options& options) {
       if (!qor::sandbox::writePng(image, options.screenshot, error)) {
         exitCode = fail("cannot write the screenshot: " + error);
       }
+    }
+    if (quit) {
+      input.letGo();
+      std::string line =
+          qor::sandbox::closingLine(qor::sandbox::autosaveBeforeClosing(h, setup.gameFolder));
+      if (!line.empty()) printLine("qor-sandbox: ", line);
     }
     if (h.pluginLoaded()) h.unloadPlugin();
   }

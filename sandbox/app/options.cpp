@@ -47,7 +47,7 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help, std::stri
       return true;
     }
     if (flag != "--game" && flag != "--build" && flag != "--world" && flag != "--script" &&
-        flag != "--frames" && flag != "--screenshot" && flag != "--press") {
+        flag != "--frames" && flag != "--screenshot" && flag != "--press" && flag != "--close") {
       error = "unknown argument " + std::string(flag);
       return false;
     }
@@ -77,6 +77,11 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help, std::stri
     } else if (flag == "--frames") {
       if (!parseCount(value, options.frames)) {
         error = "--frames wants a count from 1, not " + value;
+        return false;
+      }
+    } else if (flag == "--close") {
+      if (!parseCount(value, options.closeFrame)) {
+        error = "--close wants a frame from 1, not " + value;
         return false;
       }
     } else if (flag == "--screenshot") {

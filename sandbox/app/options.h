@@ -21,12 +21,13 @@ struct Options {
   std::string script;  // played before the window takes over
   int frames = 0;      // quit after this many frames of the window; 0 runs until it is closed
   std::string screenshot;  // the last frame, written on quitting
+  int closeFrame = 0;      // the window is closed at this frame, as by its close button; 0 never
   std::vector<KeyPress> presses;
 };
 
 inline constexpr char usage[] =
     "usage: qor-sandbox [--game DIR] [--build N] [--world empty|yard] [--script FILE]\n"
-    "                   [--frames N] [--screenshot FILE] [--press KEY@FRAME]...\n";
+    "                   [--frames N] [--screenshot FILE] [--press KEY@FRAME]... [--close FRAME]\n";
 
 // Reads the arguments after the program's name; false with `error` saying what is wrong. `help`
 // is set for --help.

@@ -115,6 +115,23 @@ void WindowInput::key(const SDL_KeyboardEvent& event) {
   if (std::find(heldVk_.begin(), heldVk_.end(), vk) == heldVk_.end()) host_.keyUp(vk);
 }
 
+void WindowInput::letGo() {
+  for (std::uint32_t& vk : heldVk_) {
+    if (vk == 0) continue;
+    std::uint32_t released = vk;
+    vk = 0;
+    if (std::find(heldVk_.begin(), heldVk_.end(), released) == heldVk_.end()) {
+      host_.keyUp(released);
+    }
+  }
+  for (int button = 0; button < 2; ++button) {
+    if (host_.input().mouseButtons() & (1u << button)) host_.input().mouseButton(button, false);
+  }
+  for (std::size_t i = 0; i < pads_.size(); ++i) {
+    if (pads_[i]) host_.input().pad(static_cast<int>(i)) = PadRecord{};
+  }
+}
+
 void WindowInput::openController(int deviceIndex) {
   SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
   for (SDL_GameController* pad : pads_) {

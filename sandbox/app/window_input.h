@@ -34,6 +34,8 @@ class WindowInput {
   void followSize();
   // After it: the cursor is captured exactly while the plug-in holds the raw mouse.
   void afterFrame();
+  // Every key and button held let go, as when the window goes away.
+  void letGo();
 
  private:
   void key(const SDL_KeyboardEvent& event);

@@ -85,6 +85,14 @@ Fonts::~Fonts() {
   TTF_Quit();
 }
 
+int Fonts::width(const std::string& text, int pixelSize) {
+  int w = 0, h = 0;
+  if (text.empty() || TTF_SizeUTF8(state_->font(pixelSize), text.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+int Fonts::lineHeight(int pixelSize) { return TTF_FontHeight(state_->font(pixelSize)); }
+
 const Fonts::Mask& Fonts::mask(const std::string& text, int pixelSize) {
   auto key = std::make_pair(text, pixelSize);
   auto it = state_->masks.find(key);

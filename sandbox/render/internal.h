@@ -2,6 +2,7 @@
 // The renderer's passes, shared by its files only.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +80,10 @@ class Fonts {
   };
   // Text at a pixel size; an empty mask for text the font can't lay out.
   const Mask& mask(const std::string& text, int pixelSize);
+  // The width the text's mask would have, without making it; 0 when it can't be laid out.
+  int width(const std::string& text, int pixelSize);
+  // The height of every mask at that size.
+  int lineHeight(int pixelSize);
 
  private:
   struct State;
@@ -90,6 +95,14 @@ class Fonts {
 int textPixelSize(float scale, int imageHeight);
 
 void drawHostFrame(const sim::Host& host, Fonts& fonts, Image& image);
+
+// The notes over everything, where the editor draws nothing of its own.
+void drawNotes(const ScreenNotes& notes, Fonts& fonts, Image& image);
+
+// `text` in lines at most `limit` wide by `width`, broken at blanks, and inside a word only where
+// the word alone is wider; a line holds at least one character.
+std::vector<std::string> wrapText(const std::string& text, int limit,
+                                  const std::function<int(const std::string&)>& width);
 
 // `colour` (0xRRGGBB in the top bytes, alpha below) over the pixel, at `alpha` 0 to 255.
 inline void blend(std::uint32_t& pixel, std::uint32_t colour, std::uint32_t alpha) {

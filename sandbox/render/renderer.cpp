@@ -17,6 +17,11 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
 void Renderer::render(const sim::World& world, const sim::Host& host, Image& image) {
+  render(world, host, image, {});
+}
+
+void Renderer::render(const sim::World& world, const sim::Host& host, Image& image,
+                      const ScreenNotes& notes) {
   if (image.width <= 0 || image.height <= 0) {
     image.pixels.clear();
     return;
@@ -27,6 +32,7 @@ void Renderer::render(const sim::World& world, const sim::Host& host, Image& ima
   Target target{image, impl_->inverseDepth, 0, image.height};
   drawWorld(world, viewOf(world, image.width, image.height), target);
   drawHostFrame(host, impl_->fonts, image);
+  drawNotes(notes, impl_->fonts, image);
 }
 
 }  // namespace qor::sandbox

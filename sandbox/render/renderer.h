@@ -23,6 +23,16 @@ struct Image {
   std::vector<std::uint32_t> pixels;
 };
 
+// What the game itself shows over its frame: the host's notifications, oldest first, and a hint.
+struct ScreenNotes {
+  struct Notice {
+    std::string text;
+    float opacity = 1;
+  };
+  std::vector<Notice> notices;
+  std::string hint;  // "" for none
+};
+
 class Renderer {
  public:
   // Loads the font the plug-in's text is drawn with; throws std::runtime_error naming the file
@@ -36,6 +46,9 @@ class Renderer {
   // the world, then the host's last completed frame of drawRect and drawText, whose screen
   // fractions are scaled to the image.
   void render(const sim::World& world, const sim::Host& host, Image& image);
+  // The same with `notes` over it.
+  void render(const sim::World& world, const sim::Host& host, Image& image,
+              const ScreenNotes& notes);
 
  private:
   struct Impl;

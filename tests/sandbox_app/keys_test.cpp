@@ -63,7 +63,8 @@ bool parse(std::initializer_list<const char*> args, Options& options, std::strin
 TEST(SandboxOptions, ReadsPressesByKeyNameAndFrame) {
   Options options;
   std::string error;
-  ASSERT_TRUE(parse({"--press", "F1@3", "--press", "shift@10", "--frames", "12"}, options, error))
+  ASSERT_TRUE(parse({"--press", "F1@3", "--press", "shift@10", "--frames", "12", "--close", "9"},
+                    options, error))
       << error;
   ASSERT_EQ(options.presses.size(), 2u);
   EXPECT_EQ(options.presses[0].vk, 0x70u);
@@ -71,6 +72,7 @@ TEST(SandboxOptions, ReadsPressesByKeyNameAndFrame) {
   EXPECT_EQ(options.presses[1].vk, 0x10u);
   EXPECT_EQ(options.presses[1].frame, 10);
   EXPECT_EQ(options.frames, 12);
+  EXPECT_EQ(options.closeFrame, 9);
 }
 
 TEST(SandboxOptions, RefusesWhatItCannotDo) {
@@ -83,6 +85,8 @@ TEST(SandboxOptions, RefusesWhatItCannotDo) {
       {{"--press", "NOKEY@2"}, "--press: no key named NOKEY"},
       {{"--press", "0x07@2"}, "--press: no key of the keyboard gives 0x07"},
       {{"--frames", "-1"}, "--frames wants a count from 1, not -1"},
+      {{"--close", "0"}, "--close wants a frame from 1, not 0"},
+      {{"--close", "3x"}, "--close wants a frame from 1, not 3x"},
       {{"--build", "x"}, "--build wants a number (decimal or 0x hex), not x"},
       {{"--game"}, "--game needs a value"},
       {{"--world", "moon"}, "--world takes empty or yard, not moon"},
