@@ -55,7 +55,7 @@ std::string utf16File(std::string_view text, bool bigEndian) {
       ++at;
       continue;
     }
-    std::uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    std::uint32_t c = length == 1 ? lead : (lead & (0x7Fu >> length));
     for (std::size_t i = 1; i < length; ++i) {
       c = c << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3F);
     }
