@@ -204,6 +204,16 @@ struct CreationState {
   // they started.
   bool driving = false;
   std::deque<std::unique_ptr<CreationOrder>> taken;
+  // A big load's items, as one creation job: the pipeline makes each one's order only when its
+  // turn comes, so the frame the map is chosen in queues one job, not one a item.
+  struct LoadFeed {
+    std::vector<std::uint32_t> ids;
+    std::size_t next = 0;
+    std::uint32_t batch = 0;
+    std::uint32_t generation = 0;
+  };
+  std::deque<LoadFeed> feeds;  // taken from the job queue, in the order taken
+  std::size_t fed = 0;         // ids of feeds, queued or taken, whose orders aren't made yet
   std::list<Underway> underway;
   std::size_t unfinished = 0;
   std::size_t taskStartsLeft = 0;  // in this frame
@@ -268,6 +278,8 @@ void tellFinished() {
 
 // Runs the creations of this job and of the creation jobs right behind it in the queue, many under
 // way at once, until none is left. A job queued before any of them is never overtaken.
+void takeFromFeed();
+
 void drivePipeline() {
   state.driving = true;
   for (;;) {
@@ -282,6 +294,10 @@ void drivePipeline() {
       return started % clockEvery != 0 || clockSeconds() - now < secondsPerFrame;
     };
     while (started < startsPerFrame && state.unfinished < underwayLimit && frameLeft()) {
+      if (state.taken.empty() && !state.feeds.empty()) {
+        takeFromFeed();
+        continue;
+      }
       if (state.taken.empty()) {
         std::optional<Job> next = takeWaitingJob(creationGroup());
         if (!next) break;
@@ -294,7 +310,10 @@ void drivePipeline() {
       ++started;
     }
     tellFinished();
-    if (state.underway.empty() && state.taken.empty() && started < startsPerFrame) break;
+    if (state.underway.empty() && state.taken.empty() && state.feeds.empty() &&
+        started < startsPerFrame) {
+      break;
+    }
     scriptWait(0);
   }
   state.driving = false;
@@ -442,6 +461,22 @@ class WaitingItemOrder final : public PendingOrder {
   std::string model_;
 };
 
+// The next order of the oldest feed; a feed whose map was cleared meanwhile goes whole.
+void takeFromFeed() {
+  CreationState::LoadFeed& feed = state.feeds.front();
+  if (mapDocument().generation != feed.generation) {
+    std::size_t left = feed.ids.size() - feed.next;
+    state.pending -= static_cast<std::int32_t>(left);
+    state.fed -= left;
+    state.feeds.pop_front();
+    return;
+  }
+  std::uint32_t id = feed.ids[feed.next++];
+  --state.fed;
+  state.taken.push_back(std::make_unique<WaitingItemOrder>(id, Waiting::loaded, feed.batch));
+  if (feed.next == feed.ids.size()) state.feeds.pop_front();
+}
+
 // Puts the item into the map without an entity and queues the job that makes it; false, and
 // counted no more, when the job queue refused the job.
 bool queueWaitingItem(const MapItem& item, Waiting why) {
@@ -477,11 +512,10 @@ bool createEntity(ItemKind kind, ModelKey key, Vec4 position, float headingDegre
   return made;
 }
 
-bool queueCreation(const char* name, std::unique_ptr<CreationOrder> order) {
-  Action action = [order = std::move(order)]() mutable {
-    state.taken.push_back(std::move(order));
-    if (!state.driving) drivePipeline();
-  };
+namespace {
+
+// A creation job of `action`, which hands the pipeline what it makes.
+bool queueCreationAction(const char* name, Action action) {
   bool roomNow = state.overflow.empty() && jobsWaiting() < jobQueueLimit;
   // A queue full of other work has no creation job to feed the overflow: refused as any job is.
   if (!roomNow && state.inQueueOrRunning == 0) {
@@ -504,6 +538,18 @@ bool queueCreation(const char* name, std::unique_ptr<CreationOrder> order) {
   return true;
 }
 
+// Loads this big or bigger are fed to the pipeline item by item from one job.
+constexpr std::size_t feedFrom = 1024;
+
+}  // namespace
+
+bool queueCreation(const char* name, std::unique_ptr<CreationOrder> order) {
+  return queueCreationAction(name, [order = std::move(order)]() mutable {
+    state.taken.push_back(std::move(order));
+    if (!state.driving) drivePipeline();
+  });
+}
+
 bool queueCreate(const MapItem& item) {
   ++state.pending;
   if (queueCreation("create", std::make_unique<CreateOrder>(item))) return true;
@@ -514,6 +560,26 @@ bool queueCreate(const MapItem& item) {
 void queueEntities(const std::vector<std::uint32_t>& ids) {
   std::uint32_t batch = ++state.batch;
   state.batchSize = state.batchLeft = state.batchFailed = 0;
+  if (ids.size() >= feedFrom) {
+    const std::size_t n = ids.size();
+    CreationState::LoadFeed feed{ids, 0, batch, mapDocument().generation};
+    const std::uint32_t era = state.era;
+    bool queued = queueCreationAction("create", [feed = std::move(feed), era]() mutable {
+      if (era != state.era) return;  // a reset's leftover
+      state.feeds.push_back(std::move(feed));
+      if (!state.driving) drivePipeline();
+    });
+    if (queued) {
+      state.pending += static_cast<std::int32_t>(n);
+      state.fed += n;
+      state.batchSize = state.batchLeft = n;
+    } else {
+      // Refused: the items stay in the map without entities.
+      state.batchSize = n;
+      state.batchFailed = n;
+    }
+    return;
+  }
   for (std::uint32_t id : ids) {
     ++state.pending;
     ++state.batchSize;
@@ -543,7 +609,7 @@ void queueRestored(const std::vector<std::uint32_t>& ids) {
 
 std::int32_t pendingCreates() { return state.pending; }
 
-std::size_t pendingCreateOrders() { return state.pendingOrders; }
+std::size_t pendingCreateOrders() { return state.pendingOrders + state.fed; }
 
 std::vector<EntityHandle> heldCreationEntities() {
   std::vector<EntityHandle> held;
