@@ -148,11 +148,13 @@ void back() {
 void drawHeader(const Screen& s, const Page& page, std::int32_t n) {
   drawScreenRect(s, panelX, headerY, panelWidth, headerHeight, menuHeaderColour);
   drawScreenRect(s, panelX, headerY, panelWidth, s.y(3), accentColour);
-  drawScreenText("QOR MAP EDITOR", panelX + s.x(14), headerY + s.y(10), 0.020f, accentColour, 0);
-  drawScreenText(page.title, panelX + s.x(14), headerY + s.y(36), 0.0145f, textColour, 0);
+  drawScreenText("QOR MAP EDITOR", panelX + s.x(14), headerY + layoutY(10), 0.020f, accentColour,
+                 0);
+  drawScreenText(page.title, panelX + s.x(14), headerY + layoutY(36), 0.0145f, textColour, 0);
   char counter[32];
   std::snprintf(counter, sizeof counter, "%d / %d", n > 0 ? page.cursor + 1 : 0, n);
-  drawScreenText(counter, panelRight - s.x(12), headerY + s.y(36), helpScale, quietTextColour, 2);
+  drawScreenText(counter, panelRight - s.x(12), headerY + layoutY(36), helpScale, quietTextColour,
+                 2);
 }
 
 // The window of rows follows the cursor; a page that shrank while scrolled down moves it up.
@@ -194,11 +196,12 @@ void drawHelp(const Screen& s, const MenuItem& row, float y0) {
   std::string help = helpText(row);
   if (help.empty()) return;
   std::vector<std::string> lines = wrapHelp(help, panelWidth - s.x(24), s.aspect());
-  float height = static_cast<float>(lines.size()) * helpLineHeight + s.y(16);
-  drawScreenRect(s, panelX, y0 + s.y(4), panelWidth, height, menuHelpColour);
-  drawScreenRect(s, panelX, y0 + s.y(4), s.x(3), height, accentColour);
+  float top = y0 + layoutY(4);
+  float height = static_cast<float>(lines.size()) * helpLineHeight + layoutY(16);
+  drawScreenRect(s, panelX, top, panelWidth, height, menuHelpColour);
+  drawScreenRect(s, panelX, top, s.x(3), height, accentColour);
   for (std::size_t j = 0; j < lines.size(); ++j) {
-    float y = y0 + s.y(12) + static_cast<float>(j) * helpLineHeight;
+    float y = y0 + layoutY(12) + static_cast<float>(j) * helpLineHeight;
     drawScreenText(lines[j], panelX + s.x(12), y, helpScale, textColour, 0);
   }
 }

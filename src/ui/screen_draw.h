@@ -9,6 +9,13 @@
 
 namespace qor::ui {
 
+// The height the menu and the entry box are laid out for. Their texts' scales are fractions of the
+// height, so the distances down between those texts must be too, or a smaller window pushes a
+// text out of its box: `px` of this layout is px / 1080 of any window's height. Hairlines and
+// distances across stay in the window's own pixels.
+inline constexpr float layoutHeight = 1080;
+constexpr float layoutY(float px) { return px / layoutHeight; }
+
 // Pixel lengths of the window as this frame measured it.
 struct Screen {
   float width;

@@ -33,13 +33,14 @@ void drawBox() {
   ui::Screen s = ui::currentScreen();
   ui::drawScreenRect(s, 0.30f, 0.40f, 0.40f, 0.085f, ui::entryBoxColour);
   ui::drawScreenRect(s, 0.30f, 0.40f, 0.40f, s.y(3), ui::accentColour);
-  ui::drawScreenText(state.prompt, 0.30f + s.x(14), 0.40f + s.y(12), 0.016f, ui::quietTextColour,
-                     0);
+  ui::drawScreenText(state.prompt, 0.30f + s.x(14), 0.40f + ui::layoutY(12), 0.016f,
+                     ui::quietTextColour, 0);
   bool cursorShown = (os::tickCount() / 500) % 2 == 0;  // blinks once a second
   std::string line = state.text + (cursorShown ? "_" : " ");
-  ui::drawScreenText(line, 0.30f + s.x(14), 0.40f + s.y(40), 0.020f, ui::textColour, 0);
+  ui::drawScreenText(line, 0.30f + s.x(14), 0.40f + ui::layoutY(40), 0.020f, ui::textColour, 0);
   constexpr const char* keysHelp = "Enter: OK   Esc: cancel";
-  ui::drawScreenText(keysHelp, 0.70f - s.x(14), 0.40f + s.y(12), 0.013f, ui::quietTextColour, 2);
+  ui::drawScreenText(keysHelp, 0.70f - s.x(14), 0.40f + ui::layoutY(12), 0.013f,
+                     ui::quietTextColour, 2);
 }
 
 void close() {
