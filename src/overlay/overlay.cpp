@@ -95,12 +95,14 @@ struct View {
 
 // What every drawing of one frame shares. The boxes measure their range from `cameraPoint`, the
 // camera the editor flies (the game's in no-clip), which is not always the one that renders.
-// `drawsLeft` counts down the frame's host draw calls.
+// `drawsLeft` counts down the frame's host draw calls. `covered`: the menu's panel and the entry
+// box as drawn this frame, which the overlay leaves clear.
 struct Frame {
   Screen screen;
   View view;
   Vec4 cameraPoint;
   int drawsLeft = drawBudget;
+  const std::vector<ui::ScreenArea>* covered = nullptr;
 };
 
 View currentView() {
@@ -129,7 +131,9 @@ View currentView() {
               std::tan(fov * degreeFactor / 2)};
 }
 
-Frame currentFrame() { return Frame{currentScreen(), currentView(), viewPosition()}; }
+Frame currentFrame() {
+  return Frame{currentScreen(), currentView(), viewPosition(), drawBudget, &ui::coveredAreas()};
+}
 
 float distance(Vec4 a, Vec4 b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
 
@@ -176,13 +180,25 @@ bool mayShow(const Frame& frame, Vec4 point, float radius) {
          (std::fabs(c.up) - down * c.depth) / std::hypot(1.0f, down) <= radius;
 }
 
+// The overlay is drawn after the menu, so it is kept off what the menu shows: a draw that would
+// reach into it is left out, and costs no draw call.
+bool overMenu(const Frame& frame, const ui::ScreenArea& area) {
+  if (!frame.covered) return false;
+  return std::any_of(frame.covered->begin(), frame.covered->end(),
+                     [&](const ui::ScreenArea& c) { return ui::overlaps(c, area); });
+}
+
 void rect(Frame& frame, float x, float y, float width, float height, std::uint32_t colour) {
+  const Screen& s = frame.screen;
+  // As drawn: at least a pixel each way.
+  if (overMenu(frame, {x, y, std::max(width, s.x(1)), std::max(height, s.y(1))})) return;
   --frame.drawsLeft;
-  drawScreenRect(frame.screen, x, y, width, height, colour);
+  drawScreenRect(s, x, y, width, height, colour);
 }
 
 void text(Frame& frame, const std::string& line, float x, float y, float scale,
           std::uint32_t colour, int alignment) {
+  if (overMenu(frame, ui::textArea(line, x, y, scale, alignment, frame.screen.aspect()))) return;
   --frame.drawsLeft;
   drawScreenText(line, x, y, scale, colour, alignment);
 }

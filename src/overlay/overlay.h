@@ -4,8 +4,10 @@
 // the status lines at the top right and the help bar at the bottom. Everything goes to the host's
 // drawRect and drawText in screen fractions, at most 4,000 calls a frame: a big selection shows
 // its nearest items' boxes in full and the rest as marks, and a box reads only its entity's
-// position and rotation from the game. The overlay keeps no state: each frame it reads the pick,
-// placement, document, camera, menu, input and settings as they are.
+// position and rotation from the game. A draw that would reach into the menu's panel or the entry
+// box, as the menu drew them this frame, is left out: what the player reads or types stays clear.
+// The overlay keeps no state: each frame it reads the pick, placement, document, camera, menu,
+// input and settings as they are.
 
 #include <cstdint>
 

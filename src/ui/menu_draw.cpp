@@ -148,11 +148,13 @@ void back() {
 void drawHeader(const Screen& s, const Page& page, std::int32_t n) {
   drawScreenRect(s, panelX, headerY, panelWidth, headerHeight, menuHeaderColour);
   drawScreenRect(s, panelX, headerY, panelWidth, s.y(3), accentColour);
-  drawScreenText("QOR MAP EDITOR", panelX + s.x(14), headerY + s.y(10), 0.020f, accentColour, 0);
-  drawScreenText(page.title, panelX + s.x(14), headerY + s.y(36), 0.0145f, textColour, 0);
+  drawScreenText("QOR MAP EDITOR", panelX + s.x(14), headerY + layoutY(10), 0.020f, accentColour,
+                 0);
+  drawScreenText(page.title, panelX + s.x(14), headerY + layoutY(36), 0.0145f, textColour, 0);
   char counter[32];
   std::snprintf(counter, sizeof counter, "%d / %d", n > 0 ? page.cursor + 1 : 0, n);
-  drawScreenText(counter, panelRight - s.x(12), headerY + s.y(36), helpScale, quietTextColour, 2);
+  drawScreenText(counter, panelRight - s.x(12), headerY + layoutY(36), helpScale, quietTextColour,
+                 2);
 }
 
 // The window of rows follows the cursor; a page that shrank while scrolled down moves it up.
@@ -190,17 +192,25 @@ std::string helpText(const MenuItem& row) {
   return row.help.empty() ? std::string(typeValueHelp) : row.help + " " + typeValueHelp;
 }
 
-void drawHelp(const Screen& s, const MenuItem& row, float y0) {
+// The help box under the rows at `y0`; returns where it ends, y0 without a help.
+float drawHelp(const Screen& s, const MenuItem& row, float y0) {
   std::string help = helpText(row);
-  if (help.empty()) return;
+  if (help.empty()) return y0;
   std::vector<std::string> lines = wrapHelp(help, panelWidth - s.x(24), s.aspect());
-  float height = static_cast<float>(lines.size()) * helpLineHeight + s.y(16);
-  drawScreenRect(s, panelX, y0 + s.y(4), panelWidth, height, menuHelpColour);
-  drawScreenRect(s, panelX, y0 + s.y(4), s.x(3), height, accentColour);
+  float top = y0 + layoutY(4);
+  float height = static_cast<float>(lines.size()) * helpLineHeight + layoutY(16);
+  drawScreenRect(s, panelX, top, panelWidth, height, menuHelpColour);
+  drawScreenRect(s, panelX, top, s.x(3), height, accentColour);
   for (std::size_t j = 0; j < lines.size(); ++j) {
-    float y = y0 + s.y(12) + static_cast<float>(j) * helpLineHeight;
+    float y = y0 + layoutY(12) + static_cast<float>(j) * helpLineHeight;
     drawScreenText(lines[j], panelX + s.x(12), y, helpScale, textColour, 0);
   }
+  return top + height;
+}
+
+// The panel from the header's top to `bottom`, the gap above the help box included.
+void coverPanel(float bottom) {
+  coverArea(ScreenArea{panelX, headerY, panelWidth, bottom - headerY});
 }
 
 void drawPage(const Screen& s, Page& page) {
@@ -210,6 +220,7 @@ void drawPage(const Screen& s, Page& page) {
     drawScreenRect(s, panelX, rowsY, panelWidth, rowHeight, rowColour);
     drawScreenText("(empty)", panelX + s.x(12), rowsY + rowTextDrop, rowTextScale,
                    quietTextColour, 0);
+    coverPanel(rowsY + rowHeight);
     return;
   }
   page.cursor = std::clamp(page.cursor, 0, n - 1);  // rows may have changed without a rebuild
@@ -227,15 +238,18 @@ void drawPage(const Screen& s, Page& page) {
     float barY = rowsY + static_cast<float>(page.top) * 0.45f / fn;
     drawScreenRect(s, panelRight - s.x(3), barY, s.x(3), 6.75f / fn, highlightColour);
   }
-  drawHelp(s, page.rows[static_cast<std::size_t>(page.cursor)],
-           rowsY + static_cast<float>(visible) * rowHeight);
+  float rowsEnd = rowsY + static_cast<float>(visible) * rowHeight;
+  coverPanel(drawHelp(s, page.rows[static_cast<std::size_t>(page.cursor)], rowsEnd));
 }
 
 }  // namespace
 
 bool padOnMenu() { return state.padOnMenu; }
 
-void resetMenuDraw() { state = MenuDrawState{}; }
+void resetMenuDraw() {
+  state = MenuDrawState{};
+  clearCoveredAreas();
+}
 
 std::string shortenLabel(std::string label, float room, float aspect) {
   while (label.size() > 4 && estimatedTextWidth(label, rowTextScale, aspect) > room) {
@@ -274,6 +288,7 @@ std::vector<std::string> wrapHelp(std::string_view text, float limit, float aspe
 }
 
 void drawMenu() {
+  clearCoveredAreas();  // what the last frame covered is gone, shown or not
   if (pageCount() == 0) return;  // nothing built yet (tests that tick the editor without a menu)
   if (textEntryOpen()) {
     runTextEntry();

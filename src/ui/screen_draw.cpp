@@ -8,9 +8,36 @@
 namespace qor::ui {
 namespace {
 
+// From load to unload; emptied at the start of each frame's menu.
+struct ScreenDrawState {
+  std::vector<ScreenArea> covered;  // the menu's panel and the entry box, as drawn this frame
+};
+ScreenDrawState state;
+
+// A font's line, ascent and descent, in ems: DejaVu Sans's is 1.164.
+constexpr float lineHeight = 1.17f;
+
 bool drawable(std::uint32_t colour) { return (colour & 0xFF) != 0; }
 
 }  // namespace
+
+bool overlaps(const ScreenArea& a, const ScreenArea& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+         b.y < a.y + a.height;
+}
+
+ScreenArea textArea(std::string_view text, float x, float y, float scale, int alignment,
+                    float aspect) {
+  float width = estimatedTextWidth(text, scale, aspect);
+  float left = alignment == 1 ? x - width / 2 : alignment == 2 ? x - width : x;
+  return ScreenArea{left, y, width, scale * lineHeight};
+}
+
+void clearCoveredAreas() { state.covered.clear(); }
+
+void coverArea(const ScreenArea& area) { state.covered.push_back(area); }
+
+const std::vector<ScreenArea>& coveredAreas() { return state.covered; }
 
 Screen currentScreen() { return Screen{screenWidth(), screenHeight()}; }
 

@@ -6,8 +6,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qor::ui {
+
+// The height the menu and the entry box are laid out for. Their texts' scales are fractions of the
+// height, so the distances down between those texts must be too, or a smaller window pushes a
+// text out of its box: `px` of this layout is px / 1080 of any window's height. Hairlines and
+// distances across stay in the window's own pixels.
+inline constexpr float layoutHeight = 1080;
+constexpr float layoutY(float px) { return px / layoutHeight; }
 
 // Pixel lengths of the window as this frame measured it.
 struct Screen {
@@ -17,6 +25,28 @@ struct Screen {
   float y(float px) const { return px / height; }
   float aspect() const { return width / height; }
 };
+
+// A rectangle of the screen in fractions: its top-left corner, width and height.
+struct ScreenArea {
+  float x = 0;
+  float y = 0;
+  float width = 0;
+  float height = 0;
+};
+
+// Whether the two share more than an edge.
+bool overlaps(const ScreenArea& a, const ScreenArea& b);
+
+// Where a text drawn at (x, y) with that scale and alignment lands, estimated as wide as
+// estimatedTextWidth and a line of the font (1.17 × scale) high.
+ScreenArea textArea(std::string_view text, float x, float y, float scale, int alignment,
+                    float aspect);
+
+// What the menu and the entry box covered in this frame, which the overlay, drawn after them,
+// leaves alone. The menu empties the list at the start of its frame; a reset empties it too.
+void clearCoveredAreas();
+void coverArea(const ScreenArea& area);
+const std::vector<ScreenArea>& coveredAreas();
 
 // The window as the input poll last measured it.
 Screen currentScreen();

@@ -30,16 +30,19 @@ struct TextEntryState {
 TextEntryState state;
 
 void drawBox() {
+  constexpr ui::ScreenArea box{0.30f, 0.40f, 0.40f, 0.085f};
   ui::Screen s = ui::currentScreen();
-  ui::drawScreenRect(s, 0.30f, 0.40f, 0.40f, 0.085f, ui::entryBoxColour);
-  ui::drawScreenRect(s, 0.30f, 0.40f, 0.40f, s.y(3), ui::accentColour);
-  ui::drawScreenText(state.prompt, 0.30f + s.x(14), 0.40f + s.y(12), 0.016f, ui::quietTextColour,
-                     0);
+  ui::drawScreenRect(s, box.x, box.y, box.width, box.height, ui::entryBoxColour);
+  ui::drawScreenRect(s, box.x, box.y, box.width, s.y(3), ui::accentColour);
+  float left = box.x + s.x(14);
+  float right = box.x + box.width - s.x(14);
+  ui::drawScreenText(state.prompt, left, box.y + ui::layoutY(12), 0.016f, ui::quietTextColour, 0);
   bool cursorShown = (os::tickCount() / 500) % 2 == 0;  // blinks once a second
   std::string line = state.text + (cursorShown ? "_" : " ");
-  ui::drawScreenText(line, 0.30f + s.x(14), 0.40f + s.y(40), 0.020f, ui::textColour, 0);
+  ui::drawScreenText(line, left, box.y + ui::layoutY(40), 0.020f, ui::textColour, 0);
   constexpr const char* keysHelp = "Enter: OK   Esc: cancel";
-  ui::drawScreenText(keysHelp, 0.70f - s.x(14), 0.40f + s.y(12), 0.013f, ui::quietTextColour, 2);
+  ui::drawScreenText(keysHelp, right, box.y + ui::layoutY(12), 0.013f, ui::quietTextColour, 2);
+  ui::coverArea(box);
 }
 
 void close() {

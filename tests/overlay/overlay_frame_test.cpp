@@ -12,7 +12,7 @@
 #include "ui/menu.h"
 #include "ui/text_entry.h"
 
-// The overlay in the editor's whole frame: drawn last, over the menu, also while the value entry
+// The overlay in the editor's whole frame: drawn last, after the menu, also while the value entry
 // box holds the keyboard, and not at all while the editor is closed.
 
 namespace qor {
@@ -51,7 +51,7 @@ TEST_F(OverlayInFrame, DrawnLastWhileTheEditorIsOpen) {
   host().runFrame();
   ASSERT_EQ(count(ui::idleCrosshairColour), 2u);
   ASSERT_EQ(count(ui::cursorRowColour), 1u);
-  EXPECT_GT(firstOf(ui::idleCrosshairColour), lastOf(ui::cursorRowColour)) << "over the menu";
+  EXPECT_GT(firstOf(ui::idleCrosshairColour), lastOf(ui::cursorRowColour)) << "after the menu";
 
   openTextEntry("Name", "", [](const std::string&) {});
   host().runFrame();

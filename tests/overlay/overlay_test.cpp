@@ -29,6 +29,7 @@
 #include "ui/colours.h"
 #include "ui/menu.h"
 #include "ui/menu_draw.h"
+#include "ui/text_entry.h"
 #include "world/cameras.h"
 
 // The overlay drawn on the editor's script, after the poll, the menu and the pick, into the
@@ -793,6 +794,70 @@ TEST_F(Overlay, BoxesBesideABigSelectionKeepTheirLook) {
   std::size_t previewDots = rectsOf(ui::placingColour).size() - 2;  // less the crosshair
   EXPECT_EQ(previewDots, expectedBox(preview, key(model::crate), ui::placingColour).size())
       << "the preview";
+}
+
+// Guards against the overlay, drawn after the menu, drawing over what the menu shows: 1,000
+// selected crates turned under the menu's panel (header, rows and help box), then under the
+// entry box, put no dot, mark or text of the overlay in either, and the rest of the selection
+// still shows. The panel and the box are read from the frame the menu draws alone.
+TEST_F(Overlay, NothingOfTheOverlayIsDrawnOnTheMenuOrTheEntryBox) {
+  ui::Page& main = ui::pageAt(ui::addPage("Main Menu"));
+  for (int i = 0; i < 15; ++i) {
+    main.addAction("row " + std::to_string(i), "What the row does, under the rows.", [] {});
+  }
+  ui::resetMenu();
+  const Vec4 camera{0, -30, 12, 0};
+  std::vector<EntityHandle> crates = selectDisc(1000, camera);
+  struct Case {
+    const char* name;
+    float yaw;
+    bool entryBox;
+  };
+  const Case cases[] = {{"the menu's panel", -40, false}, {"the entry box", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    flyFrom(camera, c.yaw, -21);
+    if (c.entryBox) inFrame([] { openTextEntry("Name", "crate", [](const std::string&) {}); });
+    // The menu's frame alone: its draws come first in the overlay's frame, as many of them.
+    inFrame([] {});
+    const std::size_t menuDraws = drawCalls();
+    ASSERT_GT(menuDraws, 0u);
+    float left = 1, top = 1, right = 0, bottom = 0;
+    for (const sim::DrawRect& r : sim::host().frameRects()) {
+      left = std::min(left, r.x);
+      top = std::min(top, r.y);
+      right = std::max(right, r.x + r.width);
+      bottom = std::max(bottom, r.y + r.height);
+    }
+    // Whether a rect from (x0, y0) to (x1, y1) reaches into what the menu shows.
+    auto onIt = [&](float x0, float y0, float x1, float y1) {
+      return x0 < right && x1 > left && y0 < bottom && y1 > top;
+    };
+    std::size_t under = 0;
+    inFrame([&] {
+      for (EntityHandle e : crates) {
+        ScreenPoint p;
+        if (worldToScreen(natives::entityPosition(e), p) && onIt(p.x, p.y, p.x, p.y)) ++under;
+      }
+    });
+    EXPECT_GT(under, 50u) << "crates under it, whose marks or boxes would land on it";
+
+    drawFrame();
+    std::size_t overlayRects = 0;
+    for (const sim::DrawRect& r : sim::host().frameRects()) {
+      if (r.order < menuDraws) continue;
+      ++overlayRects;
+      EXPECT_FALSE(onIt(r.x, r.y, r.x + r.width, r.y + r.height))
+          << "a rect at " << r.x << " " << r.y << " colour " << std::hex << r.colour;
+    }
+    for (const sim::DrawText& t : sim::host().frameTexts()) {
+      if (t.order < menuDraws) continue;
+      EXPECT_FALSE(onIt(t.x, t.y, t.x, t.y + t.scale)) << t.text;
+    }
+    EXPECT_GT(rectsOf(ui::highlightColour).size(), 500u) << "the rest of the selection";
+    EXPECT_GT(overlayRects, 500u);
+    if (c.entryBox) inFrame([] { closeTextEntry(); });
+  }
 }
 
 }  // namespace

@@ -508,7 +508,8 @@ void expectText(const sim::DrawText& t, const std::string& text, float x, float 
 }
 
 // Guards against any drift of the panel's geometry and colours: one frame on a 1000 by 500
-// window, every rectangle and text in the order drawn.
+// window, every rectangle and text in the order drawn. Across and for hairlines a pixel is the
+// window's; down between texts it is a 1080-line window's, as the texts' scales are.
 TEST_F(MenuDraw, DrawsTheFrameInItsGeometryAndColours) {
   host().input().setClientSize(1000, 500);
   bool on = true;
@@ -522,7 +523,7 @@ TEST_F(MenuDraw, DrawsTheFrameInItsGeometryAndColours) {
   resetMenu();
   pageAt(0).cursor = 2;
   host().runFrame();
-  const float px = 1.0f / 1000, py = 1.0f / 500;
+  const float px = 1.0f / 1000, py = 1.0f / 500, ly = 1.0f / 1080;
   const float drop = 0.015f - 0.01023f;
   const std::vector<sim::DrawRect>& r = host().frameRects();
   ASSERT_EQ(r.size(), 2u + 3u + 2u);
@@ -533,15 +534,15 @@ TEST_F(MenuDraw, DrawsTheFrameInItsGeometryAndColours) {
   expectRect(r[4], 0.018f, 0.212f, 0.25f, 0.03f, cursorRowColour);
   // At W/H 2 the help's limit holds 0.226 / 0.00351 = 64 characters: two lines.
   const float y0 = 0.242f;
-  const float h = 2 * 0.018225f + 16 * py;
-  expectRect(r[5], 0.018f, y0 + 4 * py, 0.25f, h, menuHelpColour);
-  expectRect(r[6], 0.018f, y0 + 4 * py, 3 * px, h, accentColour);
+  const float h = 2 * 0.018225f + 16 * ly;
+  expectRect(r[5], 0.018f, y0 + 4 * ly, 0.25f, h, menuHelpColour);
+  expectRect(r[6], 0.018f, y0 + 4 * ly, 3 * px, h, accentColour);
 
   const std::vector<sim::DrawText>& t = host().frameTexts();
   ASSERT_EQ(t.size(), 3u + 2u + 2u + 2u + 2u);
-  expectText(t[0], "QOR MAP EDITOR", 0.018f + 14 * px, 0.100f + 10 * py, 0.020f, accentColour, 0);
-  expectText(t[1], "Main Menu", 0.018f + 14 * px, 0.100f + 36 * py, 0.0145f, textColour, 0);
-  expectText(t[2], "3 / 3", 0.268f - 12 * px, 0.100f + 36 * py, 0.0135f, quietTextColour, 2);
+  expectText(t[0], "QOR MAP EDITOR", 0.018f + 14 * px, 0.100f + 10 * ly, 0.020f, accentColour, 0);
+  expectText(t[1], "Main Menu", 0.018f + 14 * px, 0.100f + 36 * ly, 0.0145f, textColour, 0);
+  expectText(t[2], "3 / 3", 0.268f - 12 * px, 0.100f + 36 * ly, 0.0135f, quietTextColour, 2);
   expectText(t[3], "Boxes", 0.018f + 12 * px, 0.152f + drop, rowScale, textColour, 0);
   expectText(t[4], "ON", 0.268f - 12 * px, 0.152f + drop, rowScale, accentColour, 2);
   expectText(t[5], "Items", 0.018f + 12 * px, 0.182f + drop, rowScale, quietTextColour, 0);
@@ -549,9 +550,59 @@ TEST_F(MenuDraw, DrawsTheFrameInItsGeometryAndColours) {
   expectText(t[7], "Grid Steps", 0.018f + 12 * px, 0.212f + drop, rowScale, cursorTextColour, 0);
   expectText(t[8], "3 m", 0.268f - 12 * px, 0.212f + drop, rowScale, cursorTextColour, 2);
   expectText(t[9], "Spacing of the copies along the line, in metres from the centre",
-             0.018f + 12 * px, y0 + 12 * py, helpScale, textColour, 0);
+             0.018f + 12 * px, y0 + 12 * ly, helpScale, textColour, 0);
   expectText(t[10], "of one to the next. Enter: type a value.", 0.018f + 12 * px,
-             y0 + 12 * py + 0.018225f, helpScale, textColour, 0);
+             y0 + 12 * ly + 0.018225f, helpScale, textColour, 0);
+}
+
+// Guards against a header laid out in pixels of the window while its texts scale with its
+// height: below 1080 lines the title and counter fell out of the header, under the first row,
+// and on a 2160-line window the title ran into the editor's name. On every window each text of
+// the header and the help box lies inside its box, one under the other, and the rows start
+// below the header. A text's line is taken as 1.17 of its scale high, DejaVu Sans's.
+TEST_F(MenuDraw, TheHeaderAndTheHelpHoldTheirTextsOnEveryWindow) {
+  struct Case {
+    int width, height;
+  };
+  const Case cases[] = {{960, 540},   {1280, 720},  {1024, 768}, {1920, 1080},
+                        {1920, 1200}, {2560, 1440}, {3840, 2160}};
+  auto bottom = [](const sim::DrawText& t) { return t.y + 1.17f * t.scale; };
+  auto textOf = [](const std::string& text) {
+    for (const sim::DrawText& t : host().frameTexts()) {
+      if (t.text == text) return t;
+    }
+    ADD_FAILURE() << "no text " << text;
+    return sim::DrawText{};
+  };
+  page(0).addAction("row", "A help long enough to take more than one line of the box under the "
+                    "rows on any of these windows.", {});
+  resetMenu();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    host().input().setClientSize(c.width, c.height);
+    host().runFrame();
+    ASSERT_EQ(rectsOf(menuHeaderColour).size(), 1u);
+    ASSERT_EQ(rectsOf(cursorRowColour).size(), 1u);
+    ASSERT_EQ(rectsOf(menuHelpColour).size(), 1u);
+    const sim::DrawRect header = rectsOf(menuHeaderColour)[0];
+    const sim::DrawRect row = rectsOf(cursorRowColour)[0];
+    const sim::DrawRect help = rectsOf(menuHelpColour)[0];
+    const float headerEnd = header.y + header.height;
+    sim::DrawText name = textOf("QOR MAP EDITOR");
+    sim::DrawText title = textOf("Main Menu");
+    sim::DrawText counter = textOf("1 / 1");
+    EXPECT_GE(name.y, header.y);
+    EXPECT_LE(bottom(name), title.y) << "the editor's name above the title";
+    EXPECT_LE(bottom(name), counter.y);
+    EXPECT_LE(bottom(title), headerEnd) << "the title in the header";
+    EXPECT_LE(bottom(counter), headerEnd) << "the counter in the header";
+    EXPECT_FLOAT_EQ(row.y, headerEnd) << "the first row under the header";
+    std::vector<std::string> lines = helpLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_GE(help.y, row.y + row.height);
+    EXPECT_GE(textOf(lines.front()).y, help.y);
+    EXPECT_LE(bottom(textOf(lines.back())), help.y + help.height) << "the help in its box";
+  }
 }
 
 // Guards against rectangles that vanish on a small window: the scroll bar of a thousand rows is

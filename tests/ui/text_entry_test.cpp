@@ -134,9 +134,9 @@ TEST_F(TextEntry, DrawsTheBoxAndACursorThatBlinksOnTheTickCount) {
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0].text, "Name");
   EXPECT_FLOAT_EQ(texts[0].x, 0.30f + 14.0f / 1000);
-  EXPECT_FLOAT_EQ(texts[0].y, 0.40f + 12.0f / 500);
+  EXPECT_FLOAT_EQ(texts[0].y, 0.40f + 12.0f / 1080) << "a 1080-line window's pixels down";
   EXPECT_EQ(texts[0].colour, ui::quietTextColour);
-  EXPECT_FLOAT_EQ(texts[1].y, 0.40f + 40.0f / 500);
+  EXPECT_FLOAT_EQ(texts[1].y, 0.40f + 40.0f / 1080);
   EXPECT_EQ(texts[1].colour, ui::textColour);
   EXPECT_EQ(texts[2].text, "Enter: OK   Esc: cancel");
   EXPECT_FLOAT_EQ(texts[2].x, 0.70f - 14.0f / 1000);
@@ -151,6 +151,39 @@ TEST_F(TextEntry, DrawsTheBoxAndACursorThatBlinksOnTheTickCount) {
   }
   EXPECT_GT(blanks, 0);
   EXPECT_LT(blanks, 240);
+}
+
+// Guards against texts placed in pixels of the window in a box that is a fraction of its
+// height, as the texts' scales are: on a 540-line window the typed text ran past the box's
+// bottom, on a 2160-line one the prompt and the typed text drew into each other. A text's line is
+// taken as 1.17 of its scale high, DejaVu Sans's ascent and descent.
+TEST_F(TextEntry, TheBoxHoldsItsTextsOnEveryWindow) {
+  struct Case {
+    int width, height;
+  };
+  const Case cases[] = {{960, 540},   {1280, 720},  {1024, 768}, {1920, 1080},
+                        {1920, 1200}, {2560, 1440}, {3840, 2160}};
+  auto bottom = [](const sim::DrawText& t) { return t.y + 1.17f * t.scale; };
+  openRecording("typed");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    host().input().setClientSize(c.width, c.height);
+    host().runFrame();
+    const auto& rects = host().frameRects();
+    const auto& texts = host().frameTexts();
+    ASSERT_EQ(rects.size(), 2u);
+    ASSERT_EQ(texts.size(), 3u);
+    const sim::DrawRect& box = rects[0];
+    const sim::DrawRect& rule = rects[1];
+    const sim::DrawText& prompt = texts[0];
+    const sim::DrawText& typed = texts[1];
+    const sim::DrawText& keys = texts[2];
+    EXPECT_GE(prompt.y, rule.y + rule.height);
+    EXPECT_GE(keys.y, rule.y + rule.height);
+    EXPECT_LE(bottom(prompt), typed.y) << "the prompt above the typed text";
+    EXPECT_LE(bottom(keys), typed.y);
+    EXPECT_LE(bottom(typed), box.y + box.height) << "the typed text inside the box";
+  }
 }
 
 // A number row as the menu would hand it over, and the text typed into its box.
