@@ -489,8 +489,9 @@ void drawTarget(Frame& frame, const PickResult& hover) {
   if (line.empty()) return;
   const Screen& s = frame.screen;
   float width = ui::estimatedTextWidth(line, targetScale, s.aspect()) + s.x(20);
-  rect(frame, 0.5f - width / 2, 0.53f, width, s.y(24), overlayPanelColour);
-  text(frame, line, 0.5f, 0.53f + s.y(4), targetScale, textColour, 1);
+  // Heights of text lines scale with the window, as the text does (ui::layoutY).
+  rect(frame, 0.5f - width / 2, 0.53f, width, ui::layoutY(24), overlayPanelColour);
+  text(frame, line, 0.5f, 0.53f + ui::layoutY(4), targetScale, textColour, 1);
 }
 
 template <std::size_t count>
@@ -530,9 +531,9 @@ void drawStatus(Frame& frame) {
   float y = 0.03f;
   for (std::size_t i = 0; i < count; ++i) {
     float width = ui::estimatedTextWidth(lines[i], statusScale, s.aspect()) + s.x(20);
-    rect(frame, 0.985f - width, y, width, s.y(22), statusPanelColour);
-    text(frame, lines[i], 0.985f - s.x(10), y + s.y(4), statusScale, textColour, 2);
-    y += s.y(24);
+    rect(frame, 0.985f - width, y, width, ui::layoutY(22), statusPanelColour);
+    text(frame, lines[i], 0.985f - s.x(10), y + ui::layoutY(4), statusScale, textColour, 2);
+    y += ui::layoutY(24);
   }
 }
 
@@ -555,9 +556,9 @@ void drawHelp(Frame& frame) {
   std::string line = helpText();
   float width = ui::estimatedTextWidth(line, helpScale, s.aspect()) + s.x(24);
   float left = 0.5f - width / 2;
-  rect(frame, left, 0.955f, width, s.y(24), overlayPanelColour);
+  rect(frame, left, 0.955f, width, ui::layoutY(24), overlayPanelColour);
   rect(frame, left, 0.955f, width, s.y(2), accentColour);
-  text(frame, line, 0.5f, 0.955f + s.y(5), helpScale, textColour, 1);
+  text(frame, line, 0.5f, 0.955f + ui::layoutY(5), helpScale, textColour, 1);
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ namespace model = sim::sampleModel;
 
 constexpr float px = 0.001f;
 constexpr float py = 0.002f;
+// The overlay's text lines are laid out in pixels of a 1080-line window, scaling with it.
+constexpr float ly = 1.0f / 1080;
 
 constexpr float statusScale = 0.0145f;
 constexpr float helpScale = 0.013f;
@@ -432,7 +434,7 @@ TEST_F(Overlay, StatusLines) {
   std::vector<sim::DrawText> texts = textsAt(statusScale);
   for (std::size_t i = 0; i < texts.size(); ++i) {
     EXPECT_NEAR(texts[i].x, 0.985f - 10 * px, 1e-6f);
-    EXPECT_NEAR(texts[i].y, 0.03f + (24 * static_cast<float>(i) + 4) * py, 1e-6f);
+    EXPECT_NEAR(texts[i].y, 0.03f + (24 * static_cast<float>(i) + 4) * ly, 1e-6f);
     EXPECT_EQ(texts[i].alignment, 2);
     EXPECT_EQ(texts[i].colour, ui::textColour);
   }
@@ -441,9 +443,9 @@ TEST_F(Overlay, StatusLines) {
   std::vector<sim::DrawRect> boxes = rectsOf(ui::statusPanelColour);
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_NEAR(boxes[2].x, 0.985f - width, 1e-6f);
-  EXPECT_NEAR(boxes[2].y, 0.03f + 48 * py, 1e-6f);
+  EXPECT_NEAR(boxes[2].y, 0.03f + 48 * ly, 1e-6f);
   EXPECT_NEAR(boxes[2].width, width, 1e-6f);
-  EXPECT_NEAR(boxes[2].height, 22 * py, 1e-6f);
+  EXPECT_NEAR(boxes[2].height, 22 * ly, 1e-6f);
 
   std::uint32_t first = place(EntityHandle{}, "prop_crate_01", {1.25f, -3.5f, 0.754f, 0},
                               {10.4f, -5, 90, 0});
@@ -501,7 +503,7 @@ TEST_F(Overlay, TargetLineNamesTheHoveredItem) {
   std::vector<sim::DrawText> texts = textsAt(targetScale);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].text, "#" + std::to_string(id) + "  prop_crate_01" + distance);
-  EXPECT_NEAR(texts[0].y, 0.53f + 4 * py, 1e-6f);
+  EXPECT_NEAR(texts[0].y, 0.53f + 4 * ly, 1e-6f);
   EXPECT_EQ(texts[0].alignment, 1);
   EXPECT_EQ(targetBoxes().size(), 1u);
 }
@@ -535,7 +537,7 @@ TEST_F(Overlay, HelpBarByDeviceAndMenu) {
   std::vector<sim::DrawText> texts = textsAt(helpScale);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_NEAR(texts[0].x, 0.5f, 1e-6f);
-  EXPECT_NEAR(texts[0].y, 0.955f + 5 * py, 1e-6f);
+  EXPECT_NEAR(texts[0].y, 0.955f + 5 * ly, 1e-6f);
   float width = static_cast<float>(help().size()) * helpScale * 0.52f / 2 + 24 * px;
   std::vector<sim::DrawRect> edge = rectsOf(ui::accentColour);
   ASSERT_FALSE(edge.empty());
