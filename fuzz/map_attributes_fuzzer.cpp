@@ -3,6 +3,7 @@
 // line of readLines searched with find for " name=\"", numbers by the C library's strtod and
 // strtoull. The file reader and the reader of text in memory must agree with it and with each other.
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -10,9 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/world_extent.h"
 #include "fuzz_input.h"
 #include "storage/map_file.h"
 #include "storage/model_key.h"
+#include "storage/model_name.h"
 #include "storage/numbers.h"
 
 namespace {
@@ -61,7 +64,14 @@ qor::MapFileContents asFormatSays(const std::vector<std::string>& lines, bool& r
       item.collision = flag(line, "collision", true);
       item.visible = flag(line, "visible", true);
       item.invincible = flag(line, "invincible", false);
-      if (item.key != 0) out.items.push_back(item);
+      // The world's rule: no place that is no number, none beyond the world, turns wrapped; a
+      // name no map file can hold is the model's key.
+      if (item.key != 0 && qor::finitePlace(item.position)) {
+        if (!qor::modelNameFault(item.model).empty()) item.model = qor::keyText(item.key);
+        item.position = qor::keptInsideWorld(item.position);
+        item.rotation = qor::keptRotation(item.rotation);
+        out.items.push_back(item);
+      }
     }
     if (line.find("<Hide") != std::string::npos) {
       qor::HiddenObject hide;
@@ -69,7 +79,12 @@ qor::MapFileContents asFormatSays(const std::vector<std::string>& lines, bool& r
       hide.key = hex(attributeText(line, "key"));
       hide.position = Vec4{number(line, "x", 0), number(line, "y", 0), number(line, "z", 0), 0};
       hide.radius = number(line, "radius", 1.5f);
-      if (hide.key != 0) out.hides.push_back(hide);
+      if (hide.key != 0 && qor::finitePlace(hide.position) && hide.radius > 0) {
+        if (!qor::modelNameFault(hide.model).empty()) hide.model = qor::keyText(hide.key);
+        hide.position = qor::keptInsideWorld(hide.position);
+        hide.radius = std::min(hide.radius, qor::widestHide);
+        out.hides.push_back(hide);
+      }
     }
   }
   return out;

@@ -12,6 +12,7 @@
 #include <map>
 #include <string_view>
 
+#include "base/world_extent.h"
 #include "fuzz_input.h"
 #include "storage/catalogue.h"
 #include "storage/model_key.h"
@@ -33,6 +34,13 @@ bool same(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b;
 
 // Bounds as the format describes them: exactly three comma-separated numbers, else zero. Text
 // holding a NUL is left out, since strtod stops there and the reader does not.
+// The box the format gives a field, as the C library reads its numbers; zeros when it is no three.
+Vec4 boxCorner(const std::string& field) {
+  std::vector<std::string> pieces = qor::splitText(field, ',');
+  if (pieces.size() != 3) return Vec4{};
+  return Vec4{cFloat(pieces[0]), cFloat(pieces[1]), cFloat(pieces[2]), 0};
+}
+
 bool boundsAsFormatSays(const std::string& field, const Vec4& got) {
   if (field.find('\0') != std::string::npos) return true;
   std::vector<std::string> pieces = qor::splitText(field, ',');
@@ -93,8 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(entry.kind == kind && entry.category == fields[0] && entry.model == fields[1],
             "an entry has its list's kind and the line's category and model");
     require(entry.key == keyAsFormatSays(fields, kind), "an entry's key follows the key rule");
-    bool bounded = kind == ItemKind::prop && fields.size() >= 5;
-    require(entry.hasBounds == bounded, "bounds exactly for props of five fields or more");
+    // A box is taken only where a model could have it (the world's rule); else the game's stands.
+    bool bounded = kind == ItemKind::prop && fields.size() >= 5 &&
+                   qor::plausibleBox(boxCorner(fields[3]), boxCorner(fields[4]));
+    bool unread = fields.size() >= 5 && (fields[3].find('\0') != std::string::npos ||
+                                         fields[4].find('\0') != std::string::npos);
+    require(unread || entry.hasBounds == bounded,
+            "bounds exactly for props of five fields or more whose box a model could have");
     if (bounded) {
       require(boundsAsFormatSays(fields[3], entry.boundsMin) &&
                   boundsAsFormatSays(fields[4], entry.boundsMax),
