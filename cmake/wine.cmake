@@ -22,10 +22,12 @@ add_test(NAME wine-prefix-stop
 set_tests_properties(wine-prefix-stop PROPERTIES FIXTURES_CLEANUP wine
   ENVIRONMENT "${QOR_WINE_ENVIRONMENT}" TIMEOUT ${QOR_TIMEOUT_WINE_SETUP})
 
-# Marks a test as one that runs under Wine.
+# Marks a test as one that runs under Wine. One at a time: the display has one pointer, which
+# the system's input of one run moves, and Wine hands its moves to whichever run's window lies
+# under it, as a mouse of that run's own.
 function(qor_wine_test_properties name)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine
-    ENVIRONMENT "${QOR_WINE_ENVIRONMENT}" ${ARGN})
+    ENVIRONMENT "${QOR_WINE_ENVIRONMENT}" RESOURCE_LOCK wine-pointer ${ARGN})
 endfunction()
 
 # Runs every case of the GoogleTest program `target` under Wine as the test `name`, or, with
