@@ -25,7 +25,8 @@ set(QOR_LAYER_INCLUDES_app platform base document storage bridge input camera ed
 # src/platform/ itself, and of its implementations only the hook tables through which the
 # simulated host stands in for what Windows gives the posix build, and for the Windows clock.
 set(QOR_OUTSIDE_TREES sim sandbox)
-set(QOR_OUTSIDE_SRC_HEADERS platform/posix/sim_hooks.h platform/win32/sim_clock.h)
+set(QOR_OUTSIDE_SRC_HEADERS platform/posix/sim_hooks.h platform/win32/sim_clock.h
+  platform/win32/sim_input.h)
 
 # qor_layer_globs(out root [EXCLUDE folder...] [EXTRA folder...]): the patterns root/FOLDER/*.cpp
 # for the folders of the stack, bottom first, less those excluded, then the extra ones; for

@@ -1,4 +1,5 @@
-# The Windows build's tests run under Wine, all in one prefix that a setup test makes first.
+# The Windows build's tests run under Wine, all in one prefix that a setup test makes first, on the
+# virtual X display it starts (or Wine's null driver where none starts); the last test stops both.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   message(FATAL_ERROR "The Windows tests need Wine (wine64), which was not found")
 endif()
@@ -16,11 +17,17 @@ add_test(NAME wine-prefix
   COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-prefix-setup ${QOR_WINE_PROGRAM})
 set_tests_properties(wine-prefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${QOR_WINE_ENVIRONMENT}"
   TIMEOUT ${QOR_TIMEOUT_WINE_SETUP})
+add_test(NAME wine-prefix-stop
+  COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-prefix-setup ${QOR_WINE_PROGRAM} stop)
+set_tests_properties(wine-prefix-stop PROPERTIES FIXTURES_CLEANUP wine
+  ENVIRONMENT "${QOR_WINE_ENVIRONMENT}" TIMEOUT ${QOR_TIMEOUT_WINE_SETUP})
 
-# Marks a test as one that runs under Wine.
+# Marks a test as one that runs under Wine. One at a time: the display has one pointer, which
+# the system's input of one run moves, and Wine hands its moves to whichever run's window lies
+# under it, as a mouse of that run's own.
 function(qor_wine_test_properties name)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine
-    ENVIRONMENT "${QOR_WINE_ENVIRONMENT}" ${ARGN})
+    ENVIRONMENT "${QOR_WINE_ENVIRONMENT}" RESOURCE_LOCK wine-pointer ${ARGN})
 endfunction()
 
 # Runs every case of the GoogleTest program `target` under Wine as the test `name`, or, with

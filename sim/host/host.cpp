@@ -209,6 +209,14 @@ void Host::keyUp(std::uint32_t vk) {
   }
 }
 
+void Host::keyboardMessage(std::uint32_t vk, std::uint32_t repeats, std::uint32_t scanCode,
+                           bool extended, bool alt, bool wasDown, bool up) {
+  for (KeyboardHandler handler : std::vector(state_->keyboardHandlers)) {
+    handler(vk, static_cast<std::uint16_t>(repeats), static_cast<std::uint8_t>(scanCode),
+            extended, alt, wasDown, up);
+  }
+}
+
 bool Host::keyIsDown(std::uint32_t vk) const { return state_->heldKeys.count(vk) != 0; }
 
 void Host::setKeyRepeat(bool on, double delay, double rate) {

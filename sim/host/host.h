@@ -67,6 +67,9 @@ class Host {
   void keyDown(std::uint32_t vk);
   void keyUp(std::uint32_t vk);
   bool keyIsDown(std::uint32_t vk) const;
+  // A keyboard message of the game's window, as the window system made it, to every callback.
+  void keyboardMessage(std::uint32_t vk, std::uint32_t repeats, std::uint32_t scanCode,
+                       bool extended, bool alt, bool wasDown, bool up);
   // Key auto-repeat while held: first repeat after `delay` seconds, then `rate` per second.
   void setKeyRepeat(bool on, double delay = 0.5, double rate = 30);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/input_win32.h"
 #include "host/platform.h"
 #include "host/plugin_loader.h"
 #include "platform/win32/sim_clock.h"
@@ -55,9 +56,13 @@ HDESK moveToOwnDesktop(int attempt) {
   return desktop;
 }
 
+// The client size a new host's window has (HostInput's).
 HWND makeWindow(HINSTANCE instance, const wchar_t* type) {
+  RECT frame{0, 0, 1920, 1080};
+  AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
   return CreateWindowExW(0, type, L"QOR simulated game", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                         1280, 720, nullptr, nullptr, instance, nullptr);
+                         frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                         instance, nullptr);
 }
 
 // Made on first use by the host's thread, which owns it for the process's life, and shown in
@@ -71,7 +76,7 @@ HWND gameWindow() {
   static HWND window = [] {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW type{};
-    type.lpfnWndProc = DefWindowProcW;
+    type.lpfnWndProc = gameWindowProcedure;
     type.hInstance = instance;
     type.lpszClassName = L"QorSimGame";
     RegisterClassW(&type);

@@ -20,8 +20,8 @@ constexpr auto mouseButtons = choices<int>({{"left", 0}, {"right", 1}});
 void mouseLine(Player& p) {
   if (mouseReachesPlugin() || p.mouseUnreachedSaid) return;
   p.mouseUnreachedSaid = true;
-  p.errors << "qor-sim: mouse commands don't reach the plug-in on Windows; " << p.file << ':'
-           << p.line << " and later mouse lines are played without the plug-in seeing them\n"
+  p.errors << "qor-sim: mouse commands don't reach the plug-in on Wine's null driver; " << p.file
+           << ':' << p.line << " and later mouse lines are played without the plug-in seeing them\n"
            << std::flush;
 }
 

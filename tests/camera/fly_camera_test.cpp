@@ -161,9 +161,6 @@ TEST_F(FlyCamera, StartsFromTheGameCameraInEitherUnit) {
 
 // Guards against ignoring the game's own camera turns while the editor has no raw mouse.
 TEST_F(FlyCamera, WithoutTheRawMouseTheCameraFollowsTheGamesTurns) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the window system can't be made to refuse raw input from a test";
-#endif
   sim::setRawInputRefused(true);
   openEditor();
   EXPECT_EQ(logged("mouse look off"), 1u);
@@ -180,9 +177,6 @@ TEST_F(FlyCamera, WithoutTheRawMouseTheCameraFollowsTheGamesTurns) {
 // Guards against the editor hanging on a camera angle of the game's that is not finite: the
 // opening and the following of the game's turns take it as 0.
 TEST_F(FlyCamera, ANonFiniteGameCameraAngleReadsAsZero) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the window system can't be made to refuse raw input from a test";
-#endif
   sim::setRawInputRefused(true);  // the camera follows the game's own turns
   constexpr float inf = std::numeric_limits<float>::infinity();
   Vec4 answer{inf, 0, -inf, 0};

@@ -17,12 +17,10 @@
 #include "input/input.h"
 #include "input/keyboard.h"
 
-// The mouse buttons are the simulated machine's only on Linux: a real Windows keeps its own.
-#ifdef _WIN32
-#define QOR_SKIP_WITHOUT_SIMULATED_MOUSE() GTEST_SKIP() << "the system's mouse can't be set here"
-#else
-#define QOR_SKIP_WITHOUT_SIMULATED_MOUSE() (void)0
-#endif
+// Windows' buttons are the system's own, driven through its input; Wine's null driver drops it.
+#define QOR_SKIP_WITHOUT_SIMULATED_MOUSE()                                             \
+  if (!sim::mouseReachesPlugin())                                                      \
+  GTEST_SKIP() << "Wine's null driver (no X display): the system's mouse can't be driven here"
 
 namespace qor::testing {
 

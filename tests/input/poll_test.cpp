@@ -327,17 +327,15 @@ TEST_F(RawPoll, ButtonsAreLetGoAwayFromTheGameAndTheirReleasesAreNeverDropped) {
   }
 }
 
-// --- the asynchronous buttons and the window: the simulated machine's (Linux) -----------------
+// --- the asynchronous buttons and the window: the machine's own, driven as a user would ------
 
-#ifdef _WIN32
-#define QOR_SKIP_ON_WINDOWS() GTEST_SKIP() << "the system's mouse and window can't be set here"
-#else
-#define QOR_SKIP_ON_WINDOWS() (void)0
-#endif
+#define QOR_SKIP_WITHOUT_SYSTEM_MOUSE()                                                          \
+  if (!sim::mouseReachesPlugin())                                                      \
+  GTEST_SKIP() << "Wine's null driver (no X display): the system's mouse and window can't be set"
 
 // Without raw input (the editor closed, or registration refused) clicks still come this way.
 TEST_F(Poll, TheAsynchronousButtonStateHoldsAndPressesWithoutRawInput) {
-  QOR_SKIP_ON_WINDOWS();
+  QOR_SKIP_WITHOUT_SYSTEM_MOUSE();
   devices().mouseButton(0, true);
   frame();
   EXPECT_TRUE(mouseHeld(0));
@@ -353,7 +351,7 @@ TEST_F(Poll, TheAsynchronousButtonStateHoldsAndPressesWithoutRawInput) {
 
 // Fractions of a minimised or tiny window would blow every pixel size up.
 TEST_F(Poll, TheScreenSizeFollowsTheFocusedWindowAbove64Pixels) {
-  QOR_SKIP_ON_WINDOWS();
+  QOR_SKIP_WITHOUT_SYSTEM_MOUSE();
   frame();
   EXPECT_EQ(screenWidth(), 1920);
   EXPECT_EQ(screenHeight(), 1080);

@@ -76,11 +76,9 @@ TEST_F(RawMouseThreadTest, EachOpeningRunsAThreadAndEachClosingEndsItWithTheGame
     EXPECT_EQ(now.flags, game.flags);
     std::uint64_t before = sim::gameRawMouseRecords();
     devices().mouseMove(3, 3);
-#ifndef _WIN32
-    EXPECT_EQ(sim::gameRawMouseRecords(), before + 1) << "the game's mouse works again";
-#else
-    (void)before;
-#endif
+    if (sim::mouseReachesPlugin()) {
+      EXPECT_EQ(sim::gameRawMouseRecords(), before + 1) << "the game's mouse works again";
+    }
   }
   // Announced once for the plug-in's life, not once a thread.
   EXPECT_EQ(logLinesWith("mouse: raw input on"), 1);
@@ -103,9 +101,9 @@ TEST_F(RawMouseThreadTest, WithNoPriorRegistrationClosingRemovesTheEditors) {
 
 // The thread's own records must reach the poll: movement, buttons and wheel through the counters.
 TEST_F(RawMouseThreadTest, RecordsSentToTheEditorsWindowReachThePoll) {
-#ifdef _WIN32
-  GTEST_SKIP() << "real raw input can't be injected";
-#endif
+  if (!sim::mouseReachesPlugin()) {
+    GTEST_SKIP() << "Wine's null driver (no X display): the system's mouse can't be driven here";
+  }
   frame();
   setRawMouse(true);
   frame();
@@ -127,9 +125,6 @@ TEST_F(RawMouseThreadTest, RecordsSentToTheEditorsWindowReachThePoll) {
 
 // Events of a closed editor must neither move anything later nor silence the controller.
 TEST_F(RawMouseThreadTest, EventsWhileTheEditorIsClosedChangeNoCounter) {
-#ifdef _WIN32
-  GTEST_SKIP() << "real raw input can't be injected";
-#endif
   frame();
   setRawMouse(true);
   frame();

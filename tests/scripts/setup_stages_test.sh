@@ -43,6 +43,8 @@ wine wine64|linux win64|1|^setup: run as root:  apt-get update && apt-get instal
 wine wine64||1|^setup: win64: missing wine wine64$
 cmake clang|fuzz linux|1|apt-get install -y cmake clang$
 cmake|fuzz win64|1|^setup: win64: missing cmake$
+xvfb|win64|1|^setup: win64: missing xvfb$
+xvfb|sandbox win64|1|apt-get install -y xvfb$
 libstb-dev|linux|0|^setup: done: linux$
 libstb-dev|sandbox|1|^setup: sandbox: missing libstb-dev$
 |moon|2|^tools/setup: unknown stage moon

@@ -1,9 +1,27 @@
 #include <windows.h>
 
 #include "platform/os.h"
+#include "platform/win32/sim_input.h"
 
 namespace os {
 namespace {
+
+// The simulated host's, looked up once; the game's host has none.
+const QorSimInput* simInput() {
+  static const QorSimInput* input = [] {
+    auto get = reinterpret_cast<QorSimInputFunction>(findExport(u"Trovanel.dll", "qorSimInput"));
+    const QorSimInput* found = get ? get() : nullptr;
+    return found && found->size >= sizeof(QorSimInput) ? found : nullptr;
+  }();
+  return input;
+}
+
+void reportWork(int delta) {
+  if (const QorSimInput* input = simInput()) input->threadWork(delta);
+}
+
+// The thread message (or start) this thread took and has been working on since.
+thread_local int owedWork = 0;
 
 constexpr wchar_t windowClassName[] = L"QORMapEditorRawMouse";
 
@@ -27,6 +45,7 @@ LRESULT CALLBACK rawMouseProcedure(HWND window, UINT message, WPARAM wParam, LPA
                             static_cast<std::int16_t>(mouse.usButtonData),
                             static_cast<std::int32_t>(mouse.lLastX),
                             static_cast<std::int32_t>(mouse.lLastY)});
+      if (const QorSimInput* sim = simInput()) sim->rawMouseHandled(mouse.ulExtraInformation);
     }
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -48,7 +67,13 @@ struct ThreadRecord {
 
 DWORD WINAPI threadStart(LPVOID parameter) {
   auto* record = static_cast<ThreadRecord*>(parameter);
+  owedWork = 1;  // the start, reported by the starter
   record->body();
+  // Thread messages no one will take any more are done with too.
+  MSG left;
+  while (PeekMessageW(&left, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE)) ++owedWork;
+  reportWork(-owedWork);
+  owedWork = 0;
   // An exit has to take the loader lock, which a library entry waiting for this thread holds.
   // So the thread leaves the library in one step instead: SignalObjectAndWait sets `left` and
   // enters an alertable wait at once, where the queued ExitThread runs. From the event on the
@@ -61,6 +86,7 @@ DWORD WINAPI threadStart(LPVOID parameter) {
 }  // namespace
 
 void* startThread(ThreadBody body, std::uint32_t& threadId) {
+  simInput();  // looked up here: the lookup takes the loader lock, which a library entry holds
   FARPROC exitThread = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "ExitThread");
   auto* record = new ThreadRecord{body, nullptr, CreateEventW(nullptr, TRUE, FALSE, nullptr),
                                   reinterpret_cast<ApcFunction>(
@@ -71,8 +97,10 @@ void* startThread(ThreadBody body, std::uint32_t& threadId) {
     return nullptr;
   }
   DWORD id = 0;
+  reportWork(1);
   record->thread = CreateThread(nullptr, 0, threadStart, record, 0, &id);
   if (!record->thread) {
+    reportWork(-1);
     CloseHandle(record->left);
     delete record;
     return nullptr;
@@ -101,15 +129,24 @@ void createMessageQueue() {
 }
 
 bool postThreadMessage(std::uint32_t threadId, std::uint32_t message) {
-  return PostThreadMessageW(threadId, message, 0, 0) != 0;
+  reportWork(1);
+  if (PostThreadMessageW(threadId, message, 0, 0)) return true;
+  reportWork(-1);
+  return false;
 }
 
 int nextMessage(std::uint32_t& threadMessage) {
+  reportWork(-owedWork);
+  owedWork = 0;
   MSG message;
   BOOL got = GetMessageW(&message, nullptr, 0, 0);
   threadMessage = 0;
-  if (got <= 0) return got == 0 ? 0 : -1;
+  if (got <= 0) {
+    if (got == 0) owedWork = 1;  // the quit: done when the thread ends
+    return got == 0 ? 0 : -1;
+  }
   if (!message.hwnd) {
+    owedWork = 1;
     threadMessage = message.message;
     return 1;
   }
@@ -152,6 +189,11 @@ bool registeredRawInputDevices(std::vector<RawInputDevice>& devices) {
 }
 
 bool registerRawInputDevice(const RawInputDevice& device, std::uint32_t& error) {
+  const QorSimInput* sim = simInput();
+  if (sim && !(device.flags & RIDEV_REMOVE) && sim->rawInputRefused()) {
+    error = ERROR_ACCESS_DENIED;
+    return false;
+  }
   RAWINPUTDEVICE record{device.usagePage, device.usage, device.flags,
                         static_cast<HWND>(device.target)};
   if (RegisterRawInputDevices(&record, 1, sizeof record)) {
