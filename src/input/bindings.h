@@ -79,6 +79,7 @@ inline constexpr int keyOpenBracket = 0xDB;
 inline constexpr int keyBackslash = 0xDC;
 inline constexpr int keyCloseBracket = 0xDD;
 inline constexpr int keyQuote = 0xDE;
+inline constexpr int keyBackquote = 0xC0;
 // The codes the system gives a gamepad's buttons and sticks; the controller is read on its own.
 inline constexpr int firstGamepadKey = 0xC3;
 inline constexpr int lastGamepadKey = 0xDA;

@@ -110,16 +110,26 @@ char entryCharacter(int vk, bool shift) {
     return shift ? ")!@#$%^&*("[vk - key0] : static_cast<char>('0' + (vk - key0));
   }
   if (vk >= keyNumpad0 && vk <= keyNumpad9) return static_cast<char>('0' + (vk - keyNumpad0));
+  // The US layout's keys, with Shift as that layout has it; what a map name can't hold is taken
+  // out later, by the name's own rule.
   switch (vk) {
     case keySpace: return ' ';
     case keyNumpadMinus: return '-';
-    case keyNumpadPoint:
-    case keyPeriod: return '.';
+    case keyNumpadPlus: return '+';
+    case keyNumpadTimes: return '*';
+    case keyNumpadSlash: return '/';
+    case keyNumpadPoint: return '.';
+    case keyPeriod: return shift ? '>' : '.';
     case keyEquals: return shift ? '+' : '=';
-    case keyComma: return ',';
+    case keyComma: return shift ? '<' : ',';
     case keyMinus: return shift ? '_' : '-';
-    case keySlash: return '/';
+    case keySlash: return shift ? '?' : '/';
     case keyBackslash: return shift ? '|' : '\\';
+    case keySemicolon: return shift ? ':' : ';';
+    case keyQuote: return shift ? '"' : '\'';
+    case keyOpenBracket: return shift ? '{' : '[';
+    case keyCloseBracket: return shift ? '}' : ']';
+    case keyBackquote: return shift ? '~' : '`';
     default: return 0;
   }
 }

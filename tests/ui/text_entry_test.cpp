@@ -46,14 +46,14 @@ TEST(TextEntryKeys, EachKeyTypesItsCharacterWithAndWithoutShift) {
       {key1, '1', '!'},           {key2, '2', '@'},           {key5, '5', '%'},
       {key9, '9', '('},           {keyNumpad0, '0', '0'},     {keyNumpad5, '5', '5'},
       {keyNumpad9, '9', '9'},     {keySpace, ' ', ' '},       {keyNumpadMinus, '-', '-'},
-      {keyNumpadPoint, '.', '.'}, {keyPeriod, '.', '.'},      {keyEquals, '=', '+'},
-      {keyComma, ',', ','},       {keyMinus, '-', '_'},       {keySlash, '/', '/'},
-      {keyBackslash, '\\', '|'},
-      // Keys that type nothing: keypad + * /, semicolon, quote, brackets, Shift, Tab, F1, and the
-      // codes just outside the letters and the digits.
-      {keyNumpadPlus, 0, 0},      {keyNumpadTimes, 0, 0},     {keyNumpadSlash, 0, 0},
-      {keySemicolon, 0, 0},       {keyQuote, 0, 0},           {keyOpenBracket, 0, 0},
-      {keyCloseBracket, 0, 0},    {keyShift, 0, 0},           {keyTab, 0, 0},
+      {keyNumpadPoint, '.', '.'}, {keyPeriod, '.', '>'},      {keyEquals, '=', '+'},
+      {keyComma, ',', '<'},       {keyMinus, '-', '_'},       {keySlash, '/', '?'},
+      {keyBackslash, '\\', '|'},  {keySemicolon, ';', ':'},   {keyQuote, '\'', '"'},
+      {keyOpenBracket, '[', '{'}, {keyCloseBracket, ']', '}'}, {keyBackquote, '`', '~'},
+      {keyNumpadPlus, '+', '+'},  {keyNumpadTimes, '*', '*'}, {keyNumpadSlash, '/', '/'},
+      // Keys that type nothing: Shift, Tab, F1, and the codes just outside the letters and the
+      // digits.
+      {keyShift, 0, 0},           {keyTab, 0, 0},
       {keyF1, 0, 0},              {keyA - 1, 0, 0},           {keyZ + 1, 0, 0},
       {key0 - 1, 0, 0},           {key9 + 1, 0, 0},
   };
