@@ -141,9 +141,18 @@ TEST_F(PadTest, AKeyHeldAsTheGameLostTheForegroundDoesNotKeepTheControllerQuiet)
   frame();
   sim::host().setFocus(sim::Host::Focus::game);
   frames(61);  // past the second of quiet after the last key message
-  pad().buttons = 0x1000;
-  frame();
-  EXPECT_TRUE(padPressed(buttonA));
+  // Under a window system the game's window may be handed a late key message of its own as it
+  // takes the keyboard back, starting another second of quiet: the fault was a quiet without end,
+  // so waiting out ten seconds of frames still shows it.
+  bool woke = false;
+  for (int i = 0; i < 600 && !woke; i += 2) {
+    pad().buttons = 0x1000;
+    frame();
+    woke = padPressed(buttonA);
+    pad().buttons = 0;
+    frame();
+  }
+  EXPECT_TRUE(woke);
   sim::host().keyUp(keyAlt);
 }
 
