@@ -61,6 +61,11 @@ bool foregroundClientSize(int& width, int& height);
 // The size in pixels of the virtual desktop (all screens) or of the primary screen.
 void screenSize(bool virtualDesktop, int& width, int& height);
 
+// What key `vk` types in the calling thread's keyboard layout, as UTF-8, with Shift and with AltGr
+// (Ctrl+Alt) as told; empty for a key that types nothing there, a dead key included. False when
+// there is no layout to ask, as under the simulated host: the caller has its own table.
+bool keyText(int vk, bool shift, bool altGr, std::string& text);
+
 // --- the raw mouse thread ---------------------------------------------------------------------
 // One thread of the editor's own with a message queue and a message-only window that receives raw
 // mouse input. Handles are opaque: a thread, a window.

@@ -134,6 +134,17 @@ char entryCharacter(int vk, bool shift) {
   }
 }
 
+std::string entryText(int vk, bool shift, bool altGr) {
+  // The numpad keeps the table: its point is the one the number box reads, whatever the layout.
+  bool numpad = (vk >= keyNumpad0 && vk <= keyNumpad9) || vk == keyNumpadMinus ||
+                vk == keyNumpadPlus || vk == keyNumpadTimes || vk == keyNumpadSlash ||
+                vk == keyNumpadPoint;
+  std::string text;
+  if (!numpad && os::keyText(vk, shift, altGr, text)) return text;
+  char c = altGr ? 0 : entryCharacter(vk, shift);
+  return c != 0 ? std::string(1, c) : std::string();
+}
+
 void runTextEntry() {
   // The box has the keyboard for the whole frame: a key it closes on, or one pressed with it, must
   // not go on to work the menu or the world once the box has closed.
@@ -141,6 +152,8 @@ void runTextEntry() {
     if (keyPressedRaw(vk)) consumeKey(vk);
   }
   bool shift = keyHeldRaw(keyShift) || keyHeldRaw(keyLeftShift) || keyHeldRaw(keyRightShift);
+  // Windows gives AltGr as Ctrl and Alt held together.
+  bool altGr = keyHeldRaw(keyCtrl) && keyHeldRaw(keyAlt);
   for (int vk = 1; vk <= 255; ++vk) {
     if (!keyPressedRaw(vk)) continue;
     if (vk == keyEnter) {
@@ -157,11 +170,15 @@ void runTextEntry() {
       return;
     }
     if (vk == keyBackspace) {
+      // A whole character goes, however many bytes the layout typed it in.
+      while (!state.text.empty() && (static_cast<unsigned char>(state.text.back()) & 0xC0) == 0x80) {
+        state.text.pop_back();
+      }
       if (!state.text.empty()) state.text.pop_back();
       continue;
     }
-    char c = entryCharacter(vk, shift);
-    if (c != 0 && state.text.size() < maxEntryBytes) state.text += c;
+    std::string typed = entryText(vk, shift, altGr);
+    if (!typed.empty() && state.text.size() + typed.size() <= maxEntryBytes) state.text += typed;
   }
   drawBox();
 }

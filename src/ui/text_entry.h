@@ -27,7 +27,10 @@ void closeTextEntry();
 // the box. Every key pressed this frame is consumed, so nothing after it sees them.
 void runTextEntry();
 
-// The character a key types into the box, 0 for a key that types nothing.
+// What a key types into the box as UTF-8: the keyboard layout's character where the system has a
+// layout, else the US table's; empty for a key that types nothing.
+std::string entryText(int vk, bool shift, bool altGr);
+// The US table: the character a key types, 0 for a key that types nothing.
 char entryCharacter(int vk, bool shift);
 
 // What the number box needs of a menu row: its value, bounds, label and what runs after a change.

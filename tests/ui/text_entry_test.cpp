@@ -64,6 +64,37 @@ TEST(TextEntryKeys, EachKeyTypesItsCharacterWithAndWithoutShift) {
   }
 }
 
+// Where the system has a keyboard layout (Windows, a US one on the test machines) the box asks it;
+// the simulated host has none and the table answers. Either way a US keyboard types the same.
+TEST_F(TextEntry, KeysTypeWhatTheLayoutSays) {
+  struct Case {
+    int vk;
+    bool shift, altGr;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {keyA, false, false, "a"},          {keyA, true, false, "A"},
+      {key2, true, false, "@"},           {keyComma, true, false, "<"},
+      {keyPeriod, true, false, ">"},      {keyQuote, true, false, "\""},
+      {keyNumpadPoint, false, false, "."}, {keyNumpad5, true, false, "5"},
+      {keyF1, false, false, ""},          {keyShift, true, false, ""},
+      // AltGr adds nothing to a US key.
+      {keyQ, false, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vk);
+    EXPECT_EQ(entryText(c.vk, c.shift, c.altGr), c.typed);
+  }
+}
+
+TEST_F(TextEntry, BackspaceTakesAWholeCharacter) {
+  openRecording("Br\xC3\xBC" "cke \xE2\x82\xAC");
+  press({keyBackspace});
+  EXPECT_EQ(shownText(), "Br\xC3\xBC" "cke ");
+  pressEach({keyBackspace, keyBackspace, keyBackspace, keyBackspace, keyBackspace});
+  EXPECT_EQ(shownText(), "Br");
+}
+
 TEST_F(TextEntry, TypesWithEitherShiftBackspacesAndHandsOverTheTrimmedText) {
   openRecording("x");
   pressEach({keySpace, keyA});

@@ -20,6 +20,11 @@ bool mouseButtonDown(int button) {
   return h && (h->mouseButtons() >> (button & 1) & 1) != 0;
 }
 
+bool keyText(int, bool, bool, std::string& text) {
+  text.clear();
+  return false;
+}
+
 bool foregroundClientSize(int& width, int& height) {
   const QorSimHooks* h = hooks();
   if (!h) {

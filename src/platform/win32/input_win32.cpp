@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <string>
+
 #include "platform/os.h"
 
 namespace os {
@@ -21,6 +23,34 @@ bool foregroundClientSize(int& width, int& height) {
 void screenSize(bool virtualDesktop, int& width, int& height) {
   width = GetSystemMetrics(virtualDesktop ? SM_CXVIRTUALSCREEN : SM_CXSCREEN);
   height = GetSystemMetrics(virtualDesktop ? SM_CYVIRTUALSCREEN : SM_CYSCREEN);
+}
+
+bool keyText(int vk, bool shift, bool altGr, std::string& text) {
+  text.clear();
+  HKL layout = GetKeyboardLayout(0);
+  if (!layout) return false;
+  BYTE state[256] = {};
+  if (shift) state[VK_SHIFT] = state[VK_LSHIFT] = 0x80;
+  if (altGr) state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_MENU] = state[VK_RMENU] = 0x80;
+  if (GetKeyState(VK_CAPITAL) & 1) state[VK_CAPITAL] = 0x01;
+  UINT scan = MapVirtualKeyExW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC, layout);
+  wchar_t typed[8] = {};
+  // Flag 4 leaves the layout's dead-key state as it was, so asking changes nothing the game types.
+  constexpr UINT keepKeyboardState = 4;
+  int count = ToUnicodeEx(static_cast<UINT>(vk), scan, state, typed, 8, keepKeyboardState, layout);
+  if (count < 0) {
+    // A dead key. Where the flag is not known the layout now waits for the next key: asked once
+    // more, it gives the accent up on its own and the state is clean again.
+    ToUnicodeEx(static_cast<UINT>(vk), scan, state, typed, 8, keepKeyboardState, layout);
+    return true;
+  }
+  std::u16string characters;
+  for (int i = 0; i < count && i < 8; ++i) {
+    char16_t c = static_cast<char16_t>(typed[i]);
+    if (c >= 0x20 && c != 0x7F) characters += c;
+  }
+  text = toUtf8(characters);
+  return true;
 }
 
 XInputGetStateFunction findXInputGetState() {
