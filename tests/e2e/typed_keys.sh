@@ -22,8 +22,11 @@ out=$game.stdout err=$game.stderr
 printf 'option key-repeat off\nframes 30000\n' > "$game.txt"
 "$wine_run" "$wine" "$sim" --script "$game.txt" --game "$game" </dev/null >"$out" 2>"$err" &
 sim_pid=$!
+ctrl_held=
 fail() {
   echo "FAIL: $1"
+  # A key left down would stay down for the display's later tests.
+  [ -z "$ctrl_held" ] || "$keys" "" 0 -Control_L
   echo "--- qor-sim's output:"; cat "$out"
   echo "--- its errors:"; tail -n 40 "$err"
   kill "$sim_pid" 2>/dev/null
@@ -54,9 +57,11 @@ grep -q "on: WASD fly" "$out" && fail "the editor opened before F1 was typed"
 type_keys F1
 await "notify: QOR Map Editor: on: WASD fly"
 # Ctrl stays down until the save is seen: the editor reads it as held in the frame after the S.
+ctrl_held=yes
 type_keys +Control_L s
 await "notify: QOR Map Editor: saved untitled.xml"
 type_keys -Control_L
+ctrl_held=
 [ -f "$saved" ] || fail "the log says saved, but $saved isn't there"
 
 kill "$sim_pid" 2>/dev/null

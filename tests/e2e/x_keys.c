@@ -1,7 +1,8 @@
 /* Types keys into a window through the X server, as a keyboard's presses reach it:
  * `x_keys TITLE SECONDS [KEY...]`. Waits up to SECONDS for a viewable window named TITLE, gives it
  * the keyboard focus and types each KEY (X's own names, such as F1, Control_L or s) in turn.
- * Exit 0 typed, 2 no such window in time, 1 any other failure. */
+ * An empty TITLE types into whichever window has the focus. Exit 0 typed, 2 no such window in
+ * time, 1 any other failure. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <X11/Xlib.h>
@@ -84,18 +85,20 @@ int main(int argc, char** argv) {
     fprintf(stderr, "x_keys: the X server has no test extension\n");
     return 1;
   }
-  Window window = None;
-  for (long waited = 0; window == None && waited <= atol(argv[2]) * 10; ++waited) {
-    window = findNamed(display, DefaultRootWindow(display), argv[1]);
-    if (window == None) pause100ms();
-  }
-  if (window == None) {
-    fprintf(stderr, "x_keys: no window \"%s\" shown within %s s\n", argv[1], argv[2]);
-    return 2;
-  }
-  if (!focus(display, window)) {
-    fprintf(stderr, "x_keys: the window \"%s\" doesn't take the keyboard focus\n", argv[1]);
-    return 1;
+  if (*argv[1]) {
+    Window window = None;
+    for (long waited = 0; window == None && waited <= atol(argv[2]) * 10; ++waited) {
+      window = findNamed(display, DefaultRootWindow(display), argv[1]);
+      if (window == None) pause100ms();
+    }
+    if (window == None) {
+      fprintf(stderr, "x_keys: no window \"%s\" shown within %s s\n", argv[1], argv[2]);
+      return 2;
+    }
+    if (!focus(display, window)) {
+      fprintf(stderr, "x_keys: the window \"%s\" doesn't take the keyboard focus\n", argv[1]);
+      return 1;
+    }
   }
   for (int i = 3; i < argc; ++i)
     if (!press(display, argv[i])) return 1;
