@@ -38,6 +38,7 @@ inline constexpr int keyK = 0x4B;
 inline constexpr int keyL = 0x4C;
 inline constexpr int keyO = 0x4F;
 inline constexpr int keyQ = 0x51;
+inline constexpr int keyR = 0x52;
 inline constexpr int keyS = 0x53;
 inline constexpr int keyU = 0x55;
 inline constexpr int keyW = 0x57;

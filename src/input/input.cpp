@@ -27,6 +27,9 @@ struct PollState {
   float width = 1920, height = 1080;
   bool captured = false;  // set by the ui while its entry box reads the keys
   std::uint32_t seenDownMessages = 0;  // the keyboard's key-down count at the last poll
+  std::uint32_t typedFrom = 0;         // the next key-down message to take in order
+  TypedKey typed[typedKeysKept] = {};
+  std::uint32_t typedThisFrame = 0;
   bool lastInputWasPad = false;
 };
 PollState poll;
@@ -47,6 +50,7 @@ void pollInput() {
     poll.seenStrikes[vk] = strikes;
     poll.consumed[vk] = false;
   }
+  poll.typedThisFrame = takeTypedKeys(poll.typedFrom, poll.typed);
   std::uint32_t downMessages = keyboardDownMessages();
   bool keyboardUsed = downMessages != poll.seenDownMessages;
   poll.seenDownMessages = downMessages;
@@ -96,6 +100,11 @@ void consumeKey(int vk) {
 
 bool keyHeldRaw(int vk) { return validKey(vk) && keyboardKeyDown(vk); }
 bool keyPressedRaw(int vk) { return validKey(vk) && poll.pressed[vk]; }
+
+const TypedKey* typedKeys(std::uint32_t& count) {
+  count = poll.typedThisFrame;
+  return poll.typed;
+}
 
 bool ctrlShortcutHeld() {
   if (!keyHeld(keyCtrl)) return false;

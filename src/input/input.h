@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "input/keyboard.h"
+
 namespace qor {
 
 // Once per frame, before the frame tick: turns what arrived since the last frame into this
@@ -23,6 +25,9 @@ bool keyStruck(int vk);   // keyPressed, and the key went down anew (not by auto
 void consumeKey(int vk);  // this frame's press is used up
 bool keyHeldRaw(int vk);
 bool keyPressedRaw(int vk);
+// This frame's key-down messages in the order they came, auto-repeats included, each with Shift
+// and AltGr as they were held then: what a text box types. Raw, as keyPressedRaw.
+const TypedKey* typedKeys(std::uint32_t& count);
 // Ctrl held with the key of one of ctrlShortcuts, and Shift as that shortcut asks.
 bool ctrlShortcutHeld();
 

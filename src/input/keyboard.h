@@ -24,6 +24,18 @@ std::uint32_t keyboardDownMessages();
 // The tick count of the last key message counted, 0 before the first.
 std::uint32_t lastKeyboardTick();
 
+// A key-down message as it came: its key, and whether Shift and AltGr (Ctrl with Alt) were held.
+struct TypedKey {
+  std::uint8_t vk = 0;
+  bool shift = false;
+  bool altGr = false;
+};
+inline constexpr std::uint32_t typedKeysKept = 256;
+// The key-down messages from the `from`-th on, in the order they came, into `out` (room for
+// typedKeysKept); returns how many and moves `from` past them. Older than the last typedKeysKept
+// are gone; a `from` ahead of the count (after a reset) starts again at the oldest kept.
+std::uint32_t takeTypedKeys(std::uint32_t& from, TypedKey* out);
+
 // Every key down is let go, as if its key-up message had come: the game's window no longer has
 // the keyboard, so no key-up would ever reach the callback. Counts and the tick are untouched.
 void releaseAllKeys();

@@ -151,11 +151,11 @@ void runTextEntry() {
   for (int vk = 1; vk <= 255; ++vk) {
     if (keyPressedRaw(vk)) consumeKey(vk);
   }
-  bool shift = keyHeldRaw(keyShift) || keyHeldRaw(keyLeftShift) || keyHeldRaw(keyRightShift);
-  // Windows gives AltGr as Ctrl and Alt held together.
-  bool altGr = keyHeldRaw(keyCtrl) && keyHeldRaw(keyAlt);
-  for (int vk = 1; vk <= 255; ++vk) {
-    if (!keyPressedRaw(vk)) continue;
+  // In the order typed, with Shift as it was then: a quick typist's two keys may share a frame.
+  std::uint32_t count = 0;
+  const TypedKey* keys = typedKeys(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    int vk = keys[i].vk;
     if (vk == keyEnter) {
       // Closed before the callback runs, so the callback may open the box again.
       close();
@@ -177,7 +177,7 @@ void runTextEntry() {
       if (!state.text.empty()) state.text.pop_back();
       continue;
     }
-    std::string typed = entryText(vk, shift, altGr);
+    std::string typed = entryText(vk, keys[i].shift, keys[i].altGr);
     if (!typed.empty() && state.text.size() + typed.size() <= maxEntryBytes) state.text += typed;
   }
   drawBox();

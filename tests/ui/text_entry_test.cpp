@@ -87,6 +87,28 @@ TEST_F(TextEntry, KeysTypeWhatTheLayoutSays) {
   }
 }
 
+// A quick typist's keys may share a frame: they go in as typed, each with Shift as it was then,
+// a Backspace among them taking what came before it, a key struck twice typing twice.
+TEST_F(TextEntry, KeysSharingAFrameGoInAsTyped) {
+  openRecording();
+  auto tap = [](std::uint32_t vk) {
+    host().keyDown(vk);
+    host().keyUp(vk);
+  };
+  host().keyDown(keyShift);
+  tap(keyY);
+  host().keyUp(keyShift);
+  for (int vk : {keyA, keyR, keyX, keyBackspace, keyD, keyD, keySpace}) {
+    tap(static_cast<std::uint32_t>(vk));
+  }
+  host().keyDown(keyShift);
+  tap(key1);
+  host().keyUp(keyShift);
+  tap(key1);
+  host().runFrame();
+  EXPECT_EQ(shownText(), "Yardd !1");
+}
+
 TEST_F(TextEntry, BackspaceTakesAWholeCharacter) {
   openRecording("Br\xC3\xBC" "cke \xE2\x82\xAC");
   press({keyBackspace});
