@@ -21,6 +21,7 @@
 #include "storage/files.h"
 #include "storage/map_file.h"
 #include "storage/model_key.h"
+#include "sample_map.h"
 
 namespace {
 
@@ -29,37 +30,8 @@ std::filesystem::path folder;
 std::filesystem::path mapPath;
 std::map<int, std::u16string> scaledMaps;  // by item count, written on first use
 
-// A map as the editor saves one: props, vehicles and peds of catalogue-like names spread over a
-// few square kilometres, a few of them adopted and moved, and some hidden world objects.
 std::string sampleMap(int count) {
-  qor::MapDocument document;
-  document.mapName = "benchmark harbour";
-  std::mt19937 random(20261220);
-  std::uniform_real_distribution<float> place(-2000.0f, 2000.0f);
-  std::uniform_real_distribution<float> turn(-180.0f, 180.0f);
-  const char* models[] = {"prop_crate_01", "prop_fence_wood_02a", "veh_hatch",
-                          "prop_streetlight_double", "ped_worker", "prop_barrier_work_05"};
-  for (int i = 0; i < count; ++i) {
-    qor::MapItem item;
-    item.kind = i % 6 == 2 ? ItemKind::vehicle : i % 6 == 4 ? ItemKind::ped : ItemKind::prop;
-    item.model = models[i % 6];
-    item.key = qor::modelKeyOf(item.model);
-    item.position = Vec4{place(random), place(random), place(random) / 20, 0};
-    item.rotation = Vec4{turn(random) / 10, turn(random) / 10, turn(random), 0};
-    item.invincible = item.kind != ItemKind::prop;
-    item.frozen = i % 7 != 0;
-    if (i % 50 == 0) {
-      item.adopted = 1;
-      item.homePosition = Vec4{item.position.x + 3, item.position.y, item.position.z, 0};
-    }
-    document.items.push_back(item);
-  }
-  for (int i = 0; i < 100; ++i) {
-    document.hiddenObjects.push_back(
-        qor::HiddenObject{"prop_bin_05a", qor::modelKeyOf("prop_bin_05a"),
-                          Vec4{place(random), place(random), 0, 0}, 1.5f});
-  }
-  return qor::writeMapXml(document);
+  return qor::writeMapXml(qor::bench::sampleDocument(count, "benchmark harbour", 20261220, 2000.0f, false));
 }
 
 float number(const pugi::xml_node& node, const char* name, float fallback) {

@@ -16,48 +16,17 @@
 #include "storage/files.h"
 #include "storage/map_file.h"
 #include "storage/model_key.h"
+#include "sample_map.h"
 
 namespace {
 
 constexpr int itemCount = 100000;
 std::filesystem::path folder;
 
-// Props, vehicles and peds spread over the world, turned every way, a few of them taken over
-// from the game (each writes a hide of its home too) and some hidden world objects.
-qor::MapDocument sampleDocument(int count) {
-  qor::MapDocument document;
-  document.mapName = "benchmark city";
-  std::mt19937 random(20270104);
-  std::uniform_real_distribution<float> place(-4000.0f, 4000.0f);
-  std::uniform_real_distribution<float> turn(-180.0f, 180.0f);
-  const char* models[] = {"prop_crate_01", "prop_fence_wood_02a", "veh_hatch",
-                          "prop_streetlight_double", "ped_worker", "prop_barrier_work_05"};
-  for (int i = 0; i < count; ++i) {
-    qor::MapItem item;
-    item.id = static_cast<std::uint32_t>(i + 1);
-    item.kind = i % 6 == 2 ? ItemKind::vehicle : i % 6 == 4 ? ItemKind::ped : ItemKind::prop;
-    item.model = models[i % 6];
-    item.key = qor::modelKeyOf(item.model);
-    item.position = Vec4{place(random), place(random), place(random) / 40, 0};
-    item.rotation = Vec4{turn(random) / 10, turn(random) / 10, turn(random), 0};
-    item.invincible = item.kind != ItemKind::prop;
-    item.frozen = i % 7 != 0;
-    if (i % 50 == 0 && item.kind == ItemKind::prop) {
-      item.adopted = 1;
-      item.homePosition = Vec4{item.position.x + 3, item.position.y, item.position.z, 0};
-    }
-    document.items.push_back(item);
-  }
-  for (int i = 0; i < 100; ++i) {
-    document.hiddenObjects.push_back(
-        qor::HiddenObject{"prop_bin_05a", qor::modelKeyOf("prop_bin_05a"),
-                          Vec4{place(random), place(random), 0, 0}, 1.5f});
-  }
-  return document;
-}
-
 const qor::MapDocument& document() {
-  static const qor::MapDocument built = sampleDocument(itemCount);
+  // Over the world, only props taken over.
+  static const qor::MapDocument built =
+      qor::bench::sampleDocument(itemCount, "benchmark city", 20270104, 4000.0f, true);
   return built;
 }
 
