@@ -6,7 +6,7 @@
 #     EXE file              qor-sim, e.g. $<TARGET_FILE:qor-sim>
 #     [EMULATOR cmd...]     what runs EXE, e.g. a Wine runner
 #     [PLUGIN file]         put this plug-in into each game folder instead of the build's
-#     [SKIP_LINUX_ONLY]     leave out scripts carrying a line "# linux-only"
+#     [SKIP_LINUX_ONLY]     leave out scripts carrying a line "# linux-only: WHY"
 #     [TIMEOUT kind]        the kind of test, for its time-out (cmake/test-timeouts.cmake): RUN
 #                           unless given; WINE_RUN for runs under Wine
 #     [OUT_TESTS var]       the names of the tests made, for more properties
@@ -32,9 +32,13 @@ function(qor_add_scenarios)
       continue()
     endif()
     if(arg_SKIP_LINUX_ONLY)
-      file(STRINGS ${script} linux_only REGEX "^# linux-only[ \t\r]*$")
+      file(STRINGS ${script} linux_only REGEX "^# linux-only")
       set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
       if(linux_only)
+        # The reason goes with it, so what Windows never runs is known and why.
+        if(NOT linux_only MATCHES "^# linux-only: [^ \t\r]")
+          message(FATAL_ERROR "${script}: \"# linux-only\" wants its reason: \"# linux-only: WHY\"")
+        endif()
         continue()
       endif()
     endif()
