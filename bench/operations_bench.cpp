@@ -1,16 +1,18 @@
 // The map's operations as a player does them, with the editor open on a map of 1,000, 10,000 or
 // 100,000 items standing in the world: Ctrl+S; the autosave's timer firing; Map File > Export
-// Coordinates; Map File > Load of a map of as many items, replacing the one being edited; Map File
-// > Load This Map On Start, and the game started again with that copy in Maps\Autoload; Selection >
-// Select Everything with I held; and idle frames with every item unfrozen (Selection > Unfreeze
-// All). The whole plug-in runs as the host starts it (its library entry, both scripts), keys go
-// in through the simulated host's keyboard and menu rows are chosen by what the screen shows.
+// Coordinates; Map File > Load of a map of as many items after New Map, and again over that map
+// loaded (its entities deleted as the new ones are made); Map File > Load This Map On Start, and
+// the game started again with that copy in Maps\Autoload; Selection > Select Everything with I
+// held; and idle frames with every item unfrozen (Selection > Unfreeze All). The whole plug-in
+// runs as the host starts it (its library entry, both scripts), keys go in through the simulated
+// host's keyboard and menu rows are chosen by what the screen shows.
 //
 // Each is timed from the frame of the key (or of the deadline) until the operation says it is
 // done: its notification or log line, its file work finished, and its creations and deletions
 // all made. Per operation: the worst frame's editor time (both scripts, less the world's answers
 // to its natives and the meter's own cost), that frame's natives, the most host draw calls
-// (rects and texts) of any frame, and the frames until done. The time column is the worst frame.
+// (rects and texts) of any frame, the frames until done and which of them was the worst. The
+// time column is the worst frame.
 //
 // MeterCheck shows the meter's cost taken out: idle frames over 10,000 unfrozen items (a native
 // an item a frame), timed with no observer of the natives, then with the meter, its cost taken
@@ -72,6 +74,7 @@ struct Figures {
   double worstSeconds = 0;
   std::uint64_t worstNatives = 0;
   std::size_t mostDrawCalls = 0;
+  int worstFrame = 0;  // counted from 1, the frame of the key
   int frames = 0;
   bool done = false;
 };
@@ -88,6 +91,7 @@ Figures timeFrames(const std::function<void()>& start, const std::function<bool(
     if (frame.editorSeconds > f.worstSeconds) {
       f.worstSeconds = frame.editorSeconds;
       f.worstNatives = frame.natives;
+      f.worstFrame = f.frames + 1;
     }
     f.mostDrawCalls = std::max(f.mostDrawCalls, frame.drawCalls);
     f.done = done();
@@ -112,6 +116,7 @@ void report(benchmark::State& state, const Figures& f) {
   state.counters["worst_editor_us"] = f.worstSeconds * 1e6;
   state.counters["worst_frame_natives"] = static_cast<double>(f.worstNatives);
   state.counters["most_draw_calls"] = static_cast<double>(f.mostDrawCalls);
+  state.counters["worst_frame"] = f.worstFrame;
   state.counters["frames"] = f.frames;
 }
 
@@ -224,23 +229,60 @@ void Export(benchmark::State& state) {
   }
 }
 
-// Map File > Load of a map of as many items, which replaces the one standing: its entities go
-// and the loaded map's are made.
+// Waits for the map's file work, creations and deletions; false past the frame limit.
+bool settle() {
+  for (int i = 0; i < frameLimit && !nothingPending(); ++i) sim::host().runFrame();
+  return nothingPending();
+}
+
+// The map as it stands saved as Maps\bench.xml, and Map File opened.
+bool saveBenchMapAndOpenMapFile() {
+  qor::safeWrite(qor::mapsFolder() + qor::toUtf16(loadedMap) + u".xml", qor::writeMapXml());
+  return bench::chooseRow("Map File");
+}
+
+// From Map File: Load > bench, timed from the Enter until the map stands whole.
+Figures timeLoad(std::size_t items) {
+  if (!bench::chooseRow("Load") || !bench::moveCursorTo(loadedMap)) return Figures{};
+  std::size_t from = notifications().size();
+  return timeKeys({qor::keyEnter}, [from, items] {
+    return toldSince(notifications(), from, "loading bench") && nothingPending() &&
+           qor::mapDocument().items.size() == items && everyItemStands();
+  });
+}
+
+// Map File > New Map pressed twice, then Load of the map that was there.
 void Load(benchmark::State& state) {
   for (auto _ : state) {
     Session s(state, "load");
     if (!s.ok()) break;
-    qor::safeWrite(qor::mapsFolder() + qor::toUtf16(loadedMap) + u".xml", qor::writeMapXml());
-    if (!bench::chooseRow("Map File") || !onMenuRow("Load", loadedMap)) {
-      s.fail("Map File > Load > bench was not found");
+    if (!saveBenchMapAndOpenMapFile() || !bench::chooseRow("New Map")) {
+      s.fail("Map File > New Map was not found");
       break;
     }
-    std::size_t from = notifications().size();
-    std::size_t wanted = static_cast<std::size_t>(s.items());
-    Figures f = timeKeys({qor::keyEnter}, [from, wanted] {
-      return toldSince(notifications(), from, "loading bench") && nothingPending() &&
-             qor::mapDocument().items.size() == wanted && everyItemStands();
-    });
+    bench::press(qor::keyEnter);  // the second press clears the map
+    if (!settle() || !qor::mapDocument().items.empty()) {
+      s.fail("New Map did not clear the map");
+      break;
+    }
+    Figures f = timeLoad(static_cast<std::size_t>(s.items()));
+    if (!f.done) s.fail("the map did not load whole");
+    report(state, f);
+  }
+}
+
+// Load of a map of as many items over the same map loaded: its entities go and the new ones are
+// made.
+void LoadReplacing(benchmark::State& state) {
+  for (auto _ : state) {
+    Session s(state, "load-replacing");
+    if (!s.ok()) break;
+    std::size_t items = static_cast<std::size_t>(s.items());
+    if (!saveBenchMapAndOpenMapFile() || !timeLoad(items).done) {
+      s.fail("the map to replace did not load");
+      break;
+    }
+    Figures f = timeLoad(items);  // Load goes back to Map File
     if (!f.done) s.fail("the map did not load whole");
     report(state, f);
   }
@@ -384,6 +426,7 @@ BENCHMARK(Save)->Apply(mapSizes);
 BENCHMARK(Autosave)->Apply(mapSizes);
 BENCHMARK(Export)->Apply(mapSizes);
 BENCHMARK(Load)->Apply(mapSizes);
+BENCHMARK(LoadReplacing)->Apply(mapSizes);
 BENCHMARK(LoadOnStart)->Apply(mapSizes);
 BENCHMARK(Autoload)->Apply(mapSizes);
 BENCHMARK(SelectAllMove)->Apply(mapSizes);
