@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -53,8 +52,8 @@ inline FrameMeter meter;
 // Set on the frame's thread while the editor's own code runs (a counting operator new reads it).
 inline thread_local bool editorCodeRunning = false;
 
-// What metering one native costs, measured once at start-up: `inside` falls between the two clock
-// readings (counted as the world's), `outside` around them (counted as the editor's).
+// What metering one native costs, measured the first time metering starts: `inside` falls between
+// the two clock readings (counted as the world's), `outside` around them (the editor's).
 struct MeterCost {
   double inside = 0;
   double outside = 0;
@@ -107,30 +106,23 @@ inline double callNatives(int calls) {
   return since(start);
 }
 
-// The meter's cost per native, the median of a few runs. Inside: the observer many times over a
-// handler that does nothing, what it measured. In all: the same natives made through the host
-// with the meter and without, the difference; so what the clock reads cost beside the host's and
-// the world's own work is what comes out, not what they cost back to back.
+// The meter's cost per native, the median of a few runs. Inside: what the observer measures of a
+// handler that does nothing. In all: the same natives made through the host with the meter and
+// without, the difference; so the clock reads cost what they cost amid the host's and the world's
+// own work, not what they cost back to back.
 inline MeterCost measureMeterCost() {
   constexpr int calls = 20000;
   constexpr int runs = 7;
-  std::uint64_t words[2] = {};
-  std::uint64_t result[4] = {};
-  int known = 0;
-  while (!sim::nativeAt(known).handler) ++known;
-  sim::NativeCall call{sim::nativeAt(known).hash, words, 0, result};
+  sim::NativeCall call;
   // Through a volatile pointer, so the handler is called as a real one is, never inlined away.
   sim::NativeHandler volatile nothing = answerNothing;
-  std::function<bool(sim::NativeCall&)> idle = [&nothing](sim::NativeCall& c) {
-    return handlerOf(c.hash) && meteredNative(nothing, c);  // looked up as the real one is
-  };
   FrameMeter saved = meter;
   meterCost = MeterCost{};
   std::vector<double> inside, whole;
   for (int run = 0; run < runs; ++run) {
     meter = FrameMeter{};
     meter.inFrame = true;
-    for (int i = 0; i < calls; ++i) idle(call);
+    for (int i = 0; i < calls; ++i) meteredNative(nothing, call);
     inside.push_back(meter.nativeSeconds / calls);
     sim::host().onNativeCall(nullptr);
     double bare = callNatives(calls);
