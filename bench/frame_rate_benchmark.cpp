@@ -2,7 +2,8 @@
 // the models of the sample lists, and the plug-in runs from a fresh game folder made as qor-sim
 // makes one. IdleFrames: the editor idle and closed, the cost every scenario and the sandbox pay
 // per frame before the editor does anything. EditorOpenFrames: the editor open on its fly camera
-// over 1,000 items that a map in Maps/Autoload placed on a disc of 380 m around the player.
+// over a map of 1,000 items on a disc of 380 m around the player, loaded into the editor through
+// Map File > Load, so the editor's work for each item of its map is in the frame.
 // CrowdedWorldFrames: 10,000 entities that the game itself put in the world, none of them in a
 // map, with the editor closed (/0) and open (/1): what the world's own frame costs as it fills.
 //
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "player_keys.h"
 #include "scenario/game_folder.h"
 #include "world/model_lists.h"
 #include "world/world.h"
@@ -30,7 +32,6 @@ namespace {
 constexpr int startFrames = 10;
 constexpr int placedItems = 1000;
 constexpr int crowd = 10'000;
-constexpr std::uint32_t keyF1 = 0x70;  // the editor key
 
 struct Game {
   std::string folder;
@@ -87,9 +88,7 @@ std::string discMap(int count, float radius) {
 bool openEditor(std::string& error) {
   sim::Host& host = sim::host();
   std::size_t from = host.logLines().size();
-  host.keyDown(keyF1);
-  host.runFrame();
-  host.keyUp(keyF1);
+  bench::press(qor::keyF1);  // the editor key
   host.runFrames(60);
   if (!logged(from, "renders")) {
     error = "the editor did not open on a fly camera that renders";
@@ -98,29 +97,36 @@ bool openEditor(std::string& error) {
   return true;
 }
 
-// The plug-in loaded again over a game folder with the disc map in Maps/Autoload, every item in
-// the world, and the editor opened on a fly camera that renders. Once for the whole run.
+// The editor opened on a fly camera that renders, and the disc map saved in Maps loaded through
+// Map File > Load, every item in the world; then back to the Main Menu. Once for the whole run.
 bool openEditorOverPlacedItems(std::string& error) {
   static int done = 0;  // 1: ready, -1: failed
   if (done != 0) return done > 0;
   done = -1;
   sim::Host& host = sim::host();
-  host.unloadPlugin();
-  if (!sim::writeGameFile(game.folder, "QORMapEditor/Maps/Autoload/disc.xml",
-                          discMap(placedItems, 380))) {
+  if (!sim::writeGameFile(game.folder, "QORMapEditor/Maps/disc.xml", discMap(placedItems, 380))) {
     error = "cannot write the map";
     return false;
   }
-  if (!host.loadPlugin(game.plugin, error)) return false;
+  if (!openEditor(error)) return false;
   const std::size_t wanted = host.world().entityCount() + placedItems;
+  std::size_t from = host.notifications().size();
+  if (!bench::chooseRow("Map File") || !bench::chooseRow("Load") || !bench::chooseRow("disc")) {
+    error = "Map File > Load > disc was not found";
+    return false;
+  }
   for (int frame = 0; frame < 50'000 && host.world().entityCount() < wanted; ++frame) {
     host.runFrame();
   }
-  if (host.world().entityCount() < wanted) {
+  bool told = false;
+  for (std::size_t i = from; i < host.notifications().size(); ++i) {
+    told = told || host.notifications()[i].find("loading disc: 1000 items") != std::string::npos;
+  }
+  if (!told || host.world().entityCount() < wanted) {
     error = "the map's items did not all enter the world";
     return false;
   }
-  if (!openEditor(error)) return false;
+  bench::press(qor::keyBackspace);
   done = 1;
   return true;
 }
@@ -144,8 +150,6 @@ bool startInCrowdedWorld(bool open, std::string& error) {
   if (made == static_cast<int>(open)) return true;
   made = -1;
   sim::host().unloadPlugin();
-  std::filesystem::remove(std::filesystem::path(game.folder) /
-                          "QORMapEditor/Maps/Autoload/disc.xml");
   sim::resetHost();
   sim::Host& host = sim::host();
   sim::World& world = host.world();
