@@ -16,6 +16,17 @@
 #include <string.h>
 #include <time.h>
 
+/* Wine makes and destroys windows of its own as it runs: one may be gone between being listed and
+ * being asked its name, or not be shown yet when given the focus. The server's error for that is
+ * the call's failure, which the callers go on from; any other ends the run. */
+static int passGoneWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadMatch) return 0;
+  char text[256];
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  fprintf(stderr, "x_keys: X error: %s (request %d)\n", text, error->request_code);
+  exit(1);
+}
+
 static Window findNamed(Display* display, Window at, const char* title) {
   char* name = NULL;
   XWindowAttributes attributes;
@@ -105,6 +116,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "x_keys: can't open the display %s\n", getenv("DISPLAY") ? getenv("DISPLAY") : "");
     return 1;
   }
+  XSetErrorHandler(passGoneWindows);
   int event, error, major, minor;
   if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
     fprintf(stderr, "x_keys: the X server has no test extension\n");
