@@ -50,6 +50,8 @@ struct Host::State {
   std::uint64_t frame = 0;
 
   std::map<std::uint32_t, HeldKey> heldKeys;
+  std::vector<WindowKey> windowKeys;  // the window's messages since the last frame's scripts ran
+  std::function<void(std::uint64_t, const std::vector<WindowKey>&)> windowKeysListener;
   bool keyRepeat = true;
   std::int64_t repeatDelayTicks = clockFrequency / 2;
   std::int64_t repeatIntervalTicks = clockFrequency / 30;
@@ -152,6 +154,9 @@ void Host::runFrame() {
     }
   }
 
+  std::vector<WindowKey> windowKeys;
+  windowKeys.swap(s.windowKeys);
+
   // Scripts registered during the frame first run in the next one.
   std::vector<Script*> due;
   for (auto& script : s.scripts) {
@@ -174,6 +179,7 @@ void Host::runFrame() {
   s.rects.swap(s.drawingRects);
   s.texts.swap(s.drawingTexts);
   s.blocked = s.blocking;
+  if (s.windowKeysListener && !windowKeys.empty()) s.windowKeysListener(s.frame, windowKeys);
   ++s.frame;
   // What the frame asked of the plug-in's raw mouse thread is done before anyone looks.
   settleRawInput();
@@ -211,10 +217,16 @@ void Host::keyUp(std::uint32_t vk) {
 
 void Host::keyboardMessage(std::uint32_t vk, std::uint32_t repeats, std::uint32_t scanCode,
                            bool extended, bool alt, bool wasDown, bool up) {
+  state_->windowKeys.push_back(WindowKey{vk, up});
   for (KeyboardHandler handler : std::vector(state_->keyboardHandlers)) {
     handler(vk, static_cast<std::uint16_t>(repeats), static_cast<std::uint8_t>(scanCode),
             extended, alt, wasDown, up);
   }
+}
+
+void Host::onWindowKeys(
+    std::function<void(std::uint64_t, const std::vector<WindowKey>&)> listener) {
+  state_->windowKeysListener = std::move(listener);
 }
 
 bool Host::keyIsDown(std::uint32_t vk) const { return state_->heldKeys.count(vk) != 0; }

@@ -72,6 +72,16 @@ class Host {
                        bool extended, bool alt, bool wasDown, bool up);
   // Key auto-repeat while held: first repeat after `delay` seconds, then `rate` per second.
   void setKeyRepeat(bool on, double delay = 0.5, double rate = 30);
+  // Called after each frame whose scripts were the first to run since keyboard messages of the
+  // game's window came, with the frame's number and those messages in the order they came; a
+  // message that comes while the scripts run is the next frame's. One typing on the window
+  // system's keyboard knows from it that a later key lands in a later frame.
+  struct WindowKey {
+    std::uint32_t vk;
+    bool up;
+  };
+  void onWindowKeys(
+      std::function<void(std::uint64_t frame, const std::vector<WindowKey>& keys)> listener);
 
   // --- the window --------------------------------------------------------------------------
   // The process that owns the foreground window: this one, another one, or none.

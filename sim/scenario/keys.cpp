@@ -1,6 +1,7 @@
 #include "scenario/keys.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "scenario/script.h"
@@ -12,6 +13,8 @@ struct NamedKey {
   const char* name;
   std::uint32_t code;
 };
+
+constexpr std::uint32_t codeF1 = 0x70;  // F2 to F24 follow it
 
 // Letters, digits and F1-F24 are worked out from their ranges; these are the rest.
 constexpr std::array<NamedKey, 42> namedKeys = {{
@@ -47,7 +50,7 @@ bool keyCode(std::string_view name, std::uint32_t& code) {
       n = n * 10 + (c - '0');
     }
     if (digits && n <= 24) {
-      code = 0x6f + static_cast<std::uint32_t>(n);  // F1 is 0x70
+      code = codeF1 - 1 + static_cast<std::uint32_t>(n);
       return true;
     }
   }
@@ -64,6 +67,19 @@ bool keyCode(std::string_view name, std::uint32_t& code) {
     }
   }
   return false;
+}
+
+std::string keyName(std::uint32_t code) {
+  if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) {
+    return std::string(1, static_cast<char>(code));
+  }
+  if (code >= codeF1 && code < codeF1 + 24) return "F" + std::to_string(code - codeF1 + 1);
+  for (const NamedKey& key : namedKeys) {
+    if (key.code == code) return key.name;
+  }
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(code & 0xffff));
+  return hex;
 }
 
 }  // namespace sim::scenario

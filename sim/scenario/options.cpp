@@ -2,10 +2,12 @@
 // game's memory that build 1.0.2.1's task path reads.
 
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "host/input_devices.h"
 #include "scenario/commands_internal.h"
+#include "scenario/keys.h"
 #include "world/cameras.h"
 #include "world/demo_yard.h"
 #include "world/game_memory.h"
@@ -40,6 +42,30 @@ bool optionKeyRepeat(Arguments& a, Step& step) {
   bool on = false;
   if (!a.pick(0, switches, on)) return false;
   step = [on](Player& p) { p.host.setKeyRepeat(on); };
+  return true;
+}
+
+// For one typing on the window system's keyboard (the Windows host's window): the key messages
+// of each frame, once its scripts have run, so that a key typed after the line lands later.
+bool optionPrintWindowKeys(Arguments& a, Step& step) {
+  bool on = false;
+  if (!a.pick(0, switches, on)) return false;
+  step = [on](Player& p) {
+    if (!on) {
+      p.host.onWindowKeys(nullptr);
+      return;
+    }
+    p.host.onWindowKeys([&p](std::uint64_t frame, const std::vector<Host::WindowKey>& keys) {
+      std::string line = "window keys in frame " + std::to_string(frame) + ":";
+      const char* between = " ";
+      for (const Host::WindowKey& key : keys) {
+        line += between;
+        line += (key.up ? "up " : "down ") + keyName(key.vk);
+        between = ", ";
+      }
+      p.print(line);
+    });
+  };
   return true;
 }
 
@@ -373,6 +399,7 @@ constexpr Command table[] = {
     {"option build", {"N"}, optionBuild},
     {"option focus", {focuses}, optionFocus},
     {"option key-repeat", {switches}, optionKeyRepeat},
+    {"option print-window-keys", {switches}, optionPrintWindowKeys},
     {"option rotation-unit", {rotationUnits}, optionRotationUnit},
     {"option load-frames", {"MODEL", "N"}, optionLoadFrames},
     {"option default-load-frames", {"N"}, optionDefaultLoadFrames},

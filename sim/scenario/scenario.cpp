@@ -141,6 +141,7 @@ ScenarioResult playScenario(const std::string& scriptFile, const ScenarioSetup& 
   player.line = 0;
   between = "while loading the plug-in";
   if (!loadPlugin(plugin, errors)) {
+    h.onWindowKeys(nullptr);
     h.onFatal(nullptr);
     return {scenarioBadInput};
   }
@@ -153,6 +154,7 @@ ScenarioResult playScenario(const std::string& scriptFile, const ScenarioSetup& 
     between = "while unloading the plug-in at the end of the script";
     h.unloadPlugin();
   }
+  h.onWindowKeys(nullptr);  // it prints through the player
   h.onFatal(nullptr);
   return {player.failures > 0 ? scenarioFailed : scenarioPassed};
 }

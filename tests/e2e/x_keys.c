@@ -1,10 +1,13 @@
 /* Types keys into a window through the X server, as a keyboard's presses reach it:
  * `x_keys TITLE SECONDS [KEY...]`. Waits up to SECONDS for a viewable window named TITLE, gives it
- * the keyboard focus and types each KEY (X's own names, such as F1, Control_L or s) in turn.
+ * the keyboard focus and types each KEY in turn: X's own names for what a key types (F1,
+ * Control_L, s), or @ and the keyboard's name for where a key sits (@AD06, the key US keyboards
+ * have Y on), which types what the server's layout puts there.
  * An empty TITLE types into whichever window has the focus. Exit 0 typed, 2 no such window in
  * time, 1 any other failure. */
 #define _POSIX_C_SOURCE 200809L
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -12,6 +15,17 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+
+/* Wine makes and destroys windows of its own as it runs: one may be gone between being listed and
+ * being asked its name, or not be shown yet when given the focus. The server's error for that is
+ * the call's failure, which the callers go on from; any other ends the run. */
+static int passGoneWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadMatch) return 0;
+  char text[256];
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  fprintf(stderr, "x_keys: X error: %s (request %d)\n", text, error->request_code);
+  exit(1);
+}
 
 static Window findNamed(Display* display, Window at, const char* title) {
   char* name = NULL;
@@ -53,13 +67,35 @@ static int focus(Display* display, Window window) {
   return 0;
 }
 
+/* The key the keyboard names `name` (AD06, LFSH: the names a layout's keys are given by),
+ * whatever it types; 0 when it has none. */
+static KeyCode placedKey(Display* display, const char* name) {
+  size_t length = strlen(name);
+  if (length == 0 || length > XkbKeyNameLength) return 0;
+  XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd);
+  KeyCode found = 0;
+  if (keyboard && XkbGetNames(display, XkbKeyNamesMask, keyboard) == Success) {
+    for (int code = keyboard->min_key_code; code <= keyboard->max_key_code && !found; ++code) {
+      if (strncmp(keyboard->names->keys[code].name, name, XkbKeyNameLength) == 0)
+        found = (KeyCode)code;
+    }
+  }
+  if (keyboard) XkbFreeKeyboard(keyboard, 0, True);
+  return found;
+}
+
 /* `NAME` taps the key, `+NAME` only presses it and `-NAME` only lets it go: a key held between
  * two runs stays down in the server, as a finger stays on Ctrl until the game has seen the S. */
 static int press(Display* display, const char* word) {
   int down = *word != '-', up = *word != '+';
   const char* name = word + (*word == '+' || *word == '-');
-  KeySym symbol = XStringToKeysym(name);
-  KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+  KeyCode code = 0;
+  if (*name == '@') {
+    code = placedKey(display, name + 1);
+  } else {
+    KeySym symbol = XStringToKeysym(name);
+    code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+  }
   if (!code) {
     fprintf(stderr, "x_keys: no key %s on this keyboard\n", name);
     return 0;
@@ -72,7 +108,7 @@ static int press(Display* display, const char* word) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: x_keys TITLE SECONDS [[+|-]KEY...]\n");
+    fprintf(stderr, "usage: x_keys TITLE SECONDS [[+|-]KEY|[+|-]@PLACE...]\n");
     return 1;
   }
   Display* display = XOpenDisplay(NULL);
@@ -80,6 +116,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "x_keys: can't open the display %s\n", getenv("DISPLAY") ? getenv("DISPLAY") : "");
     return 1;
   }
+  XSetErrorHandler(passGoneWindows);
   int event, error, major, minor;
   if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
     fprintf(stderr, "x_keys: the X server has no test extension\n");

@@ -152,7 +152,7 @@ TEST(ScenarioParse, RefusesBadLinesNamingFileLineAndProblem) {
       {"option focus away", "s.txt:1: option focus: \"away\" is not one of game, other, none"},
       {"option key-repeat yes", "s.txt:1: option key-repeat: \"yes\" is not one of on, off"},
       {"option colour red", "s.txt:1: option: unknown \"colour\" (one of: build, focus, key-repeat, "
-                            "rotation-unit, load-frames, default-load-frames, never-loads, "
+                            "print-window-keys, rotation-unit, load-frames, default-load-frames, never-loads, "
                             "spawn-fails, refuse-delete, player, world, world-object, occupant, "
                             "other-player, leave-frames, world-prop-return, tls-slot, "
                             "task-frames, "

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/host.h"
@@ -112,6 +113,39 @@ TEST(HostScripts, ScriptsRunInRegistrationOrderEveryFrame) {
   host().runFrame();
   EXPECT_EQ(order.back(), 2);
   scriptUnregister(&second);
+}
+
+// A driver typing on the window system's keyboard sends its next key once a frame has said the
+// last: said with a frame whose scripts ran before it came, the next key could share its frame.
+TEST(HostWindowKeys, EachIsSaidAfterTheFirstFrameWhoseScriptsRanSinceItCame) {
+  constexpr std::uint32_t keyF1 = 0x70, keyDown = 0x28;
+  using Said = std::pair<std::uint64_t, std::vector<std::pair<std::uint32_t, bool>>>;
+  static std::vector<Said> said;
+  static bool typeWhileRunning = false;
+  resetHost();
+  said.clear();
+  host().onWindowKeys([](std::uint64_t frame, const std::vector<Host::WindowKey>& keys) {
+    Said line{frame, {}};
+    for (const Host::WindowKey& key : keys) line.second.emplace_back(key.vk, key.up);
+    said.push_back(line);
+  });
+  int token;
+  scriptRegister(&token, [] {
+    for (;;) {
+      if (typeWhileRunning) host().keyboardMessage(keyDown, 1, 0x50, true, false, false, false);
+      typeWhileRunning = false;
+      scriptWait(0);
+    }
+  });
+  host().runFrame();
+  host().keyboardMessage(keyF1, 1, 0x3b, false, false, false, false);
+  host().keyboardMessage(keyF1, 1, 0x3b, false, false, true, true);
+  typeWhileRunning = true;
+  host().runFrames(3);
+  EXPECT_EQ(said,
+            (std::vector<Said>{{1, {{keyF1, false}, {keyF1, true}}}, {2, {{keyDown, false}}}}));
+  scriptUnregister(&token);
+  host().onWindowKeys(nullptr);
 }
 
 }  // namespace
