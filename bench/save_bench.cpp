@@ -1,9 +1,10 @@
-// Save (Ctrl+S) with the editor open on a map of 10,000 or 100,000 items: the editor's time in
-// the frame Ctrl+S is pressed in and in each frame until "saved" is told (both script fibers,
-// less the time the simulated world spends answering the editor's natives), its largest value,
-// and the frames until "saved". The key goes in as the player's press does. On Linux the
-// simulated host waits at each frame's end for the editor's threads, so the frames until "saved"
-// are as few as the worker allows there; in the game they go on meanwhile.
+// Save (Ctrl+S) with the editor open on a map of 10,000 or 100,000 items, a second after the
+// items are put in: the editor's time (both script fibers, less the time the simulated world
+// spends answering the editor's natives) in the first frame after that, the largest of that
+// second's frames, the frame Ctrl+S is pressed in and each frame until "saved" is told (their
+// largest value), and the frames until "saved". The key goes in as the player's press does. On
+// Linux the simulated host waits at each frame's end for the editor's threads, so the frames
+// until "saved" are as few as the worker allows there; in the game they go on meanwhile.
 //
 //   build/linux/bin/qor_save_bench
 
@@ -31,7 +32,7 @@ void Save(benchmark::State& state) {
   fs::path root = fs::temp_directory_path() /
                   ("qor-save-bench-" + std::to_string(std::random_device{}()));
   fs::path previous = fs::current_path();
-  double idleUs = 0, pressUs = 0, maxUs = 0, frames = 0, runs = 0;
+  double idleUs = 0, beforeUs = 0, pressUs = 0, maxUs = 0, frames = 0, runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (!bench::openEditor(root)) {
@@ -43,6 +44,14 @@ void Save(benchmark::State& state) {
     bench::startMetering();
     sim::host().runFrame();  // a frame of the open editor on this map, without a save
     double idle = bench::meter.frameSeconds - bench::meter.nativeSeconds;
+    // A second of editing before the press (no map is built and saved within one), the largest
+    // of those frames kept: the snapshot's memory is readied meanwhile, a step a frame.
+    double worstBefore = 0;
+    for (int i = 0; i < 60; ++i) {
+      bench::meter = bench::FrameMeter{};
+      sim::host().runFrame();
+      worstBefore = std::max(worstBefore, bench::meter.frameSeconds - bench::meter.nativeSeconds);
+    }
     bench::meter = bench::FrameMeter{};
     state.ResumeTiming();
 
@@ -64,6 +73,7 @@ void Save(benchmark::State& state) {
     bench::stopMetering();
     bool saved = savedTold() && !qor::fileWorkBusy();
     idleUs += idle * 1e6;
+    beforeUs += worstBefore * 1e6;
     pressUs += press * 1e6;
     maxUs += most * 1e6;
     frames += frame;
@@ -77,6 +87,7 @@ void Save(benchmark::State& state) {
   }
   if (runs == 0) return;
   state.counters["frame_without_save_us"] = idleUs / runs;
+  state.counters["frame_before_save_max_us"] = beforeUs / runs;
   state.counters["ctrl_s_frame_us"] = pressUs / runs;
   state.counters["editor_us_per_frame_max"] = maxUs / runs;
   state.counters["frames_to_saved"] = frames / runs;

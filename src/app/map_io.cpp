@@ -63,6 +63,9 @@ class MapWrite final : public FileWork {
         changes_(mapDocument().changes) {
     what = (quiet ? "autosaving " : "saving ") + fileNameOf(path_);
   }
+  ~MapWrite() override { recycleSnapshot(std::move(snapshot_)); }
+  MapWrite(const MapWrite&) = delete;
+  MapWrite& operator=(const MapWrite&) = delete;
 
   // Builds the text, so whether it loads again is known before anything is asked.
   void build() {
@@ -90,6 +93,8 @@ class MapWrite final : public FileWork {
     if (stop.load() || !loadable_) return;
     written_ = safeWrite(path_, text_);
     if (written_ && !copy_.empty() && !stop.load()) copyWritten_ = safeWrite(copy_, text_);
+    // Freed here: a big map's text given back within the script's frame costs it a millisecond.
+    std::string().swap(text_);
   }
 
   void finish() override {
@@ -356,6 +361,7 @@ void loadMap(const std::string& fileName) {
 }
 
 void mapIoTick(double now) {
+  keepSnapshotRoom(mapDocument().items.size());
   std::vector<EntityHandle>& doomed = state.doomed;
   if (doomed.empty()) return;
   std::size_t deleted = 0;
