@@ -107,6 +107,11 @@ void unloadAutoloadedMaps() {
 bool isLoadOnStart() { return fileExists(autoloadCopyPath()); }
 
 void toggleLoadOnStart() {
+  // A save under way may be writing the copy: deleted now, it would be back once that is done.
+  if (fileWorkBusy()) {
+    notifyFileWorkBusy();
+    return;
+  }
   const std::string& name = mapDocument().mapName;
   std::u16string copy = autoloadCopyPath();
   if (fileExists(copy)) {
@@ -118,14 +123,7 @@ void toggleLoadOnStart() {
     }
     return;
   }
-  std::string text = writeMapXml();
-  if (std::string why; !mapTextLoadable(text, why)) {
-    notify("%s won't load on start: %s", name.c_str(), why.c_str());
-  } else if (safeWrite(copy, text)) {
-    notify("%s will load on start", name.c_str());
-  } else {
-    notify("couldn't save %s: %s won't load on start", toUtf8(copy).c_str(), name.c_str());
-  }
+  saveLoadOnStartCopy(copy);
 }
 
 void startAutosave(double now) {

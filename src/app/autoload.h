@@ -40,9 +40,10 @@ void unloadAutoloadedMaps();
 // name, exists.
 bool isLoadOnStart();
 
-// Deletes the autoload copy, or writes the map as it is now to it, and says which; a copy that
-// can't be deleted or written (or, past the size the editor loads, isn't) is named, and the row
-// stays as it was. The world is not touched.
+// Deletes the autoload copy, or writes the map as it is now to it (a big map on the file worker,
+// from a snapshot), and says which once done; a copy that can't be deleted or written (or, past
+// the size the editor loads, isn't) is named, and the row stays as it was. Refused, with a
+// message, while the file worker is busy. The world is not touched.
 void toggleLoadOnStart();
 
 // Sets the first autosave deadline when the start-up maps are loaded at `now`: one interval on, or

@@ -53,15 +53,19 @@ std::string fileNameOf(const std::u16string& path) {
 
 // A write of the map as it stood when asked: its text built and written on the worker for a big
 // map, here for a small one; the user hears of it once it is done, from the script.
+// What a write is for, which decides what the user hears of it.
+enum class WriteFor { save, autosave, loadOnStart };
+
 class MapWrite final : public FileWork {
  public:
-  MapWrite(std::u16string path, bool quiet)
+  MapWrite(std::u16string path, WriteFor purpose)
       : path_(std::move(path)),
-        quiet_(quiet),
+        for_(purpose),
         snapshot_(snapshotMap(mapDocument())),
         generation_(mapDocument().generation),
         changes_(mapDocument().changes) {
-    what = (quiet ? "autosaving " : "saving ") + fileNameOf(path_);
+    const char* doing = purpose == WriteFor::autosave ? "autosaving " : "saving ";
+    what = doing + fileNameOf(path_);
   }
   ~MapWrite() override { recycleSnapshot(std::move(snapshot_)); }
   MapWrite(const MapWrite&) = delete;
@@ -103,11 +107,20 @@ class MapWrite final : public FileWork {
       say();
       return;
     }
-    if (quiet_) {
+    const char* name = snapshot_.mapName.c_str();
+    if (for_ == WriteFor::autosave) {
       if (written_) {
         log("autosaved %zu items", snapshot_.items.size());
       } else {
         log("couldn't autosave to %s", toUtf8(path_).c_str());
+      }
+      return;
+    }
+    if (for_ == WriteFor::loadOnStart) {
+      if (written_) {
+        notify("%s will load on start", name);
+      } else {
+        notify("couldn't save %s: %s won't load on start", toUtf8(path_).c_str(), name);
       }
       return;
     }
@@ -124,8 +137,7 @@ class MapWrite final : public FileWork {
     }
     if (!copy_.empty() && !copyWritten_) {
       // A map marked to load on start stays identical to its saved version.
-      notify("couldn't save %s: %s loads on start as it was", toUtf8(copy_).c_str(),
-             snapshot_.mapName.c_str());
+      notify("couldn't save %s: %s loads on start as it was", toUtf8(copy_).c_str(), name);
     }
   }
 
@@ -137,8 +149,10 @@ class MapWrite final : public FileWork {
 
  private:
   void say() const {
-    if (quiet_) {
+    if (for_ == WriteFor::autosave) {
       log("couldn't save %s: %s", toUtf8(path_).c_str(), why_.c_str());
+    } else if (for_ == WriteFor::loadOnStart) {
+      notify("%s won't load on start: %s", snapshot_.mapName.c_str(), why_.c_str());
     } else {
       notify("couldn't save %s: %s", fileNameOf(path_).c_str(), why_.c_str());
     }
@@ -147,7 +161,7 @@ class MapWrite final : public FileWork {
   std::u16string path_;
   std::string file_;
   std::u16string copy_;
-  bool quiet_;
+  WriteFor for_;
   MapSnapshot snapshot_;
   std::uint32_t generation_;
   std::uint64_t changes_;
@@ -215,11 +229,26 @@ bool mapTextLoadable(std::string_view text, std::string& why) {
   return false;
 }
 
-bool saveMapTo(const std::u16string& path, bool quiet) {
-  auto write = std::make_unique<MapWrite>(path, quiet);
+namespace {
+
+bool writeMap(std::unique_ptr<MapWrite> write) {
   if (!smallMap()) return startFileWork(std::move(write), clockSeconds());
   runFileWorkHere(*write);
   return write->written();
+}
+
+}  // namespace
+
+bool saveMapTo(const std::u16string& path, bool quiet) {
+  return writeMap(std::make_unique<MapWrite>(path, quiet ? WriteFor::autosave : WriteFor::save));
+}
+
+void saveLoadOnStartCopy(const std::u16string& path) {
+  if (fileWorkBusy()) {
+    notifyFileWorkBusy();
+    return;
+  }
+  writeMap(std::make_unique<MapWrite>(path, WriteFor::loadOnStart));
 }
 
 void saveMap() {
@@ -230,7 +259,7 @@ void saveMap() {
   const MapDocument& document = mapDocument();
   std::string file = mapSaveFile();
   std::string existing = existingFile(file);
-  auto write = std::make_unique<MapWrite>(mapsFolder() + toUtf16(file), false);
+  auto write = std::make_unique<MapWrite>(mapsFolder() + toUtf16(file), WriteFor::save);
   bool small = smallMap();
   if (small) {
     // Before asking to replace a file, which it then wouldn't.
