@@ -50,6 +50,7 @@ void editorTick(double now, float dt) {
     startAutosave(now);
   }
   fileWorkTick();  // first: what a worker finished is told before this frame's work
+  autoloadTick();
   mapIoTick(now);
   autosaveTick(now);
   retryLeftBehind(now);

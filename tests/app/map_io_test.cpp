@@ -29,6 +29,7 @@ namespace qor {
 namespace {
 
 using testing::MapFolderTest;
+using testing::ReadLimitForTest;
 namespace model = sim::sampleModel;
 
 using MapIoTest = MapFolderTest;
@@ -811,15 +812,6 @@ TEST_F(MapIoTest, SavingTheMapsOwnFileNeverAsks) {
   EXPECT_EQ(notified("saved bridge - Copy.xml (1 items)"), 3u);
   EXPECT_EQ(notified("already exists"), 0u);
 }
-
-// Sets the size the editor reads for one test, so a map past it takes kilobytes, not 256 MiB.
-class ReadLimitForTest {
- public:
-  explicit ReadLimitForTest(std::uint64_t bytes) { os::setReadLimit(bytes); }
-  ~ReadLimitForTest() { os::setReadLimit(os::readLimitBytes); }
-  ReadLimitForTest(const ReadLimitForTest&) = delete;
-  ReadLimitForTest& operator=(const ReadLimitForTest&) = delete;
-};
 
 // Whatever the editor writes of a map it must load again: a text past the size the reader takes
 // is refused before anything is written, by Save, Load This Map On Start and the autosave, and
