@@ -283,9 +283,24 @@ void saveMap() {
 
 namespace {
 
+// A load's items with the ids they take in the map, `first` on, in file order; numbered on the
+// worker for a big file, with the ids the map would hand out next when it was chosen.
+struct NumberedItems {
+  std::uint32_t first = 0;
+  std::vector<std::uint32_t> ids;
+};
+
+void numberItems(std::vector<MapItem>& items, NumberedItems& numbered, std::uint32_t first) {
+  numbered.first = first;
+  numbered.ids.resize(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    numbered.ids[i] = items[i].id = first + static_cast<std::uint32_t>(i);
+  }
+}
+
 // Puts what a Load read into the map: the body of loadMap once the file is read.
 void applyLoad(const std::string& fileName, const std::u16string& path, MapFileRead read,
-               MapFileContents& contents) {
+               MapFileContents& contents, NumberedItems& numbered) {
   if (read.fault == MapFileFault::notAMap) {
     // Loading it would clear the map for nothing, and a save would then write over the file.
     log("load: no <QORMap> line in %s (another encoding, or not a map)", toUtf8(path).c_str());
@@ -300,6 +315,8 @@ void applyLoad(const std::string& fileName, const std::u16string& path, MapFileR
   std::vector<EntityHandle> old = clearMapLeavingEntities();
   if (old.size() <= inFrameItems) {
     for (EntityHandle entity : old) deleteOrLeaveBehind(entity);
+  } else if (state.doomed.empty()) {
+    state.doomed = std::move(old);
   } else {
     state.doomed.insert(state.doomed.end(), old.begin(), old.end());
   }
@@ -313,14 +330,12 @@ void applyLoad(const std::string& fileName, const std::u16string& path, MapFileR
   std::size_t itemCount = contents.items.size();
   std::optional<Vec4> first;
   if (itemCount > 0) first = contents.items.front().position;
-  std::vector<std::uint32_t> ids;
-  ids.reserve(itemCount);
-  for (MapItem& item : contents.items) {
-    item.id = takeNextId();
-    ids.push_back(item.id);
+  // Items were made meanwhile (a paste, say): the ids from the map's count on.
+  if (numbered.first != mapDocument().nextId || numbered.ids.size() != itemCount) {
+    numberItems(contents.items, numbered, mapDocument().nextId);
   }
-  addItems(std::move(contents.items));
-  queueEntities(ids);
+  addNumberedItems(std::move(contents.items), numbered.first);
+  queueEntities(std::move(numbered.ids));
   for (const HiddenObject& hide : contents.hides) {
     natives::hideWorldModel(hide.position, hide.radius, hide.key);
     addHiddenObject(hide);
@@ -347,17 +362,23 @@ void applyLoad(const std::string& fileName, const std::u16string& path, MapFileR
 class MapLoad final : public FileWork {
  public:
   explicit MapLoad(std::string fileName)
-      : fileName_(std::move(fileName)), path_(mapsFolder() + toUtf16(fileName_)) {
+      : fileName_(std::move(fileName)),
+        path_(mapsFolder() + toUtf16(fileName_)),
+        firstId_(mapDocument().nextId) {
     what = "loading " + fileName_;
   }
   const std::u16string& path() const { return path_; }
 
   void run() override {
-    if (!stop.load()) read_ = readMapFileQuietly(path_, contents_, result_);
+    if (stop.load()) return;
+    read_ = readMapFileQuietly(path_, contents_, result_);
+    // Here, while the items are in this thread's cache: the frame that puts them in the map
+    // then need not touch each one.
+    numberItems(contents_.items, numbered_, firstId_);
   }
   void finish() override {
     reportRead(path_, result_);
-    applyLoad(fileName_, path_, read_, contents_);
+    applyLoad(fileName_, path_, read_, contents_, numbered_);
   }
   std::string progress() const override { return what + "..."; }
 
@@ -367,12 +388,14 @@ class MapLoad final : public FileWork {
   MapFileContents contents_;
   os::ReadResult result_ = os::ReadResult::failed;
   MapFileRead read_{MapFileFault::unreadable};
+  std::uint32_t firstId_;
+  NumberedItems numbered_;
 };
 
 // The editor's share of a frame for deleting a big map's old entities, and a count that bounds
 // it where the clock stands still within a frame.
 constexpr double deleteSecondsPerFrame = 0.0005;
-constexpr std::size_t deletesPerFrame = 2048;
+constexpr std::size_t deletesPerFrame = 512;
 
 }  // namespace
 

@@ -446,6 +446,17 @@ TEST_F(MapIoTest, ALoadOfTenThousandItemsCreatesThemAll) {
   finishFileWork();
   EXPECT_EQ(itemLines(read("Maps/big.xml")), count);
   EXPECT_EQ(notifications().back(), "QOR Map Editor: saved big.xml (10000 items)");
+
+  // An item made while the worker reads keeps its id to itself: the load's ids follow it.
+  loadMap("big.xml");
+  ASSERT_TRUE(fileWorkBusy());
+  const std::uint32_t placed = place(item(model::crate));
+  finishFileWork();
+  ASSERT_EQ(loaded.size(), count);
+  EXPECT_EQ(loaded.front().id, placed + 1);
+  EXPECT_EQ(loaded.back().id, placed + count);
+  EXPECT_EQ(findItem(placed + count)->position.x, static_cast<float>(count - 1));
+  EXPECT_EQ(takeNextId(), placed + count + 1);
 }
 
 // Whatever writes the map while a load's items are still being made (Save, Load This Map On
