@@ -75,6 +75,42 @@ void frameEndScript() {
   }
 }
 
+// The world's answers timed apart from the editor's frames.
+void meterNatives() {
+  sim::host().onNativeCall([](sim::NativeCall& call) {
+    auto start = Clock::now();
+    sim::findNative(call.hash)->handler(sim::host().world(), call);
+    loadMeter.nativeSeconds += bench::since(start);
+    return true;
+  });
+}
+
+// The frames of a benchmark's runs: their count and the editor's time a frame, summed over the
+// runs and reported as each run's mean.
+struct LoadFigures {
+  double frames = 0, maxUs = 0, p99Us = 0, medianUs = 0, runs = 0;
+
+  // A run of `frameCount` frames, whose times loadMeter holds.
+  void add(int frameCount) {
+    std::vector<double>& t = loadMeter.editorSeconds;
+    std::sort(t.begin(), t.end());
+    frames += frameCount;
+    if (!t.empty()) {
+      maxUs += t.back() * 1e6;
+      p99Us += t[t.size() * 99 / 100] * 1e6;
+      medianUs += t[t.size() / 2] * 1e6;
+    }
+    ++runs;
+  }
+  void report(benchmark::State& state) const {
+    if (runs == 0) return;
+    state.counters["frames_to_load"] = frames / runs;
+    state.counters["editor_us_per_frame_max"] = maxUs / runs;
+    state.counters["editor_us_per_frame_p99"] = p99Us / runs;
+    state.counters["editor_us_per_frame_median"] = medianUs / runs;
+  }
+};
+
 // A map of `count` items in file order: props, every fifth a vehicle and every tenth a ped.
 void writeMap(int count, const std::u16string& path) {
   qor::MapDocument document;
@@ -116,7 +152,7 @@ void MapLoad(benchmark::State& state) {
   std::string folder = "qor-load-bench-" + std::to_string(std::random_device{}());
   fs::path root = fs::temp_directory_path() / folder;
   fs::path previous = fs::current_path();
-  double frames = 0, maxUs = 0, p99Us = 0, medianUs = 0, runs = 0;
+  LoadFigures figures;
   for (auto _ : state) {
     state.PauseTiming();
     bench::freshPlugin(root);
@@ -135,12 +171,7 @@ void MapLoad(benchmark::State& state) {
       sim::host().runFrame();
       for (int frame = 0; frame < 100000 && !loaded(); ++frame) sim::host().runFrame();
     }
-    sim::host().onNativeCall([](sim::NativeCall& call) {
-      auto start = Clock::now();
-      sim::findNative(call.hash)->handler(sim::host().world(), call);
-      loadMeter.nativeSeconds += bench::since(start);
-      return true;
-    });
+    meterNatives();
     state.ResumeTiming();
 
     loadMeter.editorSeconds.clear();
@@ -154,15 +185,7 @@ void MapLoad(benchmark::State& state) {
 
     state.PauseTiming();
     sim::host().onNativeCall(nullptr);
-    std::vector<double>& t = loadMeter.editorSeconds;
-    std::sort(t.begin(), t.end());
-    frames += frame;
-    if (!t.empty()) {
-      maxUs += t.back() * 1e6;
-      p99Us += t[t.size() * 99 / 100] * 1e6;
-      medianUs += t[t.size() / 2] * 1e6;
-    }
-    ++runs;
+    figures.add(frame);
     bool whole = loaded() && qor::mapDocument().items.size() == static_cast<std::size_t>(items);
     if (qor::editorOpen()) bench::press(0x70);
     keyboardHandlerUnregister(qor::onKeyboardMessage);
@@ -176,11 +199,7 @@ void MapLoad(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
-  if (runs == 0) return;
-  state.counters["frames_to_load"] = frames / runs;
-  state.counters["editor_us_per_frame_max"] = maxUs / runs;
-  state.counters["editor_us_per_frame_p99"] = p99Us / runs;
-  state.counters["editor_us_per_frame_median"] = medianUs / runs;
+  figures.report(state);
 }
 BENCHMARK(MapLoad)
     ->ArgNames({"items", "task_frames", "replacing"})
@@ -203,18 +222,13 @@ void AutoloadAtStart(benchmark::State& state) {
   fs::path root = fs::temp_directory_path() /
                   ("qor-autoload-bench-" + std::to_string(std::random_device{}()));
   fs::path previous = fs::current_path();
-  double frames = 0, maxUs = 0, p99Us = 0, medianUs = 0, runs = 0;
+  LoadFigures figures;
   for (auto _ : state) {
     state.PauseTiming();
     bench::freshPlugin(root);
     sim::host().world().memory().setTaskFrames(3);
     writeMap(items, qor::autoloadFolder() + u"bench.xml");
-    sim::host().onNativeCall([](sim::NativeCall& call) {
-      auto start = Clock::now();
-      sim::findNative(call.hash)->handler(sim::host().world(), call);
-      loadMeter.nativeSeconds += bench::since(start);
-      return true;
-    });
+    meterNatives();
     scriptRegister(&loadModule, frameStartScript);
     scriptRegister(&loadModule, mainScript);
     scriptRegister(&loadModule, qor::jobScript);
@@ -228,15 +242,7 @@ void AutoloadAtStart(benchmark::State& state) {
 
     state.PauseTiming();
     sim::host().onNativeCall(nullptr);
-    std::vector<double>& t = loadMeter.editorSeconds;
-    std::sort(t.begin(), t.end());
-    frames += frame;
-    if (!t.empty()) {
-      maxUs += t.back() * 1e6;
-      p99Us += t[t.size() * 99 / 100] * 1e6;
-      medianUs += t[t.size() / 2] * 1e6;
-    }
-    ++runs;
+    figures.add(frame);
     bool whole = autoloaded(want);
     scriptUnregister(&loadModule);
     qor::stopRawMouse();
@@ -248,11 +254,7 @@ void AutoloadAtStart(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
-  if (runs == 0) return;
-  state.counters["frames_to_load"] = frames / runs;
-  state.counters["editor_us_per_frame_max"] = maxUs / runs;
-  state.counters["editor_us_per_frame_p99"] = p99Us / runs;
-  state.counters["editor_us_per_frame_median"] = medianUs / runs;
+  figures.report(state);
 }
 BENCHMARK(AutoloadAtStart)
     ->ArgName("items")
