@@ -43,9 +43,9 @@ constexpr std::size_t queuedAhead = 512;
 // The copy of the file a save writes.
 std::u16string autoloadCopyPath() { return autoloadFolder() + toUtf16(mapSaveFile()); }
 
-// The creation of one autoloaded item, which gets no id and never enters the map.
 void feedCreations();
 
+// The creation of one autoloaded item, which gets no id and never enters the map.
 class AutoloadOrder final : public CreationOrder {
  public:
   explicit AutoloadOrder(MapItem&& item)

@@ -51,11 +51,11 @@ std::string fileNameOf(const std::u16string& path) {
   return toUtf8(cut == std::u16string::npos ? path : path.substr(cut + 1));
 }
 
-// A write of the map as it stood when asked: its text built and written on the worker for a big
-// map, here for a small one; the user hears of it once it is done, from the script.
 // What a write is for, which decides what the user hears of it.
 enum class WriteFor { save, autosave, loadOnStart };
 
+// A write of the map as it stood when asked: its text built and written on the worker for a big
+// map, here for a small one; the user hears of it once it is done, from the script.
 class MapWrite final : public FileWork {
  public:
   MapWrite(std::u16string path, WriteFor purpose)
