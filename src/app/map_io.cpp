@@ -375,10 +375,13 @@ class MapLoad final : public FileWork {
     // Here, while the items are in this thread's cache: the frame that puts them in the map
     // then need not touch each one.
     numberItems(contents_.items, numbered_, firstId_);
+    // So a Save right after the load finds its snapshot's memory ready.
+    if (contents_.items.size() > inFrameItems) room_ = readySnapshotRoom(contents_.items.size());
   }
   void finish() override {
     reportRead(path_, result_);
     applyLoad(fileName_, path_, read_, contents_, numbered_);
+    offerSnapshotRoom(std::move(room_));
   }
   std::string progress() const override { return what + "..."; }
 
@@ -390,6 +393,7 @@ class MapLoad final : public FileWork {
   MapFileRead read_{MapFileFault::unreadable};
   std::uint32_t firstId_;
   NumberedItems numbered_;
+  std::vector<MapSnapshot::Item> room_;
 };
 
 // The editor's share of a frame for deleting a big map's old entities, and a count that bounds

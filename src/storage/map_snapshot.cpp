@@ -65,6 +65,9 @@ SnapshotRoomState state;
 // Pages touched a frame while the room grows: 64 KiB, a few dozen page faults.
 constexpr std::size_t roomStep = (64 * 1024) / sizeof(MapSnapshot::Item);
 
+// Room to grow into, so a map that grows by a few items doesn't start it anew.
+std::size_t roomWanted(std::size_t items) { return items + items / 4; }
+
 }  // namespace
 
 MapSnapshot snapshotMap(const MapDocument& document) {
@@ -110,14 +113,24 @@ MapSnapshot snapshotMap(const MapDocument& document) {
 
 void recycleSnapshot(MapSnapshot&& snapshot) {
   if (state.lent > 0) --state.lent;
-  if (snapshot.items.capacity() > state.room.capacity()) state.room = std::move(snapshot.items);
+  offerSnapshotRoom(std::move(snapshot.items));
+}
+
+std::vector<MapSnapshot::Item> readySnapshotRoom(std::size_t items) {
+  std::vector<MapSnapshot::Item> room;
+  room.reserve(roomWanted(items));
+  room.resize(room.capacity());
+  return room;
+}
+
+void offerSnapshotRoom(std::vector<MapSnapshot::Item>&& room) {
+  if (state.lent == 0 && room.capacity() > state.room.capacity()) state.room = std::move(room);
 }
 
 void keepSnapshotRoom(std::size_t items) {
   if (state.lent > 0) return;
   std::vector<MapSnapshot::Item>& room = state.room;
-  // Room to grow into, so a map that grows by a few items doesn't start it anew.
-  const std::size_t wanted = items + items / 4;
+  const std::size_t wanted = roomWanted(items);
   if (room.capacity() < items || room.capacity() > 2 * wanted + roomStep) {
     std::vector<MapSnapshot::Item> fresh;
     fresh.reserve(wanted);  // untouched: the steps below touch it

@@ -58,6 +58,12 @@ void recycleSnapshot(MapSnapshot&& snapshot);
 // at a time (a few dozen pages), so a snapshot taken later finds its pages touched already.
 void keepSnapshotRoom(std::size_t items);
 
+// Memory for the snapshot of a map of `items` items, with room to grow and its pages touched:
+// any thread, so a worker that makes a big map (a load) readies its snapshot's memory too.
+std::vector<MapSnapshot::Item> readySnapshotRoom(std::size_t items);
+// Keeps `room` for the next snapshot when it is more than the memory kept ready.
+void offerSnapshotRoom(std::vector<MapSnapshot::Item>&& room);
+
 // The memory kept ready, in items; for tests and benchmarks.
 std::size_t snapshotRoom();
 
