@@ -3,7 +3,9 @@
 // world, and the editor's own time in each frame of the load (both script fibers, less the time
 // the simulated world spends answering the editor's natives), as its largest, 99th percentile and
 // median value, from the frame Load is chosen in (which reads the file, or starts the worker that
-// does) to the frame the last entity is made. The time is the wall clock's (the processor-time clock costs a system call on
+// does) to the frame the last entity is made; and the same with the map loaded before, which the
+// load replaces (to the frame its last entity is deleted). And a map's load at start from
+// Maps\Autoload, from the plug-in's first frame. The time is the wall clock's (the processor-time clock costs a system call on
 // each side of every native, more than much of what it would measure); on a busy machine a frame
 // in which the thread lost the processor shows up in the largest, so the percentile is the steadier
 // figure there.
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autoload.h"
 #include "app/map_io.h"
 #include "bridge/creation.h"
 #include "editor_harness.h"
@@ -72,8 +75,44 @@ void frameEndScript() {
   }
 }
 
+// The world's answers timed apart from the editor's frames.
+void meterNatives() {
+  sim::host().onNativeCall([](sim::NativeCall& call) {
+    auto start = Clock::now();
+    sim::findNative(call.hash)->handler(sim::host().world(), call);
+    loadMeter.nativeSeconds += bench::since(start);
+    return true;
+  });
+}
+
+// The frames of a benchmark's runs: their count and the editor's time a frame, summed over the
+// runs and reported as each run's mean.
+struct LoadFigures {
+  double frames = 0, maxUs = 0, p99Us = 0, medianUs = 0, runs = 0;
+
+  // A run of `frameCount` frames, whose times loadMeter holds.
+  void add(int frameCount) {
+    std::vector<double>& t = loadMeter.editorSeconds;
+    std::sort(t.begin(), t.end());
+    frames += frameCount;
+    if (!t.empty()) {
+      maxUs += t.back() * 1e6;
+      p99Us += t[t.size() * 99 / 100] * 1e6;
+      medianUs += t[t.size() / 2] * 1e6;
+    }
+    ++runs;
+  }
+  void report(benchmark::State& state) const {
+    if (runs == 0) return;
+    state.counters["frames_to_load"] = frames / runs;
+    state.counters["editor_us_per_frame_max"] = maxUs / runs;
+    state.counters["editor_us_per_frame_p99"] = p99Us / runs;
+    state.counters["editor_us_per_frame_median"] = medianUs / runs;
+  }
+};
+
 // A map of `count` items in file order: props, every fifth a vehicle and every tenth a ped.
-void writeMap(int count) {
+void writeMap(int count, const std::u16string& path) {
   qor::MapDocument document;
   document.mapName = "bench";
   const char* names[] = {sim::sampleModel::crate.data(), "prop_bench_01"};
@@ -93,7 +132,7 @@ void writeMap(int count) {
     item.position = Vec4{static_cast<float>(i % 100) * 3, static_cast<float>(i / 100) * 3, 0, 0};
     document.items.push_back(item);
   }
-  qor::safeWrite(qor::mapsFolder() + u"bench.xml", qor::writeMapXml(document));
+  qor::safeWrite(path, qor::writeMapXml(document));
 }
 
 bool loaded() {
@@ -108,11 +147,12 @@ void MapLoad(benchmark::State& state) {
   namespace fs = std::filesystem;
   int items = static_cast<int>(state.range(0));
   int taskFrames = static_cast<int>(state.range(1));
+  bool replacing = state.range(2) != 0;
   // A folder of this run's own: two runs at once must not load each other's maps.
   std::string folder = "qor-load-bench-" + std::to_string(std::random_device{}());
   fs::path root = fs::temp_directory_path() / folder;
   fs::path previous = fs::current_path();
-  double frames = 0, maxUs = 0, p99Us = 0, medianUs = 0, runs = 0;
+  LoadFigures figures;
   for (auto _ : state) {
     state.PauseTiming();
     bench::freshPlugin(root);
@@ -125,32 +165,27 @@ void MapLoad(benchmark::State& state) {
     sim::host().runFrames(2);
     bench::press(0x70);  // the editor key of the default settings
     sim::host().runFrames(30);
-    writeMap(items);
-    sim::host().onNativeCall([](sim::NativeCall& call) {
-      auto start = Clock::now();
-      sim::findNative(call.hash)->handler(sim::host().world(), call);
-      loadMeter.nativeSeconds += bench::since(start);
-      return true;
-    });
+    writeMap(items, qor::mapsFolder() + u"bench.xml");
+    if (replacing) {  // the same map loaded before, which the measured load replaces
+      loadWanted = "bench.xml";
+      sim::host().runFrame();
+      for (int frame = 0; frame < 100000 && !loaded(); ++frame) sim::host().runFrame();
+    }
+    meterNatives();
     state.ResumeTiming();
 
     loadMeter.editorSeconds.clear();
     loadWanted = "bench.xml";
     sim::host().runFrame();  // the frame Load is chosen in
     int frame = 1;
-    for (; frame < 100000 && !loaded(); ++frame) sim::host().runFrame();
+    // Until every entity exists and the replaced map's are gone.
+    for (; frame < 100000 && (!loaded() || qor::entitiesToDelete() > 0); ++frame) {
+      sim::host().runFrame();
+    }
 
     state.PauseTiming();
     sim::host().onNativeCall(nullptr);
-    std::vector<double>& t = loadMeter.editorSeconds;
-    std::sort(t.begin(), t.end());
-    frames += frame;
-    if (!t.empty()) {
-      maxUs += t.back() * 1e6;
-      p99Us += t[t.size() * 99 / 100] * 1e6;
-      medianUs += t[t.size() / 2] * 1e6;
-    }
-    ++runs;
+    figures.add(frame);
     bool whole = loaded() && qor::mapDocument().items.size() == static_cast<std::size_t>(items);
     if (qor::editorOpen()) bench::press(0x70);
     keyboardHandlerUnregister(qor::onKeyboardMessage);
@@ -164,16 +199,67 @@ void MapLoad(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
-  if (runs == 0) return;
-  state.counters["frames_to_load"] = frames / runs;
-  state.counters["editor_us_per_frame_max"] = maxUs / runs;
-  state.counters["editor_us_per_frame_p99"] = p99Us / runs;
-  state.counters["editor_us_per_frame_median"] = medianUs / runs;
+  figures.report(state);
 }
 BENCHMARK(MapLoad)
-    ->ArgNames({"items", "task_frames"})
-    ->ArgsProduct({{1000, 10000}, {0, 1, 3, 30}})
-    ->Args({100000, 3})
+    ->ArgNames({"items", "task_frames", "replacing"})
+    ->ArgsProduct({{1000, 10000}, {0, 1, 3, 30}, {0}})
+    ->Args({100000, 3, 0})
+    ->Args({100000, 3, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+bool autoloaded(std::size_t items) {
+  return !qor::fileWorkBusy() && qor::pendingCreates() == 0 &&
+         qor::autoloadState().entities.size() == items;
+}
+
+// The start-up maps: a map of `items` items in Maps\Autoload, put into the world from the first
+// frame of a fresh plug-in, its editor time a frame as for MapLoad.
+void AutoloadAtStart(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  int items = static_cast<int>(state.range(0));
+  fs::path root = fs::temp_directory_path() /
+                  ("qor-autoload-bench-" + std::to_string(std::random_device{}()));
+  fs::path previous = fs::current_path();
+  LoadFigures figures;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench::freshPlugin(root);
+    sim::host().world().memory().setTaskFrames(3);
+    writeMap(items, qor::autoloadFolder() + u"bench.xml");
+    meterNatives();
+    scriptRegister(&loadModule, frameStartScript);
+    scriptRegister(&loadModule, mainScript);
+    scriptRegister(&loadModule, qor::jobScript);
+    scriptRegister(&loadModule, frameEndScript);
+    loadMeter.editorSeconds.clear();
+    state.ResumeTiming();
+
+    int frame = 0;
+    auto want = static_cast<std::size_t>(items);
+    for (; frame < 100000 && !autoloaded(want); ++frame) sim::host().runFrame();
+
+    state.PauseTiming();
+    sim::host().onNativeCall(nullptr);
+    figures.add(frame);
+    bool whole = autoloaded(want);
+    scriptUnregister(&loadModule);
+    qor::stopRawMouse();
+    fs::current_path(previous);
+    fs::remove_all(root);
+    if (!whole) {
+      state.SkipWithError("the start-up map did not load whole");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  figures.report(state);
+}
+BENCHMARK(AutoloadAtStart)
+    ->ArgName("items")
+    ->Arg(10000)
+    ->Arg(100000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

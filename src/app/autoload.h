@@ -28,9 +28,16 @@ const AutoloadState& autoloadState();
 void resetAutoload();
 
 // Loads every *.xml of the Autoload folder, in lessNoCase order, into the world: items through
-// "autoload" creation jobs, hides at once. Unreadable files are skipped silently; files with no
-// root line are no maps, skipped with a log line, and not counted.
+// "autoload" creation jobs, a few hundred queued at a time, hides at once. Unreadable files are
+// skipped silently; files with no root line are no maps, skipped with a log line, and not
+// counted. Files of over inFrameBytes together are read on the file worker and put into the world
+// once read; asked for while the worker is busy, the load starts once it is free. An unload
+// meanwhile drops what was being read.
 void autoloadMaps();
+
+// Every frame: starts an autoload asked for while the worker was busy, and queues the creations
+// of the maps' items waiting for room.
+void autoloadTick();
 
 // Deletes every autoloaded entity and shows every autoloaded hide again; the files stay. Autoload
 // jobs still waiting then create nothing.
@@ -40,9 +47,10 @@ void unloadAutoloadedMaps();
 // name, exists.
 bool isLoadOnStart();
 
-// Deletes the autoload copy, or writes the map as it is now to it, and says which; a copy that
-// can't be deleted or written (or, past the size the editor loads, isn't) is named, and the row
-// stays as it was. The world is not touched.
+// Deletes the autoload copy, or writes the map as it is now to it (a big map on the file worker,
+// from a snapshot), and says which once done; a copy that can't be deleted or written (or, past
+// the size the editor loads, isn't) is named, and the row stays as it was. Refused, with a
+// message, while the file worker is busy. The world is not touched.
 void toggleLoadOnStart();
 
 // Sets the first autosave deadline when the start-up maps are loaded at `now`: one interval on, or

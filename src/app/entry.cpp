@@ -29,6 +29,7 @@
 #include "storage/favourites.h"
 #include "storage/file_work.h"
 #include "storage/files.h"
+#include "storage/map_snapshot.h"
 #include "storage/settings.h"
 #include "ui/menu.h"
 #include "ui/menu_draw.h"
@@ -96,6 +97,7 @@ bool libraryEntry(void* module, std::uint32_t reason) {
 
 void resetPlugin() {
   resetFileWork();  // first: a worker under way leaves the plug-in's code before anything goes
+  resetSnapshotRoom();  // after it: the work dropped hands its snapshot's memory back
   entry = EntryState{};
   resetFrameTick();
   resetDispatch();

@@ -42,23 +42,10 @@ bool togglePressed() {
 
 void resetFrameTick() { state = FrameTickState{}; }
 
-void editorTick(double now, float dt) {
-  EntityHandle player = natives::playerPed();
-  if (!state.autoloadDone && !player.isZero() && natives::entityExists(player)) {
-    state.autoloadDone = true;
-    autoloadMaps();
-    startAutosave(now);
-  }
-  fileWorkTick();  // first: what a worker finished is told before this frame's work
-  mapIoTick(now);
-  autosaveTick(now);
-  retryLeftBehind(now);
-  if (togglePressed()) setEditorOpen(!editorOpen());
-  if (!editorOpen()) return;
-  if (player.isZero()) {
-    setEditorOpen(false);
-    return;
-  }
+namespace {
+
+// The open editor's frame.
+void openEditorFrame(EntityHandle player, double now, float dt) {
   blockGameInput(3);
   // The game would otherwise unfreeze, show or hurt the character again.
   natives::freezeEntity(player, true);
@@ -78,6 +65,27 @@ void editorTick(double now, float dt) {
   updatePreview();
   ui::modelBrowserTick(now);
   drawOverlay();  // last, text entry or not: it shows the frame's outcome
+}
+
+}  // namespace
+
+void editorTick(double now, float dt) {
+  EntityHandle player = natives::playerPed();
+  if (!state.autoloadDone && !player.isZero() && natives::entityExists(player)) {
+    state.autoloadDone = true;
+    autoloadMaps();
+    startAutosave(now);
+  }
+  autoloadTick();
+  mapIoTick(now);
+  autosaveTick(now);
+  retryLeftBehind(now);
+  if (togglePressed()) setEditorOpen(!editorOpen());
+  if (editorOpen() && player.isZero()) setEditorOpen(false);
+  if (editorOpen()) openEditorFrame(player, now, dt);
+  // Last: what a worker finished (a big map put in, say) costs a frame of its own share, and
+  // whatever that changes (the pick's index of the items) is redone in the next one.
+  fileWorkTick();
 }
 
 }  // namespace qor

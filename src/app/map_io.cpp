@@ -51,18 +51,25 @@ std::string fileNameOf(const std::u16string& path) {
   return toUtf8(cut == std::u16string::npos ? path : path.substr(cut + 1));
 }
 
+// What a write is for, which decides what the user hears of it.
+enum class WriteFor { save, autosave, loadOnStart };
+
 // A write of the map as it stood when asked: its text built and written on the worker for a big
 // map, here for a small one; the user hears of it once it is done, from the script.
 class MapWrite final : public FileWork {
  public:
-  MapWrite(std::u16string path, bool quiet)
+  MapWrite(std::u16string path, WriteFor purpose)
       : path_(std::move(path)),
-        quiet_(quiet),
+        for_(purpose),
         snapshot_(snapshotMap(mapDocument())),
         generation_(mapDocument().generation),
         changes_(mapDocument().changes) {
-    what = (quiet ? "autosaving " : "saving ") + fileNameOf(path_);
+    const char* doing = purpose == WriteFor::autosave ? "autosaving " : "saving ";
+    what = doing + fileNameOf(path_);
   }
+  ~MapWrite() override { recycleSnapshot(std::move(snapshot_)); }
+  MapWrite(const MapWrite&) = delete;
+  MapWrite& operator=(const MapWrite&) = delete;
 
   // Builds the text, so whether it loads again is known before anything is asked.
   void build() {
@@ -90,6 +97,8 @@ class MapWrite final : public FileWork {
     if (stop.load() || !loadable_) return;
     written_ = safeWrite(path_, text_);
     if (written_ && !copy_.empty() && !stop.load()) copyWritten_ = safeWrite(copy_, text_);
+    // Freed here: a big map's text given back within the script's frame costs it a millisecond.
+    std::string().swap(text_);
   }
 
   void finish() override {
@@ -98,11 +107,20 @@ class MapWrite final : public FileWork {
       say();
       return;
     }
-    if (quiet_) {
+    const char* name = snapshot_.mapName.c_str();
+    if (for_ == WriteFor::autosave) {
       if (written_) {
         log("autosaved %zu items", snapshot_.items.size());
       } else {
         log("couldn't autosave to %s", toUtf8(path_).c_str());
+      }
+      return;
+    }
+    if (for_ == WriteFor::loadOnStart) {
+      if (written_) {
+        notify("%s will load on start", name);
+      } else {
+        notify("couldn't save %s: %s won't load on start", toUtf8(path_).c_str(), name);
       }
       return;
     }
@@ -119,8 +137,7 @@ class MapWrite final : public FileWork {
     }
     if (!copy_.empty() && !copyWritten_) {
       // A map marked to load on start stays identical to its saved version.
-      notify("couldn't save %s: %s loads on start as it was", toUtf8(copy_).c_str(),
-             snapshot_.mapName.c_str());
+      notify("couldn't save %s: %s loads on start as it was", toUtf8(copy_).c_str(), name);
     }
   }
 
@@ -132,8 +149,10 @@ class MapWrite final : public FileWork {
 
  private:
   void say() const {
-    if (quiet_) {
+    if (for_ == WriteFor::autosave) {
       log("couldn't save %s: %s", toUtf8(path_).c_str(), why_.c_str());
+    } else if (for_ == WriteFor::loadOnStart) {
+      notify("%s won't load on start: %s", snapshot_.mapName.c_str(), why_.c_str());
     } else {
       notify("couldn't save %s: %s", fileNameOf(path_).c_str(), why_.c_str());
     }
@@ -142,7 +161,7 @@ class MapWrite final : public FileWork {
   std::u16string path_;
   std::string file_;
   std::u16string copy_;
-  bool quiet_;
+  WriteFor for_;
   MapSnapshot snapshot_;
   std::uint32_t generation_;
   std::uint64_t changes_;
@@ -210,11 +229,26 @@ bool mapTextLoadable(std::string_view text, std::string& why) {
   return false;
 }
 
-bool saveMapTo(const std::u16string& path, bool quiet) {
-  auto write = std::make_unique<MapWrite>(path, quiet);
+namespace {
+
+bool writeMap(std::unique_ptr<MapWrite> write) {
   if (!smallMap()) return startFileWork(std::move(write), clockSeconds());
   runFileWorkHere(*write);
   return write->written();
+}
+
+}  // namespace
+
+bool saveMapTo(const std::u16string& path, bool quiet) {
+  return writeMap(std::make_unique<MapWrite>(path, quiet ? WriteFor::autosave : WriteFor::save));
+}
+
+void saveLoadOnStartCopy(const std::u16string& path) {
+  if (fileWorkBusy()) {
+    notifyFileWorkBusy();
+    return;
+  }
+  writeMap(std::make_unique<MapWrite>(path, WriteFor::loadOnStart));
 }
 
 void saveMap() {
@@ -225,7 +259,7 @@ void saveMap() {
   const MapDocument& document = mapDocument();
   std::string file = mapSaveFile();
   std::string existing = existingFile(file);
-  auto write = std::make_unique<MapWrite>(mapsFolder() + toUtf16(file), false);
+  auto write = std::make_unique<MapWrite>(mapsFolder() + toUtf16(file), WriteFor::save);
   bool small = smallMap();
   if (small) {
     // Before asking to replace a file, which it then wouldn't.
@@ -249,9 +283,24 @@ void saveMap() {
 
 namespace {
 
+// A load's items with the ids they take in the map, `first` on, in file order; numbered on the
+// worker for a big file, with the ids the map would hand out next when it was chosen.
+struct NumberedItems {
+  std::uint32_t first = 0;
+  std::vector<std::uint32_t> ids;
+};
+
+void numberItems(std::vector<MapItem>& items, NumberedItems& numbered, std::uint32_t first) {
+  numbered.first = first;
+  numbered.ids.resize(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    numbered.ids[i] = items[i].id = first + static_cast<std::uint32_t>(i);
+  }
+}
+
 // Puts what a Load read into the map: the body of loadMap once the file is read.
 void applyLoad(const std::string& fileName, const std::u16string& path, MapFileRead read,
-               MapFileContents& contents) {
+               MapFileContents& contents, NumberedItems& numbered) {
   if (read.fault == MapFileFault::notAMap) {
     // Loading it would clear the map for nothing, and a save would then write over the file.
     log("load: no <QORMap> line in %s (another encoding, or not a map)", toUtf8(path).c_str());
@@ -266,6 +315,8 @@ void applyLoad(const std::string& fileName, const std::u16string& path, MapFileR
   std::vector<EntityHandle> old = clearMapLeavingEntities();
   if (old.size() <= inFrameItems) {
     for (EntityHandle entity : old) deleteOrLeaveBehind(entity);
+  } else if (state.doomed.empty()) {
+    state.doomed = std::move(old);
   } else {
     state.doomed.insert(state.doomed.end(), old.begin(), old.end());
   }
@@ -279,14 +330,12 @@ void applyLoad(const std::string& fileName, const std::u16string& path, MapFileR
   std::size_t itemCount = contents.items.size();
   std::optional<Vec4> first;
   if (itemCount > 0) first = contents.items.front().position;
-  std::vector<std::uint32_t> ids;
-  ids.reserve(itemCount);
-  for (MapItem& item : contents.items) {
-    item.id = takeNextId();
-    ids.push_back(item.id);
+  // Items were made meanwhile (a paste, say): the ids from the map's count on.
+  if (numbered.first != mapDocument().nextId || numbered.ids.size() != itemCount) {
+    numberItems(contents.items, numbered, mapDocument().nextId);
   }
-  addItems(std::move(contents.items));
-  queueEntities(ids);
+  addNumberedItems(std::move(contents.items), numbered.first);
+  queueEntities(std::move(numbered.ids));
   for (const HiddenObject& hide : contents.hides) {
     natives::hideWorldModel(hide.position, hide.radius, hide.key);
     addHiddenObject(hide);
@@ -313,17 +362,26 @@ void applyLoad(const std::string& fileName, const std::u16string& path, MapFileR
 class MapLoad final : public FileWork {
  public:
   explicit MapLoad(std::string fileName)
-      : fileName_(std::move(fileName)), path_(mapsFolder() + toUtf16(fileName_)) {
+      : fileName_(std::move(fileName)),
+        path_(mapsFolder() + toUtf16(fileName_)),
+        firstId_(mapDocument().nextId) {
     what = "loading " + fileName_;
   }
   const std::u16string& path() const { return path_; }
 
   void run() override {
-    if (!stop.load()) read_ = readMapFileQuietly(path_, contents_, result_);
+    if (stop.load()) return;
+    read_ = readMapFileQuietly(path_, contents_, result_);
+    // Here, while the items are in this thread's cache: the frame that puts them in the map
+    // then need not touch each one.
+    numberItems(contents_.items, numbered_, firstId_);
+    // So a Save right after the load finds its snapshot's memory ready.
+    if (contents_.items.size() > inFrameItems) room_ = readySnapshotRoom(contents_.items.size());
   }
   void finish() override {
     reportRead(path_, result_);
-    applyLoad(fileName_, path_, read_, contents_);
+    applyLoad(fileName_, path_, read_, contents_, numbered_);
+    offerSnapshotRoom(std::move(room_));
   }
   std::string progress() const override { return what + "..."; }
 
@@ -333,12 +391,15 @@ class MapLoad final : public FileWork {
   MapFileContents contents_;
   os::ReadResult result_ = os::ReadResult::failed;
   MapFileRead read_{MapFileFault::unreadable};
+  std::uint32_t firstId_;
+  NumberedItems numbered_;
+  std::vector<MapSnapshot::Item> room_;
 };
 
 // The editor's share of a frame for deleting a big map's old entities, and a count that bounds
 // it where the clock stands still within a frame.
 constexpr double deleteSecondsPerFrame = 0.0005;
-constexpr std::size_t deletesPerFrame = 2048;
+constexpr std::size_t deletesPerFrame = 512;
 
 }  // namespace
 
@@ -356,6 +417,7 @@ void loadMap(const std::string& fileName) {
 }
 
 void mapIoTick(double now) {
+  keepSnapshotRoom(mapDocument().items.size());
   std::vector<EntityHandle>& doomed = state.doomed;
   if (doomed.empty()) return;
   std::size_t deleted = 0;

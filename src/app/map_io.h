@@ -30,6 +30,11 @@ bool mapTextLoadable(std::string_view text, std::string& why);
 // worker, whether the write began.
 bool saveMapTo(const std::u16string& path, bool quiet);
 
+// Writes the map as it is now to its autoload copy at `path`, as saveMapTo does, and says "NAME
+// will load on start", or names the copy it couldn't write, or says why it wouldn't. Refused,
+// with a message, while the file worker is busy.
+void saveLoadOnStartCopy(const std::u16string& path);
+
 // Adds the map in Maps\`fileName` to the one being edited (its items with fresh ids, in the
 // file's order, and its hides) as one undo step, the name and the file staying this map's; says
 // how many items and hides joined, or why none could.

@@ -557,12 +557,12 @@ bool queueCreate(const MapItem& item) {
   return false;
 }
 
-void queueEntities(const std::vector<std::uint32_t>& ids) {
+void queueEntities(std::vector<std::uint32_t> ids) {
   std::uint32_t batch = ++state.batch;
   state.batchSize = state.batchLeft = state.batchFailed = 0;
   if (ids.size() >= feedFrom) {
     const std::size_t n = ids.size();
-    CreationState::LoadFeed feed{ids, 0, batch, mapDocument().generation};
+    CreationState::LoadFeed feed{std::move(ids), 0, batch, mapDocument().generation};
     const std::uint32_t era = state.era;
     bool queued = queueCreationAction("create", [feed = std::move(feed), era]() mutable {
       if (era != state.era) return;  // a reset's leftover

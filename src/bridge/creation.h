@@ -37,7 +37,7 @@ void queueCopy(const MapItem& copy);
 // gets none. An item whose entity can't be made stays in the map without one and is saved with
 // it; when the last of these jobs has run, the user hears how many there were. A cleared map ends
 // them as with queueCreate.
-void queueEntities(const std::vector<std::uint32_t>& ids);
+void queueEntities(std::vector<std::uint32_t> ids);
 
 // Queues one "create" job per id, in the order given, for items brought back by undo or redo,
 // already in the map with their own ids and without entities. Each makes the entity of its item

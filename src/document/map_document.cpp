@@ -1,6 +1,7 @@
 #include "document/map_document.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -38,15 +39,18 @@ class ItemIndex {
   // Holds `place` for `id` unless it holds one already.
   void add(std::uint32_t id, std::size_t place) {
     auto value = static_cast<std::uint32_t>(place);
-    if (id >= dense_.size() && id < denseLimit) {
-      std::size_t size = std::max<std::size_t>({id + std::size_t{1}, dense_.size() * 2, 1024});
-      dense_.resize(std::min(size, denseLimit), none);
-    }
+    makeRoom(id);
     if (id < dense_.size()) {
       if (dense_[id] == none) dense_[id] = value;
     } else {
       sparse_.emplace(id, value);
     }
+  }
+  // Room in the vector for ids up to `id`, made at once rather than doubled step by step.
+  void makeRoom(std::uint32_t id) {
+    if (id < dense_.size() || id >= denseLimit) return;
+    std::size_t size = std::max<std::size_t>({id + std::size_t{1}, dense_.size() * 2, 1024});
+    dense_.resize(std::min(size, denseLimit), none);
   }
   void erase(std::uint32_t id) {
     if (id < dense_.size()) {
@@ -190,10 +194,10 @@ void addItem(const MapItem& item) {
   listChanged();
 }
 
-void addItems(std::vector<MapItem>&& items) {
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    state.itemAt.add(items[i].id, document.items.size() + i);
-  }
+namespace {
+
+// Moves the items in behind the others, indexed already.
+void appendItems(std::vector<MapItem>&& items) {
   if (document.items.empty()) {
     document.items.swap(items);
   } else {
@@ -202,6 +206,27 @@ void addItems(std::vector<MapItem>&& items) {
   }
   items.clear();
   listChanged();
+}
+
+}  // namespace
+
+void addItems(std::vector<MapItem>&& items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    state.itemAt.add(items[i].id, document.items.size() + i);
+  }
+  appendItems(std::move(items));
+}
+
+void addNumberedItems(std::vector<MapItem>&& items, std::uint32_t firstId) {
+  assert(firstId == document.nextId && (items.empty() || items.front().id == firstId));
+  const std::size_t count = items.size();
+  const std::size_t first = document.items.size();
+  if (count > 0) state.itemAt.makeRoom(firstId + static_cast<std::uint32_t>(count - 1));
+  for (std::size_t i = 0; i < count; ++i) {
+    state.itemAt.add(firstId + static_cast<std::uint32_t>(i), first + i);
+  }
+  document.nextId = firstId + static_cast<std::uint32_t>(count);
+  appendItems(std::move(items));
 }
 
 void putItem(const MapItem& item) {

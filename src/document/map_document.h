@@ -104,6 +104,10 @@ void setItemEntity(std::uint32_t id, EntityHandle entity);
 void addItem(const MapItem& item);
 // addItem for each of `items`, in order, moved in (left empty).
 void addItems(std::vector<MapItem>&& items);
+// The same for items numbered already: items[i] has the id `firstId` + i, firstId is nextId and
+// nextId goes on past them. Indexed without a pass over the items, so a big load's items enter
+// the map for the price of their index.
+void addNumberedItems(std::vector<MapItem>&& items, std::uint32_t firstId);
 // Replaces the item with the same id where it stands, or adds it.
 void putItem(const MapItem& item);
 // Puts items back at their places, in one pass: each ends at its `index` (sorted ascending, as

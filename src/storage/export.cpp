@@ -34,9 +34,8 @@ std::string exportText(const MapSnapshot& snapshot, std::atomic<std::size_t>& li
   std::string text(header);
   text.reserve(snapshot.items.size() * 96 + header.size());
   for (const MapSnapshot::Item& item : snapshot.items) {
-    appendLine(text, item.kind,
-               std::string_view(snapshot.names.data() + item.nameAt, item.nameSize),
-               item.position, item.rotation);
+    appendLine(text, static_cast<ItemKind>(item.kind), snapshot.modelOf(item).name,
+               item.position.vec(), item.rotation.vec());
     std::size_t done = lines.fetch_add(1, std::memory_order_relaxed) + 1;
     if (done % 1024 == 0 && stop.load(std::memory_order_relaxed)) return {};
   }

@@ -18,6 +18,9 @@ class ExportWrite final : public FileWork {
     path_ = mapsFolder() + toUtf16(name_) + u".txt";
     what = "exporting " + name_ + ".txt";
   }
+  ~ExportWrite() override { recycleSnapshot(std::move(snapshot_)); }
+  ExportWrite(const ExportWrite&) = delete;
+  ExportWrite& operator=(const ExportWrite&) = delete;
 
   void run() override {
     std::string text = exportText(snapshot_, lines_, stop);

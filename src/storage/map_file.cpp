@@ -71,7 +71,7 @@ float writtenRadius(float radius) {
   return std::isfinite(radius) ? std::clamp(radius, narrowestWritten, widestHide) : 1.5f;
 }
 
-void appendHide(std::string& text, const std::string& model, ModelKey key, Vec4 position,
+void appendHide(std::string& text, std::string_view model, ModelKey key, Vec4 position,
                 float radius, KeyedNames& names) {
   std::string keyed;
   position = writtenPlace(position);
@@ -86,25 +86,25 @@ void appendHide(std::string& text, const std::string& model, ModelKey key, Vec4 
   text += "/>\n";
 }
 
-void appendItem(std::string& text, const MapSnapshot::Item& item, std::string_view model,
-                KeyedNames& names) {
-  const Vec4 place = writtenPlace(item.position);
-  const Vec4 turn = keptRotation(item.rotation);
+void appendItem(std::string& text, const MapSnapshot::Item& item,
+                const MapSnapshot::Model& model, KeyedNames& names) {
+  const Vec4 place = writtenPlace(item.position.vec());
+  const Vec4 turn = keptRotation(item.rotation.vec());
   std::string keyed;
   text += "  <Item";
-  attribute(text, "kind", kindWord(item.kind));
-  attribute(text, "model", writtenModel(model, item.key, keyed, names));
-  attribute(text, "key", keyText(item.key));
+  attribute(text, "kind", kindWord(static_cast<ItemKind>(item.kind)));
+  attribute(text, "model", writtenModel(model.name, model.key, keyed, names));
+  attribute(text, "key", keyText(model.key));
   attribute(text, "x", place.x, 4);
   attribute(text, "y", place.y, 4);
   attribute(text, "z", place.z, 4);
   attribute(text, "pitch", turn.x, 3);
   attribute(text, "roll", turn.y, 3);
   attribute(text, "yaw", turn.z, 3);
-  attribute(text, "frozen", item.frozen);
-  attribute(text, "collision", item.collision);
-  attribute(text, "visible", item.visible);
-  attribute(text, "invincible", item.invincible);
+  attribute(text, "frozen", static_cast<std::uint8_t>(item.frozen));
+  attribute(text, "collision", static_cast<std::uint8_t>(item.collision));
+  attribute(text, "visible", static_cast<std::uint8_t>(item.visible));
+  attribute(text, "invincible", static_cast<std::uint8_t>(item.invincible));
   text += "/>\n";
 }
 
@@ -323,40 +323,6 @@ float mapFileNumber(std::string_view text, float fallback) {
   return text.empty() ? fallback : narrowToFloat(textNumber(text));
 }
 
-MapSnapshot snapshotMap(const MapDocument& document) {
-  MapSnapshot snapshot;
-  snapshot.mapName = document.mapName;
-  snapshot.items.reserve(document.items.size());
-  std::size_t nameBytes = 0;
-  for (const MapItem& item : document.items) nameBytes += item.model.size();
-  snapshot.names.reserve(nameBytes);
-  for (const MapItem& item : document.items) {
-    MapSnapshot::Item& kept = snapshot.items.emplace_back();
-    kept.kind = item.kind;
-    kept.frozen = item.frozen;
-    kept.collision = item.collision;
-    kept.visible = item.visible;
-    kept.invincible = item.invincible;
-    kept.key = item.key;
-    kept.position = item.position;
-    kept.rotation = item.rotation;
-    kept.nameAt = static_cast<std::uint32_t>(snapshot.names.size());
-    kept.nameSize = static_cast<std::uint32_t>(item.model.size());
-    snapshot.names += item.model;
-  }
-  const std::vector<HiddenObject>& hides = document.hiddenObjects;
-  // A loaded map makes its taken-over props anew: the game's own object at home, moved or not,
-  // must stay away, or it would stand there beside the new one.
-  for (const MapItem& item : document.items) {
-    if (item.adopted && item.kind == ItemKind::prop && standInOf(hides, item) >= hides.size()) {
-      snapshot.hides.push_back(HiddenObject{item.model, item.key, item.homePosition,
-                                            adoptedHideRadius});
-    }
-  }
-  snapshot.hides.insert(snapshot.hides.end(), hides.begin(), hides.end());
-  return snapshot;
-}
-
 std::string writeMapXml(const MapSnapshot& snapshot, MapWriteNote& note,
                         const std::atomic<bool>* stop) {
   // The editor's map names are sanitized already; this keeps the root well-formed for any other.
@@ -371,16 +337,16 @@ std::string writeMapXml(const MapSnapshot& snapshot, MapWriteNote& note,
   KeyedNames keyed;
   std::size_t done = 0;
   for (const MapSnapshot::Item& item : snapshot.items) {
-    std::string_view model(snapshot.names.data() + item.nameAt, item.nameSize);
-    appendItem(text, item, model, keyed);
+    appendItem(text, item, snapshot.modelOf(item), keyed);
     if (++done % 1024 == 0) {
       note.itemsWritten.store(done, std::memory_order_relaxed);
       if (stop && stop->load(std::memory_order_relaxed)) return {};
     }
   }
   note.itemsWritten.store(done, std::memory_order_relaxed);
-  for (const HiddenObject& hide : snapshot.hides) {
-    appendHide(text, hide.model, hide.key, hide.position, hide.radius, keyed);
+  for (const MapSnapshot::Hide& hide : snapshot.hides) {
+    const MapSnapshot::Model& model = snapshot.modelOf(hide);
+    appendHide(text, model.name, model.key, hide.position.vec(), hide.radius, keyed);
   }
   text += "</QORMap>\n";
   note.keyedCount = keyed.count;
@@ -397,7 +363,9 @@ void logMapWriteNote(const MapWriteNote& note) {
 
 std::string writeMapXml(const MapDocument& document) {
   MapWriteNote note;
-  std::string text = writeMapXml(snapshotMap(document), note);
+  MapSnapshot snapshot = snapshotMap(document);
+  std::string text = writeMapXml(snapshot, note);
+  recycleSnapshot(std::move(snapshot));
   logMapWriteNote(note);
   return text;
 }

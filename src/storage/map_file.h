@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/map_document.h"
+#include "storage/map_snapshot.h"
 #include "platform/os.h"
 
 namespace qor {
@@ -37,25 +38,6 @@ struct MapFileContents {
 std::string writeMapXml();
 std::string writeMapXml(const MapDocument& document);
 
-// What the writer needs of a map, copied in one pass so a worker can write the map as it stood:
-// each item's fields without its id, home or entity, the model names packed into one text, and
-// the Hide lines to write (the adopted props' stand-ins first, then the map's hides).
-struct MapSnapshot {
-  struct Item {
-    ItemKind kind = ItemKind::prop;
-    std::uint8_t frozen = 1, collision = 1, visible = 1, invincible = 0;
-    ModelKey key = 0;
-    Vec4 position;
-    Vec4 rotation;
-    std::uint32_t nameAt = 0;  // the model's name in `names`
-    std::uint32_t nameSize = 0;
-  };
-  std::string mapName;
-  std::vector<Item> items;
-  std::string names;
-  std::vector<HiddenObject> hides;
-};
-MapSnapshot snapshotMap(const MapDocument& document);
 
 // What writing a snapshot has to tell, which the writer itself never does (it may run on a
 // worker): how far it got, and the models written by their keys, for logMapWriteNote.

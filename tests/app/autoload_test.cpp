@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/map_io.h"
 #include "base/job_queue.h"
 #include "base/log.h"
+#include "bridge/creation.h"
 #include "bridge/entity.h"
 #include "platform/os.h"
 #include "storage/map_file.h"
@@ -19,6 +21,7 @@ namespace qor {
 namespace {
 
 using testing::MapFolderTest;
+using testing::ReadLimitForTest;
 namespace model = sim::sampleModel;
 
 using AutoloadTest = MapFolderTest;
@@ -171,15 +174,97 @@ TEST_F(AutoloadTest, AReloadWhileLoadingLeavesEachItemOnce) {
   EXPECT_TRUE(autoloadState().entities.empty());
 }
 
+// A big Autoload folder is read on the file worker, and its items are handed to creation jobs a
+// few hundred at a time: every one is made, in file order, and a creation the user asks for
+// meanwhile is made before the map's last ones.
 TEST_F(AutoloadTest, ALargeAutoloadMapLoadsEveryItem) {
   constexpr std::size_t count = 5000;
-  std::vector<MapItem> items(count, item(model::crate));
-  write("Maps/Autoload/big.xml", mapText("big", items));
+  std::vector<MapItem> items;
+  for (std::size_t i = 0; i < count; ++i) {
+    items.push_back(item(model::crate, ItemKind::prop, {static_cast<float>(i), 0, 0}));
+  }
+  write("Maps/Autoload/big.xml", mapText("big", items, {HiddenObject{"bin", 0x42, {1, 2, 3, 0}, 1.5f}}));
+  write("Maps/Autoload/small.xml", mapText("small", {item(model::hatch, ItemKind::vehicle)}));
   autoloadMaps();
+  ASSERT_TRUE(fileWorkBusy()) << "files this big are read on the worker";
+  finishFileWork();
+  EXPECT_EQ(autoloadState().names, (std::vector<std::string>{"big.xml", "small.xml"}));
+  EXPECT_EQ(notifications().back(), "QOR Map Editor: loaded 2 map(s) from Maps\\Autoload");
+  EXPECT_EQ(world().modelHides().size(), 1u);
+  ASSERT_TRUE(queueCreate(item(model::worker, ItemKind::ped)));
+  for (int i = 0; i < 1000 && (mapDocument().items.empty() || mapDocument().items[0].entity.isZero()); ++i) {
+    sim::host().runFrame();
+  }
+  ASSERT_EQ(mapDocument().items.size(), 1u);
+  EXPECT_FALSE(mapDocument().items[0].entity.isZero());
+  EXPECT_LT(autoloadState().entities.size(), count / 2)
+      << "the user's creation waits for a few hundred of the map's, not all of them";
   runJobs();
-  EXPECT_EQ(autoloadState().entities.size(), count);
+  ASSERT_EQ(autoloadState().entities.size(), count + 1);
+  std::vector<bool> made(count);
+  for (EntityHandle entity : autoloadState().entities) {
+    const sim::Entity* e = world().find(entity);
+    ASSERT_NE(e, nullptr);
+    if (e->model == key(model::crate)) made.at(static_cast<std::size_t>(e->position.x)) = true;
+  }
+  EXPECT_EQ(std::count(made.begin(), made.end(), true), static_cast<std::ptrdiff_t>(count));
   EXPECT_EQ(entitiesOf(model::crate), count);
+  EXPECT_EQ(entitiesOf(model::hatch), 1u);
   EXPECT_EQ(notified("Too much queued"), 0u);
+}
+
+// What a big Autoload folder held, as the worker's read tells it once done: the log names a
+// file that is no map and one too big to read, as a read in the frame does, and only the map
+// read is counted.
+TEST_F(AutoloadTest, AReadOnTheWorkerReportsTheFilesItSkipped) {
+  std::vector<MapItem> items(3000, item(model::crate));
+  const std::string big = mapText("big", items);
+  ReadLimitForTest limit(big.size() + 1000);
+  write("Maps/Autoload/big.xml", big);
+  write("Maps/Autoload/huge.xml", mapText("huge", std::vector<MapItem>(4000, item(model::crate))));
+  write("Maps/Autoload/notes.xml", "just some notes\n");
+  autoloadMaps();
+  ASSERT_TRUE(fileWorkBusy());
+  finishFileWork();
+  EXPECT_EQ(autoloadState().names, std::vector<std::string>{"big.xml"});
+  EXPECT_TRUE(loggedLine("[QOR] autoload: notes.xml is not a map file, skipped"));
+  EXPECT_EQ(notified("couldn't"), 0u);
+  EXPECT_EQ(notifications(), std::vector<std::string>{"QOR Map Editor: loaded 1 map(s) from Maps\\Autoload"});
+  std::size_t tooBig = 0;
+  for (const std::string& line : sim::host().logLines()) {
+    tooBig += line.starts_with("[QOR] couldn't read QORMapEditor\\Maps\\Autoload\\huge.xml: larger than");
+  }
+  EXPECT_EQ(tooBig, 1u);
+  runJobs();
+  EXPECT_EQ(entitiesOf(model::crate), items.size());
+}
+
+// Unload and Reload while the worker reads: what it read is dropped, and the Reload asked for
+// meanwhile reads the folder again once the worker is free, so each item stands there once.
+TEST_F(AutoloadTest, AnUnloadWhileTheWorkerReadsDropsWhatItRead) {
+  constexpr std::size_t count = 3000;
+  write("Maps/Autoload/big.xml", mapText("big", std::vector<MapItem>(count, item(model::crate))));
+  autoloadMaps();
+  ASSERT_TRUE(fileWorkBusy());
+  unloadAutoloadedMaps();
+  finishFileWork();
+  runJobs();
+  EXPECT_TRUE(autoloadState().names.empty());
+  EXPECT_EQ(entitiesOf(model::crate), 0u);
+  EXPECT_EQ(notified("from Maps\\Autoload"), 0u);
+
+  autoloadMaps();
+  ASSERT_TRUE(fileWorkBusy());
+  unloadAutoloadedMaps();  // Reload: the unload, then the load, which waits for the worker
+  autoloadMaps();
+  finishFileWork();
+  EXPECT_TRUE(autoloadState().names.empty()) << "not yet: the worker was busy when it was asked";
+  autoloadTick();
+  finishFileWork();
+  runJobs();
+  EXPECT_EQ(autoloadState().names, std::vector<std::string>{"big.xml"});
+  EXPECT_EQ(entitiesOf(model::crate), count);
+  EXPECT_EQ(notified("loaded 1 map(s)"), 1u);
 }
 
 // "Load This Map On Start" writes the map as it is now and takes it away again; the running world

@@ -29,6 +29,7 @@ namespace qor {
 namespace {
 
 using testing::MapFolderTest;
+using testing::ReadLimitForTest;
 namespace model = sim::sampleModel;
 
 using MapIoTest = MapFolderTest;
@@ -445,6 +446,17 @@ TEST_F(MapIoTest, ALoadOfTenThousandItemsCreatesThemAll) {
   finishFileWork();
   EXPECT_EQ(itemLines(read("Maps/big.xml")), count);
   EXPECT_EQ(notifications().back(), "QOR Map Editor: saved big.xml (10000 items)");
+
+  // An item made while the worker reads keeps its id to itself: the load's ids follow it.
+  loadMap("big.xml");
+  ASSERT_TRUE(fileWorkBusy());
+  const std::uint32_t placed = place(item(model::crate));
+  finishFileWork();
+  ASSERT_EQ(loaded.size(), count);
+  EXPECT_EQ(loaded.front().id, placed + 1);
+  EXPECT_EQ(loaded.back().id, placed + count);
+  EXPECT_EQ(findItem(placed + count)->position.x, static_cast<float>(count - 1));
+  EXPECT_EQ(takeNextId(), placed + count + 1);
 }
 
 // Whatever writes the map while a load's items are still being made (Save, Load This Map On
@@ -497,6 +509,56 @@ TEST_F(MapIoTest, AWriteDuringALoadHoldsEveryItemOfTheFile) {
   }
   EXPECT_EQ(entitiesOf(model::crate), count) << "the loads before left nothing";
   EXPECT_EQ(pendingCreates(), 0);
+}
+
+// A big map is written on the file worker from what it held when the write was asked for: the
+// map changed before the worker is done (an item placed, one deleted, the name changed) changes
+// nothing in the file, and a Save then leaves the map unsaved.
+TEST_F(MapIoTest, ABigWriteHoldsTheMapAsItStoodWhenAsked) {
+  constexpr std::size_t count = inFrameItems + 500;
+  setSetting(&Settings::autosave_minutes, 1);
+  struct Case {
+    const char* writer;
+    std::function<void()> run;
+    const char* file;
+    bool exported;
+  } cases[] = {
+      {"Save", [] { saveMap(); }, "Maps/yard.xml", false},
+      {"Load This Map On Start", [] { toggleLoadOnStart(); }, "Maps/Autoload/yard.xml", false},
+      {"Export Coordinates", [] { exportCoordinates(); }, "Maps/yard.txt", true},
+      {"autosave",
+       [] {
+         startAutosave(0);
+         autosaveTick(60);
+       },
+       "Maps/Autosave.xml", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.writer);
+    clearMap();
+    setMapName("yard");
+    std::vector<std::uint32_t> ids;
+    for (std::size_t i = 0; i < count; ++i) {
+      ids.push_back(place(item(i % 2 ? model::crate : model::hatch,
+                               i % 2 ? ItemKind::prop : ItemKind::vehicle,
+                               {static_cast<float>(i), 1, 2}, {0, 0, static_cast<float>(i % 90)})));
+    }
+    markDirty();
+    const std::string expected = c.exported ? exportText(mapDocument().items) : writeMapXml();
+    c.run();
+    ASSERT_TRUE(fileWorkBusy()) << "a map this big is written on the worker";
+    place(item(model::worker, ItemKind::ped, {5, 5, 5}));
+    takeItem(ids.front());
+    setMapName("elsewhere");
+    markDirty();
+    finishFileWork();
+    EXPECT_EQ(read(c.file), expected);
+    EXPECT_TRUE(mapDocument().dirty);
+  }
+  EXPECT_EQ(notified(formatText("saved yard.xml (%zu items)", count)), 1u);
+  EXPECT_EQ(notified("yard will load on start"), 1u);
+  EXPECT_EQ(notified("exported coordinates to Maps\\yard.txt"), 1u);
+  EXPECT_TRUE(loggedLine(formatText("[QOR] autosaved %zu items", count)));
 }
 
 // An item the game would not create stays in the map without an entity, so the next save keeps
@@ -762,15 +824,6 @@ TEST_F(MapIoTest, SavingTheMapsOwnFileNeverAsks) {
   EXPECT_EQ(notified("already exists"), 0u);
 }
 
-// Sets the size the editor reads for one test, so a map past it takes kilobytes, not 256 MiB.
-class ReadLimitForTest {
- public:
-  explicit ReadLimitForTest(std::uint64_t bytes) { os::setReadLimit(bytes); }
-  ~ReadLimitForTest() { os::setReadLimit(os::readLimitBytes); }
-  ReadLimitForTest(const ReadLimitForTest&) = delete;
-  ReadLimitForTest& operator=(const ReadLimitForTest&) = delete;
-};
-
 // Whatever the editor writes of a map it must load again: a text past the size the reader takes
 // is refused before anything is written, by Save, Load This Map On Start and the autosave, and
 // the map stays unsaved; a text of exactly that size is written and loads whole.
@@ -792,6 +845,7 @@ TEST_F(MapIoTest, AMapTooBigToLoadIsNeverWritten) {
             "QOR Map Editor: couldn't save big.xml: the map would be 2 MiB, larger than the 1 MiB "
             "the editor can load");
   toggleLoadOnStart();
+  finishFileWork();
   EXPECT_EQ(notifications().back(),
             "QOR Map Editor: big won't load on start: the map would be 2 MiB, larger than the 1 "
             "MiB the editor can load");

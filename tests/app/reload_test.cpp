@@ -18,6 +18,7 @@
 #include "bridge/creation.h"
 #include "bridge/entity.h"
 #include "camera/camera.h"
+#include "storage/file_work.h"
 #include "editor/pick.h"
 #include "host/platform.h"
 #include "input/bindings.h"
@@ -105,6 +106,35 @@ TEST_F(Reload, DetachPutsEveryModuleBackAsAtLoad) {
   runJobs();
   ASSERT_EQ(mapDocument().items.size(), 2u);
   EXPECT_EQ(mapDocument().items[0].id, 1u) << "ids count from 1 again";
+}
+
+// The start-up maps of a big Autoload folder are read on the file worker: a detach before what it
+// read is put into the world drops it with the worker, touching neither the world nor the file;
+// the next load puts the map there once, the editor opened and closed meanwhile.
+TEST_F(Reload, ADetachWhileTheStartUpMapsAreReadDropsTheRead) {
+  constexpr std::size_t count = 3000;
+  const std::string text = mapText("big", std::vector<MapItem>(count, item(model::crate)));
+  write("Maps/Autoload/big.xml", text);
+  libraryEntry(&moduleToken, processAttach);
+  for (int i = 0; i < 10 && !fileWorkBusy(); ++i) sim::host().runFrame();
+  ASSERT_TRUE(fileWorkBusy()) << "the start-up maps are read on the worker";
+  libraryEntry(&moduleToken, processDetach);
+  EXPECT_FALSE(fileWorkBusy());
+  EXPECT_TRUE(autoloadState().names.empty());
+  EXPECT_EQ(entitiesOf(model::crate), 0u);
+  EXPECT_EQ(read("Maps/Autoload/big.xml"), text);
+
+  libraryEntry(&moduleToken, processAttach);
+  for (int i = 0; i < 10 && !fileWorkBusy(); ++i) sim::host().runFrame();
+  ASSERT_TRUE(fileWorkBusy());
+  press(keyF1);
+  press(keyF1);
+  EXPECT_FALSE(editorOpen());
+  runJobs();
+  EXPECT_EQ(autoloadState().names, std::vector<std::string>{"big.xml"});
+  EXPECT_EQ(notified("loaded 1 map(s) from Maps\\Autoload"), 1u);
+  EXPECT_EQ(entitiesOf(model::crate), count);
+  EXPECT_EQ(autoloadState().entities.size(), count);
 }
 
 // What stands in for a creation job's work: it owns `owned` and makes a model that never loads,

@@ -14,6 +14,7 @@
 #include "data_folder_fixture.h"
 #include "document/map_document.h"
 #include "platform/host.h"
+#include "platform/os.h"
 #include "storage/file_work.h"
 #include "storage/map_file.h"
 #include "world/models.h"
@@ -102,6 +103,15 @@ class MapFilesTest : public DataFolderTest {
     document.hiddenObjects = hides;
     return writeMapXml(document);
   }
+};
+
+// Sets the size the editor reads for one test, so a map past it takes kilobytes, not 256 MiB.
+class ReadLimitForTest {
+ public:
+  explicit ReadLimitForTest(std::uint64_t bytes) { os::setReadLimit(bytes); }
+  ~ReadLimitForTest() { os::setReadLimit(os::readLimitBytes); }
+  ReadLimitForTest(const ReadLimitForTest&) = delete;
+  ReadLimitForTest& operator=(const ReadLimitForTest&) = delete;
 };
 
 class MapFolderTest : public MapFilesTest {
