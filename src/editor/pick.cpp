@@ -114,8 +114,8 @@ std::uint32_t nearestItem(Vec3 from, Vec3 direction, double limit, EntityHandle 
     double until = std::min(best, limit);
     const ItemBox* box = nullptr;
     if (nearTheRay) {
-      if (!mayBeNearRay(at, from, direction, until, now)) continue;
       box = &boxOf(item.key);
+      if (!mayBeNearRay(at, from, direction, until, box->reach, now)) continue;
     }
     if (!natives::entityExists(item.entity)) continue;
     Vec3 position = v3(natives::entityPosition(item.entity));

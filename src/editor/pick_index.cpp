@@ -500,19 +500,23 @@ const std::vector<std::uint32_t>& pickCandidates(Vec3 from, Vec3 direction, doub
   return state.candidates;
 }
 
-bool mayBeNearRay(std::uint32_t at, Vec3 from, Vec3 direction, double until, double now) {
+bool mayBeNearRay(std::uint32_t at, Vec3 from, Vec3 direction, double until, double reach,
+                  double now) {
   const MapItem& item = mapDocument().items[at];
-  if (item.id >= state.filingOfId.size() || state.filingOfId[item.id] == noFiling) return true;
-  const std::uint32_t n = state.filingOfId[item.id];
-  const Filing& f = state.filings[n];
-  const Vec3 place = placeOf(n);
-  if (f.at != at || f.known == Known::unknown || !finite(place)) return true;
-  const Sighting& g = state.sightings[n];
-  double spread = f.known == Known::frozen
-                      ? writtenDrift
-                      : g.radius + fastestUnfrozenSpeed * std::max(0.0, now - g.seen);
+  Vec3 place = v3(item.position);
+  double spread = writtenDrift;
+  if (!item.frozen) {  // frozen, it stands where the map says, filed or not
+    if (item.id >= state.filingOfId.size() || state.filingOfId[item.id] == noFiling) return true;
+    const std::uint32_t n = state.filingOfId[item.id];
+    const Filing& f = state.filings[n];
+    if (f.at != at || f.known != Known::seen) return true;
+    const Sighting& g = state.sightings[n];
+    place = g.centre;
+    spread = g.radius + fastestUnfrozenSpeed * std::max(0.0, now - g.seen);
+  }
+  if (!finite(place)) return true;
   return length(sub(place, from)) <= pickSearchRadius + spread &&
-         rayPassesNear(place, from, direction, until, f.reach + spread);
+         rayPassesNear(place, from, direction, until, reach + spread);
 }
 
 void noteItemSeen(std::uint32_t at, Vec3 position, double now) {

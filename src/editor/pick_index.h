@@ -46,10 +46,11 @@ void updatePickIndex(double now);
 const std::vector<std::uint32_t>& pickCandidates(Vec3 from, Vec3 direction, double limit,
                                                  double now);
 
-// Whether, by what the index knows and with no call to the game, the item at index `at` may have
-// its origin within pickSearchRadius of `from` and a box the ray enters before `until`; true
-// for an item it knows nothing of.
-bool mayBeNearRay(std::uint32_t at, Vec3 from, Vec3 direction, double until, double now);
+// Whether, by what the index knows and with no call to the game, the item at index `at`, whose
+// box reaches `reach` from its origin, may have its origin within pickSearchRadius of `from` and
+// a box the ray enters before `until`; true for an item it knows nothing of.
+bool mayBeNearRay(std::uint32_t at, Vec3 from, Vec3 direction, double until, double reach,
+                  double now);
 
 // The game has said that the entity of the unfrozen item at index `at` stands at `position`.
 void noteItemSeen(std::uint32_t at, Vec3 position, double now);
