@@ -1,5 +1,5 @@
 // The editor's whole per-frame work with the editor open (F1 pressed, the fly camera confirmed)
-// and 0 to 10,000 placed items within 400 m of the camera: the main script's frame (input poll
+// and 0 to 100,000 placed items within 400 m of the camera: the main script's frame (input poll
 // and frame tick) run by the simulated host each frame, beside the job script. Reports the time
 // per frame of that work, the native calls it makes per frame and the editor's own share: the
 // frame's time less the time the simulated world spends answering its natives (each call
