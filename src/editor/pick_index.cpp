@@ -524,9 +524,10 @@ void noteItemSeen(std::uint32_t at, Vec3 position, double now) {
   if (item.id >= state.filingOfId.size() || state.filingOfId[item.id] == noFiling) return;
   std::uint32_t n = state.filingOfId[item.id];
   const Filing& f = state.filings[n];
-  if (f.at == at && f.known != Known::frozen && state.sightings[n].entity == item.entity) {
-    see(n, position, now);
-  }
+  if (f.at != at || f.known == Known::frozen) return;
+  // An item known of nothing may have got its entity since it was filed (a creation job's).
+  state.sightings[n].entity = item.entity;
+  see(n, position, now);
 }
 
 void resetPickIndex() { state = IndexState{}; }

@@ -297,12 +297,19 @@ TEST_F(Pick, NativeCallsAreTheRayAndTheItemsNearIt) {
 
 // Unfrozen items far from the ray are asked where they stand a share a pick, each at least once
 // in every round of picks; asking them all every pick is what made a map of them slow, and never
-// asking one would leave it where the game moved it from.
+// asking one would leave it where the game moved it from. Half of them get their entity only
+// after they joined the map, as a load's do from its creation jobs.
 TEST_F(Pick, UnfrozenItemsFarFromTheRayAreAskedInTurn) {
   constexpr int count = 40;
+  std::vector<std::pair<std::uint32_t, EntityHandle>> madeLater;
   for (int i = 0; i < count; ++i) {
-    std::uint32_t id = placeProp(model::crate, Vec4{100 + 3.0f * static_cast<float>(i), 50, 0, 0});
-    editItem(id)->frozen = 0;
+    Vec4 at{100 + 3.0f * static_cast<float>(i), 50, 0, 0};
+    EntityHandle entity = spawn(model::crate, EntityType::object, at);
+    std::uint32_t id = place(i % 2 ? entity : EntityHandle{}, model::crate);
+    MapItem& item = *editItem(id);
+    item.frozen = 0;
+    item.position = at;
+    if (i % 2 == 0) madeLater.emplace_back(id, entity);
   }
   std::map<std::uint64_t, int> asked;  // by the entity's low word
   std::uint64_t existence = 0;
@@ -314,6 +321,8 @@ TEST_F(Pick, UnfrozenItemsFarFromTheRayAreAskedInTurn) {
     return false;
   });
   pickAlongRay(Vec4{0, 0, 0.5f, 0}, ahead, EntityHandle{});  // the first asks about each
+  for (const auto& [id, entity] : madeLater) setItemEntity(id, entity);
+  pickAlongRay(Vec4{0, 0, 0.5f, 0}, ahead, EntityHandle{});  // and about each made since
   ASSERT_EQ(asked.size(), std::size_t{count});
   asked.clear();
   existence = 0;
