@@ -9,9 +9,10 @@
 // runs its whole 400 m just above the ground among them: the pick's worst case.
 // EditorFrameUnfrozen is that level view over items the game may move (unfrozen), whose places
 // the editor cannot take from the map. EditorFrameMovingAll holds I with every item selected, so
-// each frame moves the whole map (the edit's own work included); PickAfterMovingAll times only
-// the pick of the frame after such a move of every item, the move itself left out, so the index
-// brought up to a whole map's edit shows on its own (pick_us: the pick less the world's answers).
+// each frame moves the whole map (the edit's own work included); PickAfterEdit times only the
+// pick of the frame after an edit (none, a move of every item, one item placed), the edit itself
+// left out, so the index brought up to it shows on its own (pick_us: the pick less the world's
+// answers).
 //
 //   build/linux/bin/qor_frame_tick_bench
 
@@ -101,7 +102,9 @@ void EditorFrameMovingAll(benchmark::State& state) {
 }
 BENCHMARK(EditorFrameMovingAll)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-void PickAfterMovingAll(benchmark::State& state) {
+enum class Edit { none, moveAll, addOne };
+
+void PickAfterEdit(benchmark::State& state) {
   namespace fs = std::filesystem;
   fs::path root = fs::temp_directory_path() / "qor-frame-tick-bench-pick";
   fs::path previous = fs::current_path();
@@ -110,16 +113,15 @@ void PickAfterMovingAll(benchmark::State& state) {
     bench::closeEditor(previous, root);
     return;
   }
-  const bool move = state.range(1) != 0;
+  const auto edit = static_cast<Edit>(state.range(1));
   double now = 1000;
   bench::startMetering();
   for (auto _ : state) {
-    if (move) {
-      state.PauseTiming();
-      qor::moveSelectionBy(now, Vec4{0.05f, 0.02f, 0, 0});
-      now += 1.0 / 60;
-      state.ResumeTiming();
-    }
+    state.PauseTiming();
+    if (edit == Edit::moveAll) qor::moveSelectionBy(now, Vec4{0.05f, 0.02f, 0, 0});
+    if (edit == Edit::addOne) bench::placeItems(1, qor::cameraPosition(), 380);
+    now += 1.0 / 60;
+    state.ResumeTiming();
     auto start = bench::Clock::now();
     bench::meter.inFrame = true;
     qor::pickAtCrosshair(EntityHandle{});
@@ -133,10 +135,11 @@ void PickAfterMovingAll(benchmark::State& state) {
   bench::stopMetering();
   bench::closeEditor(previous, root);
 }
-BENCHMARK(PickAfterMovingAll)
-    ->ArgNames({"items", "moved"})
-    ->Args({100000, 0})
-    ->Args({100000, 1})
+BENCHMARK(PickAfterEdit)
+    ->ArgNames({"items", "edit"})
+    ->Args({100000, static_cast<int>(Edit::none)})
+    ->Args({100000, static_cast<int>(Edit::moveAll)})
+    ->Args({100000, static_cast<int>(Edit::addOne)})
     ->Iterations(300)  // each move of the whole map takes long, untimed
     ->Unit(benchmark::kMicrosecond);
 
