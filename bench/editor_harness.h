@@ -156,8 +156,10 @@ inline void mainLoop() {
 }
 
 // `count` of the game's crates and benches, every tenth a bus, spread evenly over a disc of
-// `radius` metres around `centre`, each put into the map as a placed item. Their ids, in order.
-inline std::vector<std::uint32_t> placeItems(int count, Vec4 centre, double radius) {
+// `radius` metres around `centre`, each put into the map as a placed item, frozen or not. Their
+// ids, in order.
+inline std::vector<std::uint32_t> placeItems(int count, Vec4 centre, double radius,
+                                             bool frozen = true) {
   sim::World& world = sim::host().world();
   const char* names[] = {sim::sampleModel::crate.data(), "prop_bench_01",
                          sim::sampleModel::bus.data()};
@@ -172,6 +174,7 @@ inline std::vector<std::uint32_t> placeItems(int count, Vec4 centre, double radi
     EntityHandle entity = world.addGameEntity(
         kind == 2 ? sim::EntityType::vehicle : sim::EntityType::object, key, position,
         Vec4{0, 0, static_cast<float>(i % 360), 0});
+    world.find(entity)->frozen = frozen;
     qor::MapItem item;
     item.id = qor::takeNextId();
     item.kind = kind == 2 ? ItemKind::vehicle : ItemKind::prop;
@@ -179,6 +182,7 @@ inline std::vector<std::uint32_t> placeItems(int count, Vec4 centre, double radi
     item.key = key;
     item.entity = entity;
     item.position = position;
+    item.frozen = frozen;
     qor::addItem(item);
     ids.push_back(item.id);
   }

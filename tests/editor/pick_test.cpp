@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "document/map_document.h"
 #include "editor/edits.h"
 #include "world/geometry.h"
+#include "world/native_table.h"
 
 // The crosshair pick through the real natives against the simulated world: the game's ray for
 // the surface, the editor's own box test for placed items, the game's entity otherwise.
@@ -268,14 +271,15 @@ TEST_F(Pick, WorldEntityIsNeitherThePlayerNorAnItemsEntity) {
 
 // The cost the pick may have: one ray test (and the player's ped); a frozen item far from the
 // ray costs no call at all; one near it its existence and position, and the three offsets only
-// when the ray meets the sphere around its box; an unfrozen one is always asked where it is.
+// when the ray meets the sphere around its box; an unfrozen one far from it only its position,
+// asked in its turn.
 TEST_F(Pick, NativeCallsAreTheRayAndTheItemsNearIt) {
   for (int i = 0; i < 20; ++i) {
     placeProp(model::crate, Vec4{static_cast<float>(i) * 3.0f, 30, 0, 0}, 0, false);
   }
   placeProp(model::crate, Vec4{0, 500, 0, 0}, 0, false);  // out of range: not asked
   placeProp(model::crate, Vec4{40, 30, 0, 0}, 0, false);
-  editItem(mapDocument().items.back().id)->frozen = 0;  // far from the ray, but asked
+  editItem(mapDocument().items.back().id)->frozen = 0;  // far from the ray: asked in its turn
   placeProp(model::crate, Vec4{1.6f, 10, 0, 0}, 0, false);  // near: asked, its sphere missed
   pickAlongRay(Vec4{0, 0, 0.5f, 0}, ahead, EntityHandle{});
   const std::uint64_t total = sim::host().nativeCallsTotal();
@@ -284,11 +288,60 @@ TEST_F(Pick, NativeCallsAreTheRayAndTheItemsNearIt) {
   const std::uint64_t offsets = calls(NativeHash::offsetToWorld);
   pickAlongRay(Vec4{0, 0, 0.5f, 0}, ahead, EntityHandle{});
   EXPECT_EQ(pick().hoverItemId, mapDocument().items.front().id);
-  EXPECT_EQ(calls(NativeHash::entityExists) - exists, 3u);
-  EXPECT_EQ(calls(NativeHash::entityPosition) - positions, 3u);
+  EXPECT_EQ(calls(NativeHash::entityExists) - exists, 2u);
+  EXPECT_EQ(calls(NativeHash::entityPosition) - positions, 2 + 1u);
   EXPECT_EQ(calls(NativeHash::offsetToWorld) - offsets, 3u);
-  EXPECT_EQ(sim::host().nativeCallsTotal() - total, 3 + 3u * 2 + 3u);
+  EXPECT_EQ(sim::host().nativeCallsTotal() - total, 3 + 2u * 2 + 1 + 3u);
   EXPECT_EQ(calls(NativeHash::modelDimensions), 1u);
+}
+
+// Unfrozen items far from the ray are asked where they stand a share a pick, each at least once
+// in every round of picks; asking them all every pick is what made a map of them slow, and never
+// asking one would leave it where the game moved it from. Half of them get their entity only
+// after they joined the map, as a load's do from its creation jobs.
+TEST_F(Pick, UnfrozenItemsFarFromTheRayAreAskedInTurn) {
+  constexpr int count = 40;
+  std::vector<std::pair<std::uint32_t, EntityHandle>> madeLater;
+  for (int i = 0; i < count; ++i) {
+    Vec4 at{100 + 3.0f * static_cast<float>(i), 50, 0, 0};
+    EntityHandle entity = spawn(model::crate, EntityType::object, at);
+    std::uint32_t id = place(i % 2 ? entity : EntityHandle{}, model::crate);
+    MapItem& item = *editItem(id);
+    item.frozen = 0;
+    item.position = at;
+    if (i % 2 == 0) madeLater.emplace_back(id, entity);
+  }
+  std::map<std::uint64_t, int> asked;  // by the entity's low word
+  std::uint64_t existence = 0;
+  sim::host().onNativeCall([&](sim::NativeCall& call) {
+    if (call.hash == static_cast<std::uint64_t>(NativeHash::entityPosition)) {
+      ++asked[call.entity(0).lo];
+    }
+    if (call.hash == static_cast<std::uint64_t>(NativeHash::entityExists)) ++existence;
+    return false;
+  });
+  pickAlongRay(Vec4{0, 0, 0.5f, 0}, ahead, EntityHandle{});  // the first asks about each
+  for (const auto& [id, entity] : madeLater) setItemEntity(id, entity);
+  pickAlongRay(Vec4{0, 0, 0.5f, 0}, ahead, EntityHandle{});  // and about each made since
+  ASSERT_EQ(asked.size(), std::size_t{count});
+  asked.clear();
+  existence = 0;
+  const std::size_t share = (count + unfrozenRefreshPicks - 1) / unfrozenRefreshPicks;
+  for (std::size_t round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < unfrozenRefreshPicks; ++i) {
+      sim::host().runFrame();
+      std::size_t before = 0;
+      for (const auto& [entity, times] : asked) before += static_cast<std::size_t>(times);
+      pickAlongRay(Vec4{0, 0, 0.5f, 0}, ahead, EntityHandle{});
+      std::size_t after = 0;
+      for (const auto& [entity, times] : asked) after += static_cast<std::size_t>(times);
+      EXPECT_LE(after - before, share) << "pick " << i;
+    }
+    EXPECT_EQ(asked.size(), std::size_t{count}) << "round " << round;
+    asked.clear();
+  }
+  EXPECT_EQ(existence, 0u);
+  sim::host().onNativeCall(nullptr);
 }
 
 // The game may move an unfrozen item away from where the editor put it: it is picked where it
@@ -303,12 +356,63 @@ TEST_F(Pick, UnfrozenItemIsPickedWhereTheGameMovedIt) {
   EXPECT_EQ(pick().hoverItemId, 0u);
 }
 
+// An unfrozen item is picked wherever the game can have taken it since it was last asked: over
+// a few rounds of the refresh at full speed, or in one stalled frame. Among a few hundred others
+// spread wide, so the pick looks only at the squares near its ray: a reach that does not grow
+// with the time since the oldest sighting, or an item left out of the round, loses the drivers.
+TEST_F(Pick, UnfrozenItemIsPickedWhereverItCanHaveGone) {
+  struct Case {
+    int frames;
+    double seconds;  // each
+  };
+  const Case cases[] = {{48, 1.0 / 60}, {1, 1.0}, {1, 3.0}};
+  const Vec4 sky{0, 0, 1, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.frames) + " frames of " + std::to_string(c.seconds) + " s");
+    clearDocument();
+    for (int i = 0; i < 256; ++i) {
+      Vec4 at{200 + 20.0f * static_cast<float>(i % 16), -150 + 20.0f * static_cast<float>(i / 16),
+              0, 0};
+      editItem(placeProp(model::crate, at))->frozen = 0;
+    }
+    const Vec4 ways[] = {{0, 1, 0, 0}, {0, -1, 0, 0}, {0.6f, 0.8f, 0, 0}, {-0.8f, -0.6f, 0, 0}};
+    std::vector<std::uint32_t> drivers;
+    for (int i = 0; i < 4; ++i) {
+      drivers.push_back(placeProp(model::crate, Vec4{40.0f * static_cast<float>(i), 0, 0, 0}));
+      editItem(drivers.back())->frozen = 0;
+    }
+    pickAlongRay(Vec4{0, 0, 100, 0}, sky, EntityHandle{});  // each seen once
+    const auto speed = static_cast<float>(0.98 * fastestUnfrozenSpeed * c.seconds);
+    for (int frame = 0; frame < c.frames; ++frame) {
+      if (c.seconds > 0.1) sim::host().stallNextFrame(c.seconds);
+      sim::host().runFrame();
+      for (std::size_t i = 0; i < drivers.size(); ++i) {
+        sim::Entity& e = *world().find(findItem(drivers[i])->entity);
+        world().setPosition(e, Vec4{e.position.x + ways[i].x * speed,
+                                    e.position.y + ways[i].y * speed, 0, 0});
+      }
+      pickAlongRay(Vec4{0, 0, 100, 0}, sky, EntityHandle{});  // looking away
+    }
+    for (std::uint32_t driver : drivers) {
+      Vec4 at = world().find(findItem(driver)->entity)->position;
+      Vec4 from{at.x - 20, at.y, 0.3f, 0};
+      pickAlongRayAskingEveryItem(from, Vec4{1, 0, 0, 0}, EntityHandle{});
+      ASSERT_EQ(pick().hoverItemId, driver) << "the ray is aimed at it";
+      pickAlongRay(from, Vec4{1, 0, 0, 0}, EntityHandle{});
+      EXPECT_EQ(pick().hoverItemId, driver);
+    }
+  }
+}
+
 // The pick that spares calls must pick exactly what asking about every item picks. Random rays
-// over turned and tilted boxes, long and default ones, unfrozen items the game moved, behind
-// walls, through ignored and dragged items; half of them aimed at box corners, where a sphere
-// that is too small or a position trusted too far would first lose an item. Between rays items
-// are moved, frozen and unfrozen by the edits, so an index that keeps an item where it was, or
-// among the frozen after it thawed, loses it.
+// over turned and tilted boxes, long and default ones, behind walls, through ignored and dragged
+// items; half of them aimed at box corners, where a sphere that is too small or a position
+// trusted too far would first lose an item. Frames pass between rays, and in them the game moves
+// every unfrozen item as fast as one can go (a frame now and then stalls), so a place trusted
+// past how far the item could have gone, or a share of them left unasked, loses one. Between
+// rays the edits move, freeze and thaw items, sometimes more at once than the document lists,
+// and items are deleted and placed, so an index that keeps an item where it was, among the
+// frozen after it thawed, or at an index it no longer has, loses it.
 TEST_F(Pick, SparingPickAgreesWithAskingEveryItem) {
   std::mt19937 random(20261221);
   auto uniform = [&](double low, double high) {
@@ -328,47 +432,128 @@ TEST_F(Pick, SparingPickAgreesWithAskingEveryItem) {
                         {model::hatch, EntityType::vehicle}};
   world().geometry().addBuilding(Vec4{-30, 15, 0, 0}, Vec4{-10, 16, 8, 0});
   world().geometry().addBuilding(Vec4{10, -20, 0, 0}, Vec4{12, 0, 6, 0});
-  for (int i = 0; i < 32; ++i) {
-    const Kind& kind = kinds[i % 5];
+  int placed = 0;
+  auto placeAny = [&] {
+    const Kind& kind = kinds[placed % 5];
     Vec4 at{uniform(-40, 40), uniform(-40, 40), uniform(0, 10), 0};
-    EntityHandle entity = spawn(kind.name, kind.type, at, 0, i % 2 == 0);
+    EntityHandle entity = spawn(kind.name, kind.type, at, 0, placed % 2 == 0);
     world().find(entity)->rotation = Vec4{uniform(-180, 180), uniform(-180, 180),
                                           uniform(-180, 180), 0};
     std::uint32_t id = place(entity, kind.name,
                              kind.type == EntityType::object ? ItemKind::prop : ItemKind::vehicle);
-    if (i % 3 == 0) {
-      editItem(id)->frozen = 0;
-      world().setPosition(*world().find(entity),
-                          Vec4{at.x + uniform(-4, 4), at.y + uniform(-4, 4), at.z, 0});
-    }
-  }
+    if (placed++ % 3 == 0) editItem(id)->frozen = 0;
+  };
+  for (int i = 0; i < 32; ++i) placeAny();
   for (int i = 0; i < 8; ++i) {
     world().addGameEntity(EntityType::vehicle, key(model::hatch),
                           Vec4{uniform(-40, 40), uniform(-40, 40), 0, 0},
                           Vec4{0, 0, uniform(-180, 180), 0});
   }
-  std::vector<MapItem> items = mapDocument().items;
-  setSelection({items[1].id, items[7].id, items[20].id});
+  std::vector<MapItem> items;
+  auto selectSome = [&] {
+    items = mapDocument().items;
+    setSelection({items[1].id, items[7].id, items[20].id});
+  };
+  selectSome();
 
-  int hovered = 0, worldHovered = 0;
+  // The game's side: each unfrozen entity drives or falls at a speed it now and then changes,
+  // never past the fastest, kept within the yard.
+  std::map<std::uint64_t, Vec4> velocity;  // by the entity's low word
+  auto passTime = [&](double seconds) {
+    if (seconds > 0.1) sim::host().stallNextFrame(seconds);
+    sim::host().runFrame();
+    for (const MapItem& item : mapDocument().items) {
+      sim::Entity* e = item.frozen ? nullptr : world().find(item.entity);
+      if (!e) continue;
+      Vec4& v = velocity[item.entity.lo];
+      if (random() % 16 == 0) {
+        float speed = uniform(0, 0.98 * fastestUnfrozenSpeed);
+        Vec4 way{uniform(-1, 1), uniform(-1, 1), uniform(-1, 0.3), 0};
+        float size = std::max(std::hypot(way.x, way.y, way.z), 1e-3f);
+        v = Vec4{way.x / size * speed, way.y / size * speed, way.z / size * speed, 0};
+      }
+      // Out of the yard (an edit may put it there), it turns back.
+      const Vec4& p = e->position;
+      if ((p.x > 45 && v.x > 0) || (p.x < -45 && v.x < 0)) v.x = -v.x;
+      if ((p.y > 45 && v.y > 0) || (p.y < -45 && v.y < 0)) v.y = -v.y;
+      if ((p.z > 12 && v.z > 0) || (p.z < 0 && v.z < 0)) v.z = -v.z;
+      auto s = static_cast<float>(seconds);
+      world().setPosition(*e, Vec4{p.x + v.x * s, p.y + v.y * s, p.z + v.z * s, 0});
+    }
+  };
+
+  std::vector<std::uint32_t> aimAt;  // the items the next rays go for, last first
+  int hovered = 0, worldHovered = 0, unfrozenHovered = 0;
   std::uint64_t spared = 0, everyItem = 0;
   for (int ray = 0; ray < 20000; ++ray) {
+    if (ray % 2 == 0) passTime(ray % 1400 == 0 ? 0.4 : 1.0 / 60);
     if (ray % 40 == 0) {
-      const MapItem& moved = *findItem(items[index(items.size())].id);
-      if (ray % 200 == 0) {
-        setItemFlags(moved.id, FlagValues{!moved.frozen, moved.collision != 0,
-                                          moved.visible != 0, moved.invincible != 0});
-      } else {
-        Vec4 to{moved.position.x + uniform(-30, 30), moved.position.y + uniform(-30, 30),
-                moved.position.z, 0};
-        setItemPlace(moved.id, to, moved.rotation);
+      const MapItem& edited = *findItem(items[index(items.size())].id);
+      const std::uint32_t id = edited.id;
+      // Thaw or freeze; move; switch the collision (the game's entity goes back to its place,
+      // the map's place stays); or move and thaw or freeze before the next pick.
+      const int what = (ray / 40) % 4;
+      if (what == 1 || what == 3) {
+        Vec4 to{edited.position.x + uniform(-30, 30), edited.position.y + uniform(-30, 30),
+                edited.position.z, 0};
+        setItemPlace(id, to, edited.rotation);
+      }
+      if (what != 1) {
+        const MapItem& item = *findItem(id);
+        const bool collisionOnly = what == 2;
+        setItemFlags(id, FlagValues{collisionOnly ? item.frozen != 0 : item.frozen == 0,
+                                    collisionOnly ? item.collision == 0 : item.collision != 0,
+                                    item.visible != 0, item.invincible != 0});
       }
       items = mapDocument().items;
+      aimAt.push_back(id);  // the user looks at what was just edited
+    }
+    if (ray % 1000 == 500) {  // one goes, another comes: the items after it change places
+      deleteItems({items[index(items.size())].id});
+      placeAny();
+      selectSome();
+    }
+    if (ray % 500 == 250) {  // more edits at once than the document lists
+      std::vector<std::uint32_t> unfrozen;
+      for (const MapItem& item : items) {
+        if (!item.frozen) unfrozen.push_back(item.id);
+      }
+      if (ray % 1000 == 250) {  // everything some 40 m away, and back the next time
+        selectAll();
+        const double way = ray % 2000 == 250 ? 0.3 : -0.3;
+        for (int i = 0; i < 130; ++i) {
+          moveSelectionBy(ray, Vec4{uniform(way - 0.05, way + 0.05), uniform(-0.3, 0.3), 0, 0});
+        }
+        selectSome();
+        for (int i = 0; i < 8; ++i) aimAt.push_back(items[index(items.size())].id);
+        // Some moved and thawed at once: they were frozen where they stood before the moves.
+        for (const MapItem& item : items) {
+          if (!item.frozen || random() % 3 != 0) continue;
+          setItemFlags(item.id, FlagValues{false, item.collision != 0, item.visible != 0,
+                                           item.invincible != 0});
+          unfrozen.push_back(item.id);
+        }
+      } else if (!unfrozen.empty()) {
+        // Thawed again where they were put: the game's entities go back there, the map's places
+        // stay as they were.
+        for (std::size_t edits = 0; edits <= 4096; edits += unfrozen.size()) {
+          setItemsFrozen(unfrozen, false);
+        }
+      }
+      items = mapDocument().items;
+      aimAt.insert(aimAt.end(), unfrozen.begin(), unfrozen.end());
     }
     Vec4 from{uniform(-50, 50), uniform(-50, 50), uniform(0.2, 15), 0};
     Vec4 towards{uniform(-50, 50), uniform(-50, 50), uniform(-5, 15), 0};
-    if (ray % 2 == 0) {
-      const MapItem& item = items[index(items.size())];
+    const MapItem* aimed = nullptr;
+    if (!aimAt.empty()) {
+      aimed = findItem(aimAt.back());
+      aimAt.pop_back();
+    } else if (ray % 2 == 0) {
+      aimed = &items[index(items.size())];
+    }
+    if (aimed && world().find(aimed->entity)) {
+      const MapItem& item = *aimed;
       Vec4 low, high;
       if (!modelBounds(item.key, low, high)) {
         low = Vec4{-0.5f, -0.5f, -0.5f, 0};
@@ -400,9 +585,13 @@ TEST_F(Pick, SparingPickAgreesWithAskingEveryItem) {
     ASSERT_TRUE(fast.hoverWorldEntity == reference.hoverWorldEntity) << "ray " << ray;
     hovered += fast.hoverItemId != 0;
     worldHovered += !fast.hoverWorldEntity.isZero();
+    const MapItem* hover = findItem(fast.hoverItemId);
+    unfrozenHovered += hover && !hover->frozen;
   }
-  // Enough rays find an item, and enough miss them all, for the agreement to mean something.
+  // Enough rays find an item, an unfrozen one among them, and enough miss them all, for the
+  // agreement to mean something.
   EXPECT_GT(hovered, 5000);
+  EXPECT_GT(unfrozenHovered, 1500);
   EXPECT_GT(worldHovered, 100);
   EXPECT_LT(spared * 2, everyItem);
 }
