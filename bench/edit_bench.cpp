@@ -27,6 +27,7 @@
 #include "editor_harness.h"
 #include "host/input_devices.h"
 #include "input/bindings.h"
+#include "platform/natives.h"
 
 namespace {
 
@@ -111,6 +112,15 @@ struct Edit {
   std::function<void()> end;
 };
 
+// The meter's sums over the frames run, a frame's worth each.
+void reportMeter(benchmark::State& state) {
+  double frames = static_cast<double>(state.iterations());
+  const bench::FrameMeter& m = bench::meter;
+  state.counters["editor_us_per_frame"] = (m.frameSeconds - m.nativeSeconds) / frames * 1e6;
+  state.counters["world_us_per_frame"] = m.nativeSeconds / frames * 1e6;
+  state.counters["natives_per_frame"] = static_cast<double>(m.natives) / frames;
+}
+
 // Opens the editor on `count` items, starts the edit and runs 30 frames of it, then times the
 // benchmark's frames.
 void measureFrames(benchmark::State& state, const Edit& edit, int count = itemCount) {
@@ -142,12 +152,9 @@ void measureFrames(benchmark::State& state, const Edit& edit, int count = itemCo
     edit.input(frame++);
     sim::host().runFrame();
   }
-  double frames = static_cast<double>(state.iterations());
-  const bench::FrameMeter& m = bench::meter;
-  state.counters["editor_us_per_frame"] = (m.frameSeconds - m.nativeSeconds) / frames * 1e6;
-  state.counters["world_us_per_frame"] = m.nativeSeconds / frames * 1e6;
-  state.counters["natives_per_frame"] = static_cast<double>(m.natives) / frames;
-  state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frames;
+  reportMeter(state);
+  state.counters["allocations_per_frame"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
   bench::stopMetering();
   if (!edit.active()) state.SkipWithError("the edit ended during the run");
   if (qor::undoSteps().size() != undoSteps) state.SkipWithError("the burst broke into steps");
@@ -223,12 +230,45 @@ void SelectAllDrag(benchmark::State& state) {
   measureFrames(state, afterSelectAll(rightDrag("all-drag")), static_cast<int>(state.range(0)));
 }
 
+// What one native an item costs whatever the editor does around it: the set-position call for
+// every item's entity of a map of that size, made on the frame's thread with nothing else and
+// metered as the frames are (the host's side of a call counts as its caller's time). The
+// select-all figures less this are the editor's own work.
+void OneNativeEach(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const int count = static_cast<int>(state.range(0));
+  fs::path root = fs::temp_directory_path() / ("qor-edit-bench-floor-" + std::to_string(count));
+  fs::path previous = fs::current_path();
+  if (!openEditorWithSelection(root, count)) {
+    state.SkipWithError("the editor did not open with the items selected");
+    bench::closeEditor(previous, root);
+    return;
+  }
+  bench::startMetering();
+  float shift = 0;
+  for (auto _ : state) {
+    shift = shift == 0 ? 0.03f : 0;
+    auto start = bench::Clock::now();
+    bench::meter.inFrame = true;
+    for (const qor::MapItem& item : qor::mapDocument().items) {
+      qor::natives::setEntityPosition(item.entity, Vec4{item.position.x + shift, item.position.y,
+                                                        item.position.z, 0});
+    }
+    bench::meter.inFrame = false;
+    bench::meter.frameSeconds += bench::since(start);
+  }
+  reportMeter(state);
+  bench::stopMetering();
+  bench::closeEditor(previous, root);
+}
+
 BENCHMARK(HoldI)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RightDrag)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WheelTurn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SelectAllHoldI)->ArgName("items")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SelectAllHoldX)->ArgName("items")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SelectAllDrag)->ArgName("items")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OneNativeEach)->ArgName("items")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 
 // 200 separate moves of every item of the map, selected with select-all, into a history that keeps
