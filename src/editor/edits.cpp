@@ -21,6 +21,13 @@ constexpr float groundProbeHeight = 2;
 
 bool exists(EntityHandle entity) { return !entity.isZero() && natives::entityExists(entity); }
 
+// The entity goes where its item now is. A move asks the game nothing first: the game ignores a
+// place given to an entity it no longer has, and a select-all of a big map moves every entity
+// every frame, so one native an entity is all a move may cost.
+void placeEntity(const MapItem& item) {
+  if (!item.entity.isZero()) natives::setEntityPosition(item.entity, item.position);
+}
+
 // Where an item may go: `wanted` brought into the world, or where it is when `wanted` is no
 // place at all. Every place an edit writes passes here, so the game never gets one it can't use.
 Vec4 placeFor(Vec4 wanted, Vec4 now) { return finitePlace(wanted) ? keptInsideWorld(wanted) : now; }
@@ -361,7 +368,7 @@ void moveSelectionBy(double now, Vec4 delta) {
   changeSelected(now, [&](MapItem& item) {
     Vec4& p = item.position;
     p = placeFor(Vec4{p.x + delta.x, p.y + delta.y, p.z + delta.z, 0}, p);
-    if (exists(item.entity)) natives::setEntityPosition(item.entity, p);
+    placeEntity(item);
   });
 }
 
@@ -395,8 +402,8 @@ void turnSelectionBy(double now, float pitch, float roll, float yaw) {
     r.x = wrapDegrees(r.x + pitch);
     r.y = wrapDegrees(r.y + roll);
     r.z = wrapDegrees(r.z + yaw);
-    if (exists(item.entity)) {
-      natives::setEntityPosition(item.entity, p);
+    if (!item.entity.isZero()) {
+      placeEntity(item);
       setEntityRotation(item.entity, r.x, r.y, r.z);
     }
   });
@@ -411,7 +418,7 @@ void moveItemsTo(double now, const std::vector<std::uint32_t>& ids,
     if (!item) continue;
     noteMoved(step, *item);
     item->position = placeFor(positions[i], item->position);
-    if (exists(item->entity)) natives::setEntityPosition(item->entity, item->position);
+    placeEntity(*item);
   }
   markDirty();
 }
