@@ -405,6 +405,64 @@ TEST_F(Selection, RightDragGlidesOntoTheGridAtTheCrosshair) {
   EXPECT_FLOAT_EQ(findItem(id)->position.x, 3.2f);
 }
 
+// A select-all of a big map moves every entity every frame: a move, a turn or a drag step costs
+// the set-position native (and a turn the set-rotation one) an entity and nothing more, also for
+// an entity the game took away (it ignores that place); an item still waiting for its entity
+// costs none; every record moves.
+TEST_F(Selection, AMoveCostsOneNativeAnEntity) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::vector<std::uint32_t>&)> edit;
+    std::uint64_t positions, rotations;  // natives for the three items with an entity
+  };
+  const Case cases[] = {
+      {"move", [](const std::vector<std::uint32_t>&) { moveSelectionBy(now(), {1, 0, 0, 0}); },
+       3, 0},
+      {"turn", [](const std::vector<std::uint32_t>&) { turnSelectionBy(now(), 0, 0, 90); }, 3,
+       3},
+      {"drag step",
+       [](const std::vector<std::uint32_t>& ids) {
+         std::vector<Vec4> to;
+         for (std::uint32_t id : ids) {
+           Vec4 p = findItem(id)->position;
+           to.push_back(Vec4{p.x + 1, p.y, p.z, 0});
+         }
+         moveItemsTo(now(), ids, to);
+       },
+       3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearMap();
+    std::vector<std::uint32_t> ids{placeItem(model::crate, Vec4{3, 7.5f, 0, 0}),
+                                   placeItem(model::crate, Vec4{5, 9.5f, 0, 0}),
+                                   placeItem(model::crate, Vec4{7, 8.5f, 0, 0})};
+    EntityHandle gone = findItem(ids[2])->entity;
+    world().find(gone)->kept = true;
+    ASSERT_TRUE(world().remove(sim::DeleteCall::object, gone));
+    MapItem waiting = *findItem(ids[0]);
+    waiting.id = takeNextId();
+    waiting.entity = EntityHandle{};
+    addItem(waiting);
+    ids.push_back(waiting.id);
+    selectAll();
+    std::vector<Vec4> before;
+    for (std::uint32_t id : ids) before.push_back(findItem(id)->position);
+    const std::uint64_t total = sim::host().nativeCallsTotal();
+    const std::uint64_t positions = calls(NativeHash::setPosition);
+    const std::uint64_t rotations = calls(NativeHash::setRotation);
+    c.edit(ids);
+    EXPECT_EQ(calls(NativeHash::setPosition) - positions, c.positions);
+    EXPECT_EQ(calls(NativeHash::setRotation) - rotations, c.rotations);
+    EXPECT_EQ(sim::host().nativeCallsTotal() - total, c.positions + c.rotations);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      Vec4 p = findItem(ids[i])->position;
+      EXPECT_GT(std::hypot(p.x - before[i].x, p.y - before[i].y), 0.5f) << i;
+    }
+    EXPECT_NEAR(entityOf(ids[0])->position.x, findItem(ids[0])->position.x, 1e-4);
+  }
+}
+
 // The other selected items keep their places relative to the primary one, and placing ends a drag.
 TEST_F(Selection, DragCarriesTheGroupAndPlacingEndsIt) {
   QOR_SKIP_WITHOUT_SIMULATED_MOUSE();
