@@ -230,13 +230,15 @@ void SelectAllDrag(benchmark::State& state) {
   measureFrames(state, afterSelectAll(rightDrag("all-drag")), static_cast<int>(state.range(0)));
 }
 
-// What one native an item costs whatever the editor does around it: the set-position call for
-// every item's entity of a map of that size, made on the frame's thread with nothing else and
-// metered as the frames are (the host's side of a call counts as its caller's time). The
-// select-all figures less this are the editor's own work.
-void OneNativeEach(benchmark::State& state) {
+// What the natives a moved entity needs cost whatever the editor does around them: the
+// set-position call for every item's entity of a map of that size (with turn:1 the set-rotation
+// call too, as a turn needs), made on the frame's thread with nothing else and metered as the
+// frames are (the host's side of a call counts as its caller's time). The select-all figures
+// less this are the editor's own work.
+void NativesEach(benchmark::State& state) {
   namespace fs = std::filesystem;
   const int count = static_cast<int>(state.range(0));
+  const bool turn = state.range(1) != 0;
   fs::path root = fs::temp_directory_path() / ("qor-edit-bench-floor-" + std::to_string(count));
   fs::path previous = fs::current_path();
   if (!openEditorWithSelection(root, count)) {
@@ -253,6 +255,7 @@ void OneNativeEach(benchmark::State& state) {
     for (const qor::MapItem& item : qor::mapDocument().items) {
       qor::natives::setEntityPosition(item.entity, Vec4{item.position.x + shift, item.position.y,
                                                         item.position.z, 0});
+      if (turn) qor::natives::setEntityRotation(item.entity, Vec4{0, 0, shift, 0});
     }
     bench::meter.inFrame = false;
     bench::meter.frameSeconds += bench::since(start);
@@ -268,7 +271,10 @@ BENCHMARK(WheelTurn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SelectAllHoldI)->ArgName("items")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SelectAllHoldX)->ArgName("items")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SelectAllDrag)->ArgName("items")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(OneNativeEach)->ArgName("items")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NativesEach)
+    ->ArgNames({"items", "turn"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 
 // 200 separate moves of every item of the map, selected with select-all, into a history that keeps
