@@ -374,10 +374,11 @@ void moveSelectionBy(double now, Vec4 delta) {
 
 void turnSelectionBy(double now, float pitch, float roll, float yaw) {
   const std::vector<std::uint32_t>& selection = mapDocument().selection;
+  bool aboutCentroid = selection.size() > 1 && yaw != 0;
   double cx = 0, cy = 0;
   std::size_t found = 0;
-  for (std::uint32_t id : selection) {
-    if (const MapItem* item = findItem(id)) {
+  for (std::size_t i = 0; aboutCentroid && i < selection.size(); ++i) {
+    if (const MapItem* item = findItem(selection[i])) {
       cx += item->position.x;
       cy += item->position.y;
       ++found;
@@ -387,7 +388,6 @@ void turnSelectionBy(double now, float pitch, float roll, float yaw) {
     cx /= static_cast<double>(found);
     cy /= static_cast<double>(found);
   }
-  bool aboutCentroid = selection.size() > 1 && yaw != 0;
   double c = std::cos(static_cast<double>(yaw * degreeFactor));
   double s = std::sin(static_cast<double>(yaw * degreeFactor));
   changeSelected(now, [&](MapItem& item) {
