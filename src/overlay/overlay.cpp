@@ -378,6 +378,16 @@ struct Scratch {
 };
 Scratch scratch;
 
+// Distances in bands, so the nearest few of a big selection are found in a pass: a band holds
+// the distances of its width, the last band all from the box range on.
+constexpr int distanceBands = 1024;
+constexpr float bandsPerMetre = (distanceBands - 1) / boxRange;
+
+int bandOf(float distance) {
+  float band = distance * bandsPerMetre;
+  return band < distanceBands - 1 ? static_cast<int>(band) : distanceBands - 1;
+}
+
 // The selected items that may show, the nearest `ordered` of them first and nearest first.
 // Valid until the next call.
 const std::vector<Candidate>& selectionInView(const Frame& frame, std::size_t ordered) {
@@ -385,6 +395,7 @@ const std::vector<Candidate>& selectionInView(const Frame& frame, std::size_t or
   found.clear();
   const ViewCone cone = viewCone(frame);
   ReachTable reaches;
+  std::size_t inBand[distanceBands] = {};
   for (std::uint32_t id : mapDocument().selection) {
     const MapItem* item = findItem(id);
     if (!item || item->entity.isZero()) continue;
@@ -396,12 +407,23 @@ const std::vector<Candidate>& selectionInView(const Frame& frame, std::size_t or
       continue;
     }
     found.push_back(Candidate{away, id, item, reach, item->position});
+    ++inBand[bandOf(away)];
   }
   auto nearer = [](const Candidate& a, const Candidate& b) {
     return a.distance != b.distance ? a.distance < b.distance : a.id < b.id;
   };
-  auto end = found.begin() + static_cast<std::ptrdiff_t>(std::min(ordered, found.size()));
-  if (end != found.end()) std::nth_element(found.begin(), end, found.end(), nearer);
+  auto end = found.end();
+  if (ordered < found.size()) {
+    // The nearest `ordered` lie in the bands up to the one that reaches their count: those go
+    // first, and only they are ordered.
+    int last = 0;
+    std::size_t counted = inBand[0];
+    while (counted < ordered) counted += inBand[++last];
+    auto near = std::partition(found.begin(), found.end(),
+                               [last](const Candidate& c) { return bandOf(c.distance) <= last; });
+    end = found.begin() + static_cast<std::ptrdiff_t>(ordered);
+    std::nth_element(found.begin(), end, near, nearer);
+  }
   std::sort(found.begin(), end, nearer);
   return found;
 }
