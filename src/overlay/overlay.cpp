@@ -1,6 +1,7 @@
 #include "overlay/overlay.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -370,18 +371,20 @@ class ReachTable {
   Slot slots_[std::size_t{1} << slotBits] = {};
 };
 
-// Room the selection's lists keep from frame to frame, so a big selection allocates nothing
-// once drawn; no rule reads them, and each frame fills them afresh.
-struct Scratch {
-  std::vector<Candidate> inView;
-  std::vector<ScreenPoint> marks;
-};
-Scratch scratch;
-
 // Distances in bands, so the nearest few of a big selection are found in a pass: a band holds
 // the distances of its width, the last band all from the box range on.
 constexpr int distanceBands = 1024;
 constexpr float bandsPerMetre = (distanceBands - 1) / boxRange;
+
+// Room the selection's lists keep from frame to frame, so a big selection allocates nothing
+// once drawn (and the script's stack holds no table); no rule reads them, and each frame fills
+// them afresh.
+struct Scratch {
+  std::vector<Candidate> inView;
+  std::vector<ScreenPoint> marks;
+  std::array<std::uint32_t, distanceBands> inBand;  // candidates a band
+};
+Scratch scratch;
 
 int bandOf(float distance) {
   float band = distance * bandsPerMetre;
@@ -395,7 +398,8 @@ const std::vector<Candidate>& selectionInView(const Frame& frame, std::size_t or
   found.clear();
   const ViewCone cone = viewCone(frame);
   ReachTable reaches;
-  std::size_t inBand[distanceBands] = {};
+  std::array<std::uint32_t, distanceBands>& inBand = scratch.inBand;
+  inBand.fill(0);
   for (std::uint32_t id : mapDocument().selection) {
     const MapItem* item = findItem(id);
     if (!item || item->entity.isZero()) continue;
@@ -407,7 +411,7 @@ const std::vector<Candidate>& selectionInView(const Frame& frame, std::size_t or
       continue;
     }
     found.push_back(Candidate{away, id, item, reach, item->position});
-    ++inBand[bandOf(away)];
+    ++inBand[static_cast<std::size_t>(bandOf(away))];
   }
   auto nearer = [](const Candidate& a, const Candidate& b) {
     return a.distance != b.distance ? a.distance < b.distance : a.id < b.id;
@@ -418,7 +422,7 @@ const std::vector<Candidate>& selectionInView(const Frame& frame, std::size_t or
     // first, and only they are ordered.
     int last = 0;
     std::size_t counted = inBand[0];
-    while (counted < ordered) counted += inBand[++last];
+    while (counted < ordered) counted += inBand[static_cast<std::size_t>(++last)];
     auto near = std::partition(found.begin(), found.end(),
                                [last](const Candidate& c) { return bandOf(c.distance) <= last; });
     end = found.begin() + static_cast<std::ptrdiff_t>(ordered);
