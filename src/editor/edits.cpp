@@ -28,6 +28,21 @@ void placeEntity(const MapItem& item) {
   if (!item.entity.isZero()) natives::setEntityPosition(item.entity, item.position);
 }
 
+// The sums a turn's centroid comes from, of the places the last turn left, in selection order:
+// while the document is as that turn left it (its revision unchanged), the next turn of a burst
+// has its centroid, the same to the bit, without a pass over the map.
+struct TurnCentre {
+  std::uint64_t revision = UINT64_MAX;  // none yet
+  double x = 0, y = 0;
+  std::size_t found = 0;
+  void add(Vec4 p) {
+    x += p.x;
+    y += p.y;
+    ++found;
+  }
+};
+TurnCentre lastTurnCentre;  // from load to unload
+
 // Where an item may go: `wanted` brought into the world, or where it is when `wanted` is no
 // place at all. Every place an edit writes passes here, so the game never gets one it can't use.
 Vec4 placeFor(Vec4 wanted, Vec4 now) { return finitePlace(wanted) ? keptInsideWorld(wanted) : now; }
@@ -375,21 +390,21 @@ void moveSelectionBy(double now, Vec4 delta) {
 void turnSelectionBy(double now, float pitch, float roll, float yaw) {
   const std::vector<std::uint32_t>& selection = mapDocument().selection;
   bool aboutCentroid = selection.size() > 1 && yaw != 0;
-  double cx = 0, cy = 0;
-  std::size_t found = 0;
-  for (std::size_t i = 0; aboutCentroid && i < selection.size(); ++i) {
-    if (const MapItem* item = findItem(selection[i])) {
-      cx += item->position.x;
-      cy += item->position.y;
-      ++found;
+  TurnCentre& centre = lastTurnCentre;
+  if (aboutCentroid && centre.revision != mapDocument().revision) {
+    centre = TurnCentre{};
+    for (std::uint32_t id : selection) {
+      if (const MapItem* item = findItem(id)) centre.add(item->position);
     }
   }
-  if (found > 0) {
-    cx /= static_cast<double>(found);
-    cy /= static_cast<double>(found);
+  double cx = 0, cy = 0;
+  if (centre.found > 0) {
+    cx = centre.x / static_cast<double>(centre.found);
+    cy = centre.y / static_cast<double>(centre.found);
   }
   double c = std::cos(static_cast<double>(yaw * degreeFactor));
   double s = std::sin(static_cast<double>(yaw * degreeFactor));
+  TurnCentre after;
   changeSelected(now, [&](MapItem& item) {
     Vec4& p = item.position;
     if (aboutCentroid) {
@@ -398,6 +413,7 @@ void turnSelectionBy(double now, float pitch, float roll, float yaw) {
                         static_cast<float>(cy + dx * s + dy * c), p.z, 0},
                    p);
     }
+    after.add(p);
     Vec4& r = item.rotation;
     r.x = wrapDegrees(r.x + pitch);
     r.y = wrapDegrees(r.y + roll);
@@ -407,6 +423,8 @@ void turnSelectionBy(double now, float pitch, float roll, float yaw) {
       setEntityRotation(item.entity, r.x, r.y, r.z);
     }
   });
+  after.revision = mapDocument().revision;
+  centre = after;
 }
 
 void moveItemsTo(double now, const std::vector<std::uint32_t>& ids,
@@ -502,6 +520,8 @@ void renameMap(std::string name) {
   setMapName(std::move(name));
   markDirty();
 }
+
+void resetEdits() { lastTurnCentre = TurnCentre{}; }
 
 void undo() {
   UndoStep* step = stepToUndo();

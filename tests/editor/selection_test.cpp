@@ -81,6 +81,43 @@ TEST_F(Selection, TurningAGroupSwingsItAboutTheCentroid) {
   }
 }
 
+// Guards against a turn swinging about a centroid kept from the turn before it when something
+// moved in between: each turn swings about where the items are now.
+TEST_F(Selection, EachTurnSwingsAboutTheCentroidOfTheMoment) {
+  struct Case {
+    const char* name;
+    std::function<void(std::uint32_t, std::uint32_t)> between;
+  };
+  const Case cases[] = {
+      {"nothing", [](std::uint32_t, std::uint32_t) {}},
+      {"the selection moved",
+       [](std::uint32_t, std::uint32_t) { moveSelectionBy(now(), {10, 0, 0, 0}); }},
+      {"one item placed",
+       [](std::uint32_t, std::uint32_t b) { setItemPlace(b, {20, 0, 1, 0}, {}); }},
+      {"another selection and back",
+       [](std::uint32_t a, std::uint32_t b) {
+         setSelection({a});
+         moveSelectionBy(now(), {0, 6, 0, 0});
+         setSelection({a, b});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearMap();
+    std::uint32_t a = placeItem(model::crate, Vec4{0, 0, 1, 0});
+    std::uint32_t b = placeItem(model::crate, Vec4{4, 0, 1, 0});
+    setSelection({a, b});
+    turnSelectionBy(now(), 0, 0, 90);
+    c.between(a, b);
+    const Vec4 pa = findItem(a)->position, pb = findItem(b)->position;
+    turnSelectionBy(now(), 0, 0, 180);  // swaps the two places
+    EXPECT_NEAR(findItem(a)->position.x, pb.x, 1e-4);
+    EXPECT_NEAR(findItem(a)->position.y, pb.y, 1e-4);
+    EXPECT_NEAR(findItem(b)->position.x, pa.x, 1e-4);
+    EXPECT_NEAR(findItem(b)->position.y, pa.y, 1e-4);
+  }
+}
+
 // The wheel turns by the angle step (5 degrees when off), three times with Shift; with nothing
 // to turn it scales the camera speed by 1.25 a notch within [0.1, 10].
 TEST_F(Selection, WheelFactorsAndClamps) {
