@@ -2,10 +2,10 @@
 // confirmed fly camera: one frame of I held (a keyboard move), of a right-button drag and of the
 // wheel turning the selection, each well into its move burst. SelectAll* do the same with every
 // item of maps of 10,000 and 100,000 selected through the editor's select-all: I held, X held (a
-// turn) and the drag. Per frame: the editor's own time
-// (the frame less the simulated world's answers to its natives), its native calls, and the heap
-// allocations the editor's code makes (operator new on the frame's thread, outside the world's
-// answers). UndoMemory fills the history with 200 moves of a select-all in maps of 1,000, 10,000
+// turn) and the drag. Per frame: the editor's own time (the frame less the simulated world's
+// answers to its natives), its native calls, and the heap allocations the editor's code makes
+// (operator new on the frame's thread, outside the world's answers). NativesEach is the floor
+// under the select-all figures: the natives a moved entity needs and nothing else. UndoMemory fills the history with 200 moves of a select-all in maps of 1,000, 10,000
 // and 100,000 items and reports the bytes it holds (at most 64 MiB, the oldest steps dropped), the
 // steps it kept and the bytes per item recorded.
 //
