@@ -5,9 +5,10 @@
 // turn) and the drag. Per frame: the editor's own time (the frame less the simulated world's
 // answers to its natives), its native calls, and the heap allocations the editor's code makes
 // (operator new on the frame's thread, outside the world's answers). NativesEach is the floor
-// under the select-all figures: the natives a moved entity needs and nothing else. UndoMemory fills the history with 200 moves of a select-all in maps of 1,000, 10,000
-// and 100,000 items and reports the bytes it holds (at most 64 MiB, the oldest steps dropped), the
-// steps it kept and the bytes per item recorded.
+// under the select-all figures: the natives a moved entity needs and nothing else. UndoMemory
+// fills the history with 200 moves of a select-all in maps of 1,000, 10,000 and 100,000 items and
+// reports the bytes it holds (at most 64 MiB, the oldest steps dropped), the steps it kept and the
+// bytes per item recorded.
 //
 //   build/linux/bin/qor_edit_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only
 
