@@ -1,11 +1,14 @@
 // Editing 1,000 selected items, in-process against the simulated world, the editor open with a
 // confirmed fly camera: one frame of I held (a keyboard move), of a right-button drag and of the
-// wheel turning the selection, each well into its move burst. Per frame: the editor's own time
-// (the frame less the simulated world's answers to its natives), its native calls, and the heap
-// allocations the editor's code makes (operator new on the frame's thread, outside the world's
-// answers). UndoMemory fills the history with 200 moves of a select-all in maps of 1,000, 10,000
-// and 100,000 items and reports the bytes it holds (at most 64 MiB, the oldest steps dropped), the
-// steps it kept and the bytes per item recorded.
+// wheel turning the selection, each well into its move burst. SelectAll* do the same with every
+// item of maps of 10,000 and 100,000 selected through the editor's select-all: I held, X held (a
+// turn) and the drag. Per frame: the editor's own time (the frame less the simulated world's
+// answers to its natives), its native calls, and the heap allocations the editor's code makes
+// (operator new on the frame's thread, outside the world's answers). NativesEach is the floor
+// under the select-all figures: the natives a moved entity needs and nothing else. UndoMemory
+// fills the history with 200 moves of a select-all in maps of 1,000, 10,000 and 100,000 items and
+// reports the bytes it holds (at most 64 MiB, the oldest steps dropped), the steps it kept and the
+// bytes per item recorded.
 //
 //   build/linux/bin/qor_edit_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only
 
@@ -24,6 +27,8 @@
 #include "editor/edits.h"
 #include "editor_harness.h"
 #include "host/input_devices.h"
+#include "input/bindings.h"
+#include "platform/natives.h"
 
 namespace {
 
@@ -80,7 +85,6 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 namespace {
 
 constexpr int itemCount = 1000;
-constexpr std::uint32_t keyI = 0x49;
 constexpr int rightButton = 1;
 constexpr int wheelNotch = 120;
 constexpr int lookCounts = 40;  // 2 degrees of turn: the drag's target moves every frame
@@ -109,12 +113,23 @@ struct Edit {
   std::function<void()> end;
 };
 
-// Opens the editor, starts the edit and runs 30 frames of it, then times the benchmark's frames.
-void measureFrames(benchmark::State& state, const Edit& edit) {
+// The meter's sums over the frames run, a frame's worth each.
+void reportMeter(benchmark::State& state) {
+  double frames = static_cast<double>(state.iterations());
+  const bench::FrameMeter& m = bench::meter;
+  state.counters["editor_us_per_frame"] = (m.frameSeconds - m.nativeSeconds) / frames * 1e6;
+  state.counters["world_us_per_frame"] = m.nativeSeconds / frames * 1e6;
+  state.counters["natives_per_frame"] = static_cast<double>(m.natives) / frames;
+}
+
+// Opens the editor on `count` items, starts the edit and runs 30 frames of it, then times the
+// benchmark's frames.
+void measureFrames(benchmark::State& state, const Edit& edit, int count = itemCount) {
   namespace fs = std::filesystem;
-  fs::path root = fs::temp_directory_path() / (std::string("qor-edit-bench-") + edit.name);
+  fs::path root = fs::temp_directory_path() /
+                  (std::string("qor-edit-bench-") + edit.name + "-" + std::to_string(count));
   fs::path previous = fs::current_path();
-  if (!openEditorWithSelection(root)) {
+  if (!openEditorWithSelection(root, count)) {
     state.SkipWithError("the editor did not open with the items selected");
     bench::closeEditor(previous, root);
     return;
@@ -138,12 +153,9 @@ void measureFrames(benchmark::State& state, const Edit& edit) {
     edit.input(frame++);
     sim::host().runFrame();
   }
-  double frames = static_cast<double>(state.iterations());
-  const bench::FrameMeter& m = bench::meter;
-  state.counters["editor_us_per_frame"] = (m.frameSeconds - m.nativeSeconds) / frames * 1e6;
-  state.counters["world_us_per_frame"] = m.nativeSeconds / frames * 1e6;
-  state.counters["natives_per_frame"] = static_cast<double>(m.natives) / frames;
-  state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frames;
+  reportMeter(state);
+  state.counters["allocations_per_frame"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
   bench::stopMetering();
   if (!edit.active()) state.SkipWithError("the edit ended during the run");
   if (qor::undoSteps().size() != undoSteps) state.SkipWithError("the burst broke into steps");
@@ -154,30 +166,46 @@ void measureFrames(benchmark::State& state, const Edit& edit) {
 void noInput(std::uint64_t) {}
 void nothing() {}
 
-// I held with the grid off: the selection moves 2 m a second along the view every frame.
-void HoldI(benchmark::State& state) {
-  measureFrames(state, {"hold-i", [] { sim::host().keyDown(keyI); }, noInput,
-                        [] { return qor::moveStepOpen(); }, [] { sim::host().keyUp(keyI); }});
+// `key` held with the grid off: I moves the selection 2 m a second along the view, X turns it
+// 60 degrees a second about its centroid, every frame.
+Edit holdKey(const char* name, int key) {
+  auto vk = static_cast<std::uint32_t>(key);
+  return {name, [vk] { sim::host().keyDown(vk); }, noInput, [] { return qor::moveStepOpen(); },
+          [vk] { sim::host().keyUp(vk); }};
 }
 
 // The right button held while the mouse swings the view to and fro, so the drag's target moves
 // every frame and the selection follows it.
-void RightDrag(benchmark::State& state) {
-  measureFrames(state, {"drag",
-                        [] {
-                          sim::host().input().mouseButton(rightButton, true);
-                          sim::settleRawInput();
-                        },
-                        [](std::uint64_t frame) {
-                          sim::host().input().mouseMove(frame % 2 ? -lookCounts : lookCounts, 0);
-                          sim::settleRawInput();
-                        },
-                        [] { return qor::dragging() && qor::moveStepOpen(); },
-                        [] {
-                          sim::host().input().mouseButton(rightButton, false);
-                          sim::settleRawInput();
-                        }});
+Edit rightDrag(const char* name) {
+  return {name,
+          [] {
+            sim::host().input().mouseButton(rightButton, true);
+            sim::settleRawInput();
+          },
+          [](std::uint64_t frame) {
+            sim::host().input().mouseMove(frame % 2 ? -lookCounts : lookCounts, 0);
+            sim::settleRawInput();
+          },
+          [] { return qor::dragging() && qor::moveStepOpen(); },
+          [] {
+            sim::host().input().mouseButton(rightButton, false);
+            sim::settleRawInput();
+          }};
 }
+
+// The edit with every item of the map selected by the editor's select-all first.
+Edit afterSelectAll(Edit edit) {
+  edit.begin = [begin = edit.begin] {
+    qor::clearSelection();
+    qor::selectAll();
+    begin();
+  };
+  return edit;
+}
+
+void HoldI(benchmark::State& state) { measureFrames(state, holdKey("hold-i", qor::keyI)); }
+
+void RightDrag(benchmark::State& state) { measureFrames(state, rightDrag("drag")); }
 
 // A wheel notch a frame: the selection turns 5 degrees about its centroid each frame.
 void WheelTurn(benchmark::State& state) {
@@ -189,9 +217,65 @@ void WheelTurn(benchmark::State& state) {
                         [] { return qor::moveStepOpen(); }, nothing});
 }
 
+void SelectAllHoldI(benchmark::State& state) {
+  measureFrames(state, afterSelectAll(holdKey("all-hold-i", qor::keyI)),
+                static_cast<int>(state.range(0)));
+}
+
+void SelectAllHoldX(benchmark::State& state) {
+  measureFrames(state, afterSelectAll(holdKey("all-hold-x", qor::keyX)),
+                static_cast<int>(state.range(0)));
+}
+
+void SelectAllDrag(benchmark::State& state) {
+  measureFrames(state, afterSelectAll(rightDrag("all-drag")), static_cast<int>(state.range(0)));
+}
+
+// What the natives a moved entity needs cost whatever the editor does around them: the
+// set-position call for every item's entity of a map of that size (with turn:1 the set-rotation
+// call too, as a turn needs), made on the frame's thread with nothing else and metered as the
+// frames are (the host's side of a call counts as its caller's time). The select-all figures
+// less this are the editor's own work.
+void NativesEach(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const int count = static_cast<int>(state.range(0));
+  const bool turn = state.range(1) != 0;
+  fs::path root = fs::temp_directory_path() / ("qor-edit-bench-floor-" + std::to_string(count));
+  fs::path previous = fs::current_path();
+  if (!openEditorWithSelection(root, count)) {
+    state.SkipWithError("the editor did not open with the items selected");
+    bench::closeEditor(previous, root);
+    return;
+  }
+  bench::startMetering();
+  float shift = 0;
+  for (auto _ : state) {
+    shift = shift == 0 ? 0.03f : 0;
+    auto start = bench::Clock::now();
+    bench::meter.inFrame = true;
+    for (const qor::MapItem& item : qor::mapDocument().items) {
+      qor::natives::setEntityPosition(item.entity, Vec4{item.position.x + shift, item.position.y,
+                                                        item.position.z, 0});
+      if (turn) qor::natives::setEntityRotation(item.entity, Vec4{0, 0, shift, 0});
+    }
+    bench::meter.inFrame = false;
+    bench::meter.frameSeconds += bench::since(start);
+  }
+  reportMeter(state);
+  bench::stopMetering();
+  bench::closeEditor(previous, root);
+}
+
 BENCHMARK(HoldI)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RightDrag)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WheelTurn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SelectAllHoldI)->ArgName("items")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SelectAllHoldX)->ArgName("items")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SelectAllDrag)->ArgName("items")->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NativesEach)
+    ->ArgNames({"items", "turn"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 
 // 200 separate moves of every item of the map, selected with select-all, into a history that keeps

@@ -17,6 +17,7 @@
 #include "camera/camera.h"
 #include "document/map_document.h"
 #include "editor/copy_tools.h"
+#include "editor/edits.h"
 #include "editor/pick.h"
 #include "editor/placement.h"
 #include "editor/selection.h"
@@ -114,6 +115,7 @@ void resetPlugin() {
   resetPlacement();
   resetCopyTools();
   resetSelection();
+  resetEdits();
   resetUndo();
   resetPick();
   resetCamera();

@@ -10,6 +10,7 @@ namespace qor {
 // `degrees` brought into [-180, 180] by whole turns (180 and -180 stay as they are); a value that
 // is not finite is 0.
 inline float wrapDegrees(float degrees) {
+  if (degrees >= -180 && degrees <= 180) return degrees;  // most angles, without fmod
   if (!std::isfinite(degrees)) return 0;
   float wrapped = std::fmod(degrees, 360.0f);  // exact, in (-360, 360)
   if (wrapped > 180) wrapped -= 360;

@@ -179,8 +179,11 @@ std::vector<std::uint32_t> takeEditedIds(bool& tooMany) {
   tooMany = state.editedOverflow;
   state.editedOverflow = false;
   std::vector<std::uint32_t> ids;
-  ids.swap(state.edited);
-  if (tooMany) ids.clear();
+  if (tooMany) {
+    state.edited.clear();  // its room kept: a burst over many items fills it every frame
+  } else {
+    ids.swap(state.edited);
+  }
   return ids;
 }
 

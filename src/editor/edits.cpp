@@ -21,6 +21,28 @@ constexpr float groundProbeHeight = 2;
 
 bool exists(EntityHandle entity) { return !entity.isZero() && natives::entityExists(entity); }
 
+// The entity goes where its item now is. A move asks the game nothing first: the game ignores a
+// place given to an entity it no longer has, and a select-all of a big map moves every entity
+// every frame, so one native an entity is all a move may cost.
+void placeEntity(const MapItem& item) {
+  if (!item.entity.isZero()) natives::setEntityPosition(item.entity, item.position);
+}
+
+// The sums a turn's centroid comes from, of the places the last turn left, in selection order:
+// while the document is as that turn left it (its revision unchanged), the next turn of a burst
+// has its centroid, the same to the bit, without a pass over the map.
+struct TurnCentre {
+  std::uint64_t revision = UINT64_MAX;  // none yet
+  double x = 0, y = 0;
+  std::size_t found = 0;
+  void add(Vec4 p) {
+    x += p.x;
+    y += p.y;
+    ++found;
+  }
+};
+TurnCentre lastTurnCentre;  // from load to unload
+
 // Where an item may go: `wanted` brought into the world, or where it is when `wanted` is no
 // place at all. Every place an edit writes passes here, so the game never gets one it can't use.
 Vec4 placeFor(Vec4 wanted, Vec4 now) { return finitePlace(wanted) ? keptInsideWorld(wanted) : now; }
@@ -361,28 +383,28 @@ void moveSelectionBy(double now, Vec4 delta) {
   changeSelected(now, [&](MapItem& item) {
     Vec4& p = item.position;
     p = placeFor(Vec4{p.x + delta.x, p.y + delta.y, p.z + delta.z, 0}, p);
-    if (exists(item.entity)) natives::setEntityPosition(item.entity, p);
+    placeEntity(item);
   });
 }
 
 void turnSelectionBy(double now, float pitch, float roll, float yaw) {
   const std::vector<std::uint32_t>& selection = mapDocument().selection;
-  double cx = 0, cy = 0;
-  std::size_t found = 0;
-  for (std::uint32_t id : selection) {
-    if (const MapItem* item = findItem(id)) {
-      cx += item->position.x;
-      cy += item->position.y;
-      ++found;
+  bool aboutCentroid = selection.size() > 1 && yaw != 0;
+  TurnCentre& centre = lastTurnCentre;
+  if (aboutCentroid && centre.revision != mapDocument().revision) {
+    centre = TurnCentre{};
+    for (std::uint32_t id : selection) {
+      if (const MapItem* item = findItem(id)) centre.add(item->position);
     }
   }
-  if (found > 0) {
-    cx /= static_cast<double>(found);
-    cy /= static_cast<double>(found);
+  double cx = 0, cy = 0;
+  if (centre.found > 0) {
+    cx = centre.x / static_cast<double>(centre.found);
+    cy = centre.y / static_cast<double>(centre.found);
   }
-  bool aboutCentroid = selection.size() > 1 && yaw != 0;
   double c = std::cos(static_cast<double>(yaw * degreeFactor));
   double s = std::sin(static_cast<double>(yaw * degreeFactor));
+  TurnCentre after;
   changeSelected(now, [&](MapItem& item) {
     Vec4& p = item.position;
     if (aboutCentroid) {
@@ -391,15 +413,18 @@ void turnSelectionBy(double now, float pitch, float roll, float yaw) {
                         static_cast<float>(cy + dx * s + dy * c), p.z, 0},
                    p);
     }
+    after.add(p);
     Vec4& r = item.rotation;
     r.x = wrapDegrees(r.x + pitch);
     r.y = wrapDegrees(r.y + roll);
     r.z = wrapDegrees(r.z + yaw);
-    if (exists(item.entity)) {
-      natives::setEntityPosition(item.entity, p);
+    if (!item.entity.isZero()) {
+      placeEntity(item);
       setEntityRotation(item.entity, r.x, r.y, r.z);
     }
   });
+  after.revision = mapDocument().revision;
+  centre = after;
 }
 
 void moveItemsTo(double now, const std::vector<std::uint32_t>& ids,
@@ -411,7 +436,7 @@ void moveItemsTo(double now, const std::vector<std::uint32_t>& ids,
     if (!item) continue;
     noteMoved(step, *item);
     item->position = placeFor(positions[i], item->position);
-    if (exists(item->entity)) natives::setEntityPosition(item->entity, item->position);
+    placeEntity(*item);
   }
   markDirty();
 }
@@ -495,6 +520,8 @@ void renameMap(std::string name) {
   setMapName(std::move(name));
   markDirty();
 }
+
+void resetEdits() { lastTurnCentre = TurnCentre{}; }
 
 void undo() {
   UndoStep* step = stepToUndo();

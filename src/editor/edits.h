@@ -77,4 +77,7 @@ void undo();
 // Ctrl+Y: replays the newest undone step forwards; "nothing to redo" without one.
 void redo();
 
+// Forgets what the operations keep between calls, as at load.
+void resetEdits();
+
 }  // namespace qor

@@ -40,17 +40,13 @@ constexpr float farthestDragPlane = 300;
 
 bool exists(EntityHandle entity) { return !entity.isZero() && natives::entityExists(entity); }
 
-// The selected items in the map, in selection order, those still waiting for their entity
-// included (it is made where they are by then). Filled into a buffer that keeps its room, so a
-// burst of moves allocates nothing after its first frame; valid until the next call, which finds
-// the same items while the selection stays as it is.
-const std::vector<const MapItem*>& selectedItems() {
-  std::vector<const MapItem*>& found = state.selectedBuffer;
-  found.clear();
+// The first selected item in the map (the primary one, unless its id has left the map), or
+// null; one still waiting for its entity counts (it is made where it is by then).
+const MapItem* primaryItem() {
   for (std::uint32_t id : mapDocument().selection) {
-    if (const MapItem* item = findItem(id)) found.push_back(item);
+    if (const MapItem* item = findItem(id)) return item;
   }
-  return found;
+  return nullptr;
 }
 
 // A key pair's amount this frame: a step a press (auto-repeats count), or a steady rate while held.
@@ -72,9 +68,9 @@ float padPair(int plus, int minus, float step, float speed, float dt) {
 // keeps to one line of the grid.
 Vec4 groundMove(Vec4 delta, float grid) {
   if (!(grid > 0) || (delta.x == 0 && delta.y == 0)) return delta;
-  const std::vector<const MapItem*>& items = selectedItems();
-  if (items.empty()) return delta;
-  const Vec4 at = items.front()->position;
+  const MapItem* primary = primaryItem();
+  if (!primary) return delta;
+  const Vec4 at = primary->position;
   Vec4 to{snapTo(at.x, grid), snapTo(at.y, grid), at.z, 0};
   const bool alongX = std::fabs(delta.x) >= std::fabs(delta.y);
   const float along = alongX ? delta.x : delta.y;
@@ -90,8 +86,9 @@ Vec4 groundMove(Vec4 delta, float grid) {
 
 bool selectedEntity(EntityHandle entity) {
   if (entity.isZero()) return false;
-  for (const MapItem* item : selectedItems()) {
-    if (item->entity == entity) return true;
+  for (std::uint32_t id : mapDocument().selection) {
+    const MapItem* item = findItem(id);
+    if (item && item->entity == entity) return true;
   }
   return false;
 }
@@ -295,12 +292,12 @@ void dragUpdate(double now, bool placing) {
     endDrag();
     return;
   }
-  const std::vector<const MapItem*>& items = selectedItems();
-  if (items.empty()) {
+  const MapItem* found = primaryItem();
+  if (!found) {
     endDrag();
     return;
   }
-  const MapItem& primary = *items.front();
+  const MapItem& primary = *found;
   if (!state.dragging) {
     startDrag(now, primary);  // nothing moves on the first frame
     return;
@@ -323,8 +320,8 @@ void endDrag() {
 
 EntityHandle dragPickIgnore() {
   if (!state.dragging) return EntityHandle{};
-  const std::vector<const MapItem*>& items = selectedItems();
-  return items.empty() ? EntityHandle{} : items.front()->entity;
+  const MapItem* primary = primaryItem();
+  return primary ? primary->entity : EntityHandle{};
 }
 
 float wheelDegrees(int steps, float angleStep, bool shift) {

@@ -27,10 +27,9 @@ struct SelectionState {
   // the primary item's at drag start.
   std::vector<std::uint32_t> draggedIds;
   std::vector<Vec4> memberOffsets;
-  // Room kept from frame to frame so that a drag or a burst of moves allocates nothing once it
-  // has started; no rule reads them.
+  // Room kept from frame to frame so that a drag allocates nothing once it has started; no rule
+  // reads it.
   std::vector<Vec4> dragPositions;
-  std::vector<const MapItem*> selectedBuffer;
 };
 
 const SelectionState& selectionState();

@@ -1,5 +1,6 @@
 #include "editor/undo.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
@@ -7,6 +8,33 @@
 
 namespace qor {
 namespace {
+
+// The ids of an open move step. The editor counts ids up from 1, so a bit an id below the limit
+// holds them; a select-all burst asks once an item a frame, and hashing each was a good part of
+// its cost. An id past the limit (the editor makes none) goes to a hash set.
+class IdSet {
+ public:
+  // Adds `id`; false when it was there.
+  bool insert(std::uint32_t id) {
+    if (id >= denseLimit) return sparse_.insert(id).second;
+    if (id >= dense_.size()) {
+      dense_.resize(std::min(std::max<std::size_t>(id + std::size_t{1}, dense_.size() * 2),
+                             denseLimit));
+    }
+    if (dense_[id]) return false;
+    dense_[id] = true;
+    return true;
+  }
+  void clear() {
+    std::fill(dense_.begin(), dense_.end(), false);
+    sparse_.clear();
+  }
+
+ private:
+  static constexpr std::size_t denseLimit = std::size_t{1} << 24;  // 2 MiB of bits at most
+  std::vector<bool> dense_;
+  std::unordered_set<std::uint32_t> sparse_;
+};
 
 // Lives as long as the map it records; emptied by clearMap, never saved.
 struct UndoState {
@@ -16,7 +44,7 @@ struct UndoState {
   std::size_t totalBytes = 0;
   bool moveStepOpen = false;
   double lastMoveTime = 0;
-  std::unordered_set<std::uint32_t> movedIds;  // the ids the open move step holds
+  IdSet movedIds;  // the ids the open move step holds
   bool toldStepLimit = false;  // the drops past the step bound are logged once a map
 };
 UndoState state;
@@ -90,7 +118,7 @@ UndoStep& moveStepAt(double now) {
 }
 
 void noteMoved(UndoStep& step, const MapItem& item) {
-  if (!state.movedIds.insert(item.id).second) return;
+  if (!state.movedIds.insert(item.id)) return;
   std::size_t before = step.places.capacity();
   step.places.push_back(ItemPlace{item.id, item.position, item.rotation});
   if (step.places.capacity() != before && &step == &state.steps.back()) {

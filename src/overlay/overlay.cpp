@@ -1,6 +1,7 @@
 #include "overlay/overlay.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -105,6 +106,21 @@ struct Frame {
   const std::vector<ui::ScreenArea>* covered = nullptr;
 };
 
+// The edges of what the screen shows, with their margin, as slopes from the view's axis, and
+// the lengths that turn a point's distance past a slope into its distance from that edge: the
+// same for every point of a frame.
+struct ViewCone {
+  float across, down;
+  float acrossNorm, downNorm;
+};
+
+ViewCone viewCone(const Frame& frame) {
+  float widen = 1 + 2 * offScreenMargin;
+  float across = frame.screen.aspect() * frame.view.tanHalfFov * widen;
+  float down = frame.view.tanHalfFov * widen;
+  return ViewCone{across, down, std::hypot(1.0f, across), std::hypot(1.0f, down)};
+}
+
 View currentView() {
   float pitch = 0;
   float yaw = 0;
@@ -135,7 +151,12 @@ Frame currentFrame() {
   return Frame{currentScreen(), currentView(), viewPosition(), drawBudget, &ui::coveredAreas()};
 }
 
-float distance(Vec4 a, Vec4 b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+// Plain square root: std::hypot's guard against overflow costs several times as much, and the
+// overlay measures every selected item every frame.
+float distance(Vec4 a, Vec4 b) {
+  float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 // A world point seen from the camera: metres to its right, above it and ahead of it.
 struct CameraPoint {
@@ -170,14 +191,11 @@ bool onScreen(ScreenPoint p) {
 
 // False when nothing of a ball of `radius` around `point` can be drawn: all of it is nearer than
 // the nearest depth, or past one of the screen's edges and their margin.
-bool mayShow(const Frame& frame, Vec4 point, float radius) {
+bool mayShow(const Frame& frame, const ViewCone& cone, Vec4 point, float radius) {
   CameraPoint c = toCamera(frame.view, point);
   if (c.depth + radius < nearestDepth) return false;
-  float widen = 1 + 2 * offScreenMargin;
-  float across = frame.screen.aspect() * frame.view.tanHalfFov * widen;
-  float down = frame.view.tanHalfFov * widen;
-  return (std::fabs(c.right) - across * c.depth) / std::hypot(1.0f, across) <= radius &&
-         (std::fabs(c.up) - down * c.depth) / std::hypot(1.0f, down) <= radius;
+  return std::fabs(c.right) - cone.across * c.depth <= radius * cone.acrossNorm &&
+         std::fabs(c.up) - cone.down * c.depth <= radius * cone.downNorm;
 }
 
 // The overlay is drawn after the menu, so it is kept off what the menu shows: a draw that would
@@ -328,28 +346,88 @@ struct Candidate {
   std::uint32_t id;
   const MapItem* item;
   float reach;
+  // The item's place, kept here: once ordered the candidates visit the map out of order, and
+  // reaching into a big map's items for each is most of their cost.
+  Vec4 position;
 };
 
+// This frame's reach of each model met, in a small table by the key: a big selection has few
+// models, and measuring a box anew costs two lookups and a root an item.
+class ReachTable {
+ public:
+  float of(ModelKey key) {
+    Slot& slot = slots_[(key * 0x9E3779B97F4A7C15u) >> (64 - slotBits)];
+    if (!slot.filled || slot.key != key) slot = Slot{key, reachOf(key), true};
+    return slot.reach;
+  }
+
+ private:
+  struct Slot {
+    ModelKey key = 0;
+    float reach = 0;
+    bool filled = false;
+  };
+  static constexpr int slotBits = 6;
+  Slot slots_[std::size_t{1} << slotBits] = {};
+};
+
+// Distances in bands, so the nearest few of a big selection are found in a pass: a band holds
+// the distances of its width, the last band all from the box range on.
+constexpr int distanceBands = 1024;
+constexpr float bandsPerMetre = (distanceBands - 1) / boxRange;
+
+// Room the selection's lists keep from frame to frame, so a big selection allocates nothing
+// once drawn (and the script's stack holds no table); no rule reads them, and each frame fills
+// them afresh.
+struct Scratch {
+  std::vector<Candidate> inView;
+  std::vector<ScreenPoint> marks;
+  std::array<std::uint32_t, distanceBands> inBand;  // candidates a band
+};
+Scratch scratch;
+
+int bandOf(float distance) {
+  float band = distance * bandsPerMetre;
+  return band < distanceBands - 1 ? static_cast<int>(band) : distanceBands - 1;
+}
+
 // The selected items that may show, the nearest `ordered` of them first and nearest first.
-std::vector<Candidate> selectionInView(const Frame& frame, std::size_t ordered) {
-  std::vector<Candidate> found;
+// Valid until the next call.
+const std::vector<Candidate>& selectionInView(const Frame& frame, std::size_t ordered) {
+  std::vector<Candidate>& found = scratch.inView;
+  found.clear();
+  const ViewCone cone = viewCone(frame);
+  ReachTable reaches;
+  std::array<std::uint32_t, distanceBands>& inBand = scratch.inBand;
+  inBand.fill(0);
   for (std::uint32_t id : mapDocument().selection) {
     const MapItem* item = findItem(id);
     if (!item || item->entity.isZero()) continue;
-    float reach = reachOf(item->key);
+    float reach = reaches.of(item->key);
     float away = distance(item->position, frame.cameraPoint);
     // An unfrozen entity may have gone anywhere since the map last placed it.
     if (item->frozen && (away > boxRange + reach + frozenDrift ||
-                         !mayShow(frame, item->position, reach + frozenDrift))) {
+                         !mayShow(frame, cone, item->position, reach + frozenDrift))) {
       continue;
     }
-    found.push_back(Candidate{away, id, item, reach});
+    found.push_back(Candidate{away, id, item, reach, item->position});
+    ++inBand[static_cast<std::size_t>(bandOf(away))];
   }
   auto nearer = [](const Candidate& a, const Candidate& b) {
     return a.distance != b.distance ? a.distance < b.distance : a.id < b.id;
   };
-  auto end = found.begin() + static_cast<std::ptrdiff_t>(std::min(ordered, found.size()));
-  if (end != found.end()) std::nth_element(found.begin(), end, found.end(), nearer);
+  auto end = found.end();
+  if (ordered < found.size()) {
+    // The nearest `ordered` lie in the bands up to the one that reaches their count: those go
+    // first, and only they are ordered.
+    int last = 0;
+    std::size_t counted = inBand[0];
+    while (counted < ordered) counted += inBand[static_cast<std::size_t>(++last)];
+    auto near = std::partition(found.begin(), found.end(),
+                               [last](const Candidate& c) { return bandOf(c.distance) <= last; });
+    end = found.begin() + static_cast<std::ptrdiff_t>(ordered);
+    std::nth_element(found.begin(), end, near, nearer);
+  }
   std::sort(found.begin(), end, nearer);
   return found;
 }
@@ -358,10 +436,10 @@ std::vector<Candidate> selectionInView(const Frame& frame, std::size_t ordered) 
 // passes behind the camera; nothing when it would take more than `available` draws. The draws
 // it took.
 int groupBox(Frame& frame, const Candidate* rest, std::size_t count, int available) {
-  Vec4 low = rest[0].item->position;
+  Vec4 low = rest[0].position;
   Vec4 high = low;
   for (std::size_t i = 0; i < count; ++i) {
-    Vec4 p = rest[i].item->position;
+    Vec4 p = rest[i].position;
     float r = rest[i].reach;
     low = Vec4{std::min(low.x, p.x - r), std::min(low.y, p.y - r), std::min(low.z, p.z - r), 0};
     high = Vec4{std::max(high.x, p.x + r), std::max(high.y, p.y + r), std::max(high.z, p.z + r),
@@ -412,7 +490,7 @@ void selectionBoxes(Frame& frame, int reserve) {
   // Each box read costs natives; no more reads than boxes of the fewest dots could fit.
   int readsLeft = share / (12 * 3);
   // Past the boxes read, no more marks than draws: the order of the rest doesn't matter.
-  std::vector<Candidate> inView =
+  const std::vector<Candidate>& inView =
       selectionInView(frame, static_cast<std::size_t>(readsLeft) + static_cast<std::size_t>(share));
   std::size_t next = 0;
   for (; next < inView.size() && readsLeft > 0; ++next, --readsLeft) {
@@ -425,12 +503,15 @@ void selectionBoxes(Frame& frame, int reserve) {
     drawOutline(frame, outline, highlightColour);
   }
   if (next == inView.size()) return;
-  std::vector<ScreenPoint> marks;
-  for (std::size_t i = next; i < inView.size(); ++i) {
-    ScreenPoint p;
-    if (project(frame, inView[i].item->position, p) && onScreen(p)) marks.push_back(p);
-  }
   int available = frame.drawsLeft - reserve;
+  std::vector<ScreenPoint>& marks = scratch.marks;
+  marks.clear();
+  // Past one more mark than there are draws, no mark is drawn: that one says the box is due.
+  for (std::size_t i = next; i < inView.size() && static_cast<int>(marks.size()) <= available;
+       ++i) {
+    ScreenPoint p;
+    if (project(frame, inView[i].position, p) && onScreen(p)) marks.push_back(p);
+  }
   if (static_cast<int>(marks.size()) > available) {
     available -= groupBox(frame, &inView[next], inView.size() - next, available);
   }

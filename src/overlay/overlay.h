@@ -6,8 +6,8 @@
 // its nearest items' boxes in full and the rest as marks, and a box reads only its entity's
 // position and rotation from the game. A draw that would reach into the menu's panel or the entry
 // box, as the menu drew them this frame, is left out: what the player reads or types stays clear.
-// The overlay keeps no state: each frame it reads the pick, placement, document, camera, menu,
-// input and settings as they are.
+// The overlay keeps no state (only room for its lists): each frame it reads the pick, placement,
+// document, camera, menu, input and settings as they are.
 
 #include <cstdint>
 

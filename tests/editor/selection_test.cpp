@@ -81,6 +81,43 @@ TEST_F(Selection, TurningAGroupSwingsItAboutTheCentroid) {
   }
 }
 
+// Guards against a turn swinging about a centroid kept from the turn before it when something
+// moved in between: each turn swings about where the items are now.
+TEST_F(Selection, EachTurnSwingsAboutTheCentroidOfTheMoment) {
+  struct Case {
+    const char* name;
+    std::function<void(std::uint32_t, std::uint32_t)> between;
+  };
+  const Case cases[] = {
+      {"nothing", [](std::uint32_t, std::uint32_t) {}},
+      {"the selection moved",
+       [](std::uint32_t, std::uint32_t) { moveSelectionBy(now(), {10, 0, 0, 0}); }},
+      {"one item placed",
+       [](std::uint32_t, std::uint32_t b) { setItemPlace(b, {20, 0, 1, 0}, {}); }},
+      {"another selection and back",
+       [](std::uint32_t a, std::uint32_t b) {
+         setSelection({a});
+         moveSelectionBy(now(), {0, 6, 0, 0});
+         setSelection({a, b});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearMap();
+    std::uint32_t a = placeItem(model::crate, Vec4{0, 0, 1, 0});
+    std::uint32_t b = placeItem(model::crate, Vec4{4, 0, 1, 0});
+    setSelection({a, b});
+    turnSelectionBy(now(), 0, 0, 90);
+    c.between(a, b);
+    const Vec4 pa = findItem(a)->position, pb = findItem(b)->position;
+    turnSelectionBy(now(), 0, 0, 180);  // swaps the two places
+    EXPECT_NEAR(findItem(a)->position.x, pb.x, 1e-4);
+    EXPECT_NEAR(findItem(a)->position.y, pb.y, 1e-4);
+    EXPECT_NEAR(findItem(b)->position.x, pa.x, 1e-4);
+    EXPECT_NEAR(findItem(b)->position.y, pa.y, 1e-4);
+  }
+}
+
 // The wheel turns by the angle step (5 degrees when off), three times with Shift; with nothing
 // to turn it scales the camera speed by 1.25 a notch within [0.1, 10].
 TEST_F(Selection, WheelFactorsAndClamps) {
@@ -403,6 +440,64 @@ TEST_F(Selection, RightDragGlidesOntoTheGridAtTheCrosshair) {
   EXPECT_EQ(undoSteps().size(), 1u);
   undo();
   EXPECT_FLOAT_EQ(findItem(id)->position.x, 3.2f);
+}
+
+// A select-all of a big map moves every entity every frame: a move, a turn or a drag step costs
+// the set-position native (and a turn the set-rotation one) an entity and nothing more, also for
+// an entity the game took away (it ignores that place); an item still waiting for its entity
+// costs none; every record moves.
+TEST_F(Selection, AMoveCostsOneNativeAnEntity) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::vector<std::uint32_t>&)> edit;
+    std::uint64_t positions, rotations;  // natives for the three items with an entity
+  };
+  const Case cases[] = {
+      {"move", [](const std::vector<std::uint32_t>&) { moveSelectionBy(now(), {1, 0, 0, 0}); },
+       3, 0},
+      {"turn", [](const std::vector<std::uint32_t>&) { turnSelectionBy(now(), 0, 0, 90); }, 3,
+       3},
+      {"drag step",
+       [](const std::vector<std::uint32_t>& ids) {
+         std::vector<Vec4> to;
+         for (std::uint32_t id : ids) {
+           Vec4 p = findItem(id)->position;
+           to.push_back(Vec4{p.x + 1, p.y, p.z, 0});
+         }
+         moveItemsTo(now(), ids, to);
+       },
+       3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearMap();
+    std::vector<std::uint32_t> ids{placeItem(model::crate, Vec4{3, 7.5f, 0, 0}),
+                                   placeItem(model::crate, Vec4{5, 9.5f, 0, 0}),
+                                   placeItem(model::crate, Vec4{7, 8.5f, 0, 0})};
+    EntityHandle gone = findItem(ids[2])->entity;
+    world().find(gone)->kept = true;
+    ASSERT_TRUE(world().remove(sim::DeleteCall::object, gone));
+    MapItem waiting = *findItem(ids[0]);
+    waiting.id = takeNextId();
+    waiting.entity = EntityHandle{};
+    addItem(waiting);
+    ids.push_back(waiting.id);
+    selectAll();
+    std::vector<Vec4> before;
+    for (std::uint32_t id : ids) before.push_back(findItem(id)->position);
+    const std::uint64_t total = sim::host().nativeCallsTotal();
+    const std::uint64_t positions = calls(NativeHash::setPosition);
+    const std::uint64_t rotations = calls(NativeHash::setRotation);
+    c.edit(ids);
+    EXPECT_EQ(calls(NativeHash::setPosition) - positions, c.positions);
+    EXPECT_EQ(calls(NativeHash::setRotation) - rotations, c.rotations);
+    EXPECT_EQ(sim::host().nativeCallsTotal() - total, c.positions + c.rotations);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      Vec4 p = findItem(ids[i])->position;
+      EXPECT_GT(std::hypot(p.x - before[i].x, p.y - before[i].y), 0.5f) << i;
+    }
+    EXPECT_NEAR(entityOf(ids[0])->position.x, findItem(ids[0])->position.x, 1e-4);
+  }
 }
 
 // The other selected items keep their places relative to the primary one, and placing ends a drag.
