@@ -606,7 +606,7 @@ namespace {
 // A big map's items are filed over several picks once they come; meanwhile every pick still
 // finds what asking every item finds: an item the filing has not reached, one the game moved
 // away from where the map has it, after items ahead of them went (the rest moved up), and the
-// next map's after the map was cleared.
+// next map's after the map was cleared; and an item's entity is never taken for the game's.
 TEST_F(Pick, ABigMapIsPickedWhileItsItemsAreFiled) {
   constexpr int count = 10000;  // more than a pick files
   auto fill = [&](float y) {
@@ -628,6 +628,15 @@ TEST_F(Pick, ABigMapIsPickedWhileItsItemsAreFiled) {
     EXPECT_EQ(pick().hoverItemId, item.id);
   };
   fill(10);
+  // One more whose entity the game's ray meets and the editor's box test misses: not the game's.
+  EntityHandle bus = spawn(model::bus, EntityType::vehicle, Vec4{-50, 20, 0, 0});
+  editItem(place(bus, "veh_unknown_to_the_game", ItemKind::vehicle))->key = 0x1234;
+  for (auto pickAlong : {pickAlongRay, pickAlongRayAskingEveryItem}) {
+    pickAlong(Vec4{-49.8f, 0, 0.3f, 0}, ahead, EntityHandle{}, false);
+    EXPECT_TRUE(pick().hitEntity == bus);
+    EXPECT_EQ(pick().hoverItemId, 0u);
+    EXPECT_TRUE(pick().hoverWorldEntity.isZero());
+  }
   aimAt(count - 1);
   aimAt(count / 2);
   // The last item thawed and moved by the game off the place the map has for it.
