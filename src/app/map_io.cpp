@@ -228,10 +228,10 @@ void readierBody() {
 // Touching a few megabytes ends in milliseconds; the wait at unload is only a bound.
 constexpr std::uint32_t readierWaitMs = 60000;
 
-// Hands the readied memory on once the thread is gone; false while it runs.
-bool joinReadier(std::uint32_t waitMs) {
+// Once the thread is gone: true, and the memory it readied handed on; false while it runs.
+bool joinReadier() {
   if (!readier.thread) return true;
-  if (!readier.done.load(std::memory_order_acquire) || !os::waitThread(readier.thread, waitMs)) {
+  if (!readier.done.load(std::memory_order_acquire) || !os::waitThread(readier.thread, 0)) {
     return false;
   }
   os::closeThread(readier.thread);
@@ -243,7 +243,7 @@ bool joinReadier(std::uint32_t waitMs) {
 
 // Every frame: the snapshot's memory kept ready for the map as it is now.
 void keepRoom(std::size_t items) {
-  if (!joinReadier(0)) return;
+  if (!joinReadier()) return;
   if (snapshotRoomFarBehind(items)) {
     readier.items = items;
     readier.done.store(false);
@@ -257,9 +257,12 @@ void keepRoom(std::size_t items) {
 }  // namespace
 
 void resetMapIo() {
-  // Past the wait the thread keeps its memory, which it alone touches then.
-  if (!joinReadier(readierWaitMs)) os::closeThread(readier.thread);
-  readier.thread = nullptr;
+  if (readier.thread) {
+    // Past the wait the thread keeps its memory, which it alone touches then.
+    if (os::waitThread(readier.thread, readierWaitMs)) readier.room = {};
+    os::closeThread(readier.thread);
+    readier.thread = nullptr;
+  }
   state = MapIoState{};
 }
 
