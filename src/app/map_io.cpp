@@ -1,5 +1,6 @@
 #include "app/map_io.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -208,9 +209,62 @@ bool replaceConfirmed(const std::string& file) {
   return false;
 }
 
+// The snapshot's memory for a map that grew by thousands of items at once, readied on a thread
+// of its own (touching megabytes of fresh pages takes the frame milliseconds), so a Save a few
+// frames later finds it ready. Handed over before the thread starts, read back once it is done.
+struct RoomReadier {
+  void* thread = nullptr;
+  std::size_t items = 0;
+  std::vector<MapSnapshot::Item> room;
+  std::atomic<bool> done{false};
+};
+RoomReadier readier;
+
+void readierBody() {
+  readier.room = readySnapshotRoom(readier.items);
+  readier.done.store(true, std::memory_order_release);
+}
+
+// Touching a few megabytes ends in milliseconds; the wait at unload is only a bound.
+constexpr std::uint32_t readierWaitMs = 60000;
+
+// Once the thread is gone: true, and the memory it readied handed on; false while it runs.
+bool joinReadier() {
+  if (!readier.thread) return true;
+  if (!readier.done.load(std::memory_order_acquire) || !os::waitThread(readier.thread, 0)) {
+    return false;
+  }
+  os::closeThread(readier.thread);
+  readier.thread = nullptr;
+  offerSnapshotRoom(std::move(readier.room));
+  readier.room = {};
+  return true;
+}
+
+// Every frame: the snapshot's memory kept ready for the map as it is now.
+void keepRoom(std::size_t items) {
+  if (!joinReadier()) return;
+  if (snapshotRoomFarBehind(items)) {
+    readier.items = items;
+    readier.done.store(false);
+    std::uint32_t id = 0;
+    readier.thread = os::startThread(readierBody, id);
+    if (readier.thread) return;
+  }
+  keepSnapshotRoom(items);
+}
+
 }  // namespace
 
-void resetMapIo() { state = MapIoState{}; }
+void resetMapIo() {
+  if (readier.thread) {
+    // Past the wait the thread keeps its memory, which it alone touches then.
+    if (os::waitThread(readier.thread, readierWaitMs)) readier.room = {};
+    os::closeThread(readier.thread);
+    readier.thread = nullptr;
+  }
+  state = MapIoState{};
+}
 
 std::size_t entitiesToDelete() { return state.doomed.size(); }
 
@@ -417,7 +471,7 @@ void loadMap(const std::string& fileName) {
 }
 
 void mapIoTick(double now) {
-  keepSnapshotRoom(mapDocument().items.size());
+  keepRoom(mapDocument().items.size());
   std::vector<EntityHandle>& doomed = state.doomed;
   if (doomed.empty()) return;
   std::size_t deleted = 0;

@@ -71,14 +71,25 @@ bool entersItemBox(const MapItem& item, Vec3 position, const ItemBox& box, Vec3 
   return true;
 }
 
-bool isItemEntity(EntityHandle entity) {
-  for (const MapItem& item : mapDocument().items) {
-    if (item.entity == entity) return true;
+enum class ItemSearch { nearTheRay, everyItem };
+
+// Whether the game's entity is one of the map's items'. Near the ray, only the items the index
+// finds around where the entity stands are looked at: an item's entity stands where the index
+// knows the item may be.
+bool isItemEntity(EntityHandle entity, ItemSearch search) {
+  const std::vector<MapItem>& items = mapDocument().items;
+  if (search == ItemSearch::everyItem) {
+    for (const MapItem& item : items) {
+      if (item.entity == entity) return true;
+    }
+    return false;
+  }
+  const Vec3 at = v3(natives::entityPosition(entity));
+  for (std::uint32_t i : pickCandidates(at, Vec3{0, 0, 1}, 0, clockSeconds())) {
+    if (items[i].entity == entity) return true;
   }
   return false;
 }
-
-enum class ItemSearch { nearTheRay, everyItem };
 
 // The nearest placed item whose box the ray enters before `limit`, or 0. Searching near the ray,
 // items are passed over whose box the ray cannot reach by what the index knows of their places,
@@ -180,7 +191,7 @@ void pickAlong(Vec4 from, Vec4 direction, EntityHandle ignore, bool dragging,
   // Step 3: the game's own entity, when no placed item is under the crosshair.
   if (result.hoverItemId == 0 && result.rayHit && !result.hitEntity.isZero() &&
       natives::entityExists(result.hitEntity) && !(result.hitEntity == playerPed()) &&
-      !isItemEntity(result.hitEntity)) {
+      !isItemEntity(result.hitEntity, search)) {
     result.hoverWorldEntity = result.hitEntity;
   }
 }

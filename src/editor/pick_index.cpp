@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/log.h"
 #include "bridge/entity.h"
 #include "document/map_document.h"
 #include "editor/pick.h"
@@ -76,7 +77,13 @@ struct Turn {
   double time;
 };
 
-using Grid = std::unordered_map<std::uint64_t, std::vector<std::uint32_t>>;
+// A square's list holds filings of its generation alone: a cleared map's squares are emptied as
+// they are next used, not all within the frame of the clear.
+struct Square {
+  std::uint32_t generation = 0;
+  std::vector<std::uint32_t> members;
+};
+using Grid = std::unordered_map<std::uint64_t, Square>;
 
 // From load to unload (reset with the pick): the filings by id, kept from pick to pick. `round`
 // is walked a share a pick and `nextRound` filled with the entries of those seen since, each in
@@ -84,15 +91,24 @@ using Grid = std::unordered_map<std::uint64_t, std::vector<std::uint32_t>>;
 // `candidates` and the rows are scratch of one pick.
 struct IndexState {
   bool built = false;
+  std::uint32_t generation = 0;
   std::uint64_t listRevision = 0;
   std::size_t itemCount = 0;
   std::uint32_t epoch = 0;
+  // A filing pass under way: the items from `passItem` on and the filings from `passFiling` on
+  // are still to go through it. Filings of this epoch are the items before `passItem`.
+  bool passing = false;
+  bool passWritten = false;
+  std::size_t passItem = 0;
+  std::size_t passFiling = 0;
+  std::size_t passMet = 0;
   double lastUpdate = 0;
   std::vector<std::uint32_t> filingOfId;
   std::vector<Filing> filings;
   std::vector<Sighting> sightings;  // by filing
   std::vector<std::uint32_t> freeFilings;
   std::size_t filingsInUse = 0;
+  std::uint32_t squareGeneration = 0;
   Grid fixed;   // frozen items
   Grid moving;  // unfrozen items, by where they were seen
   std::vector<std::uint32_t> loose;
@@ -134,7 +150,12 @@ double reachOf(ModelKey key) {
 
 std::vector<std::uint32_t>& listOf(Shelf shelf, std::uint64_t cell) {
   if (shelf == Shelf::loose) return state.loose;
-  return (shelf == Shelf::fixed ? state.fixed : state.moving)[cell];
+  Square& square = (shelf == Shelf::fixed ? state.fixed : state.moving)[cell];
+  if (square.generation != state.squareGeneration) {
+    square.generation = state.squareGeneration;
+    square.members.clear();
+  }
+  return square.members;
 }
 
 void unshelve(std::uint32_t n) {
@@ -293,14 +314,58 @@ void dropFiling(std::uint32_t n) {
 // Every item filed again from the document, and the filings of items gone dropped: after items
 // came or went, or after more edits than the document lists. Only an item whose square changed
 // moves between lists. `everyWritten`: any item's place may have been written into its entity.
-void fileEveryItem(bool everyWritten) {
-  const std::vector<MapItem>& items = mapDocument().items;
-  const std::uint32_t epoch = ++state.epoch;
+// A big map's pass is spread over picks (see fileShare); the items it has not reached yet are
+// candidates of every pick meanwhile.
+void startPass(bool everyWritten) {
+  ++state.epoch;
   state.strays.clear();
-  std::size_t met = 0;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const MapItem& item = items[i];
-    const auto at = static_cast<std::uint32_t>(i);
+  state.passing = true;
+  state.passWritten = everyWritten;
+  state.passItem = 0;
+  state.passFiling = 0;
+  state.passMet = 0;
+  state.built = true;
+  state.listRevision = mapDocument().listRevision;
+  state.itemCount = mapDocument().items.size();
+}
+
+// The map was cleared: every filing is of an item gone. All are forgotten at once, their memory
+// and the squares kept, so the next map's filings take pages touched already.
+void forgetFilings() {
+  std::fill(state.filingOfId.begin(), state.filingOfId.end(), noFiling);
+  state.filings.clear();
+  state.sightings.clear();
+  state.freeFilings.clear();
+  state.filingsInUse = 0;
+  ++state.squareGeneration;
+  state.loose.clear();
+  state.strays.clear();
+  state.round.clear();
+  state.nextRound.clear();
+  state.cursor = 0;
+  state.seenCount = 0;
+  state.passing = false;
+}
+
+// A pick's share of the pass: filing an item anew costs some 0.1-0.2 us, a big map's in one
+// frame several milliseconds. Bounded by a count where the clock stands still within a frame.
+constexpr std::size_t filingsPerPick = 4096;
+constexpr double filingSecondsPerPick = 0.001;
+
+// Goes on with the pass under way for a pick's share of it.
+void fileShare(double now) {
+  const std::vector<MapItem>& items = mapDocument().items;
+  const std::uint32_t epoch = state.epoch;
+  std::size_t work = 0;
+  std::size_t looked = 0;
+  auto spent = [&] {
+    return work >= filingsPerPick ||
+           (++looked % 256 == 0 && clockSeconds() - now > filingSecondsPerPick);
+  };
+  for (; state.passItem < items.size(); ++state.passItem) {
+    if (spent()) return;
+    const MapItem& item = items[state.passItem];
+    const auto at = static_cast<std::uint32_t>(state.passItem);
     if (item.id == 0 || item.id >= idLimit) {
       state.strays.push_back(at);
       continue;
@@ -313,7 +378,7 @@ void fileEveryItem(bool everyWritten) {
     }
     f.epoch = epoch;
     f.at = at;
-    ++met;
+    ++state.passMet;
     if (item.frozen && f.known == Known::frozen && f.shelf == Shelf::fixed && item.key == f.key) {
       // A frozen item still in its square, the common case of a move of many: nothing to refile.
       const Vec4& p = item.position;
@@ -323,16 +388,23 @@ void fileEveryItem(bool everyWritten) {
         continue;
       }
     }
-    fileItem(n, item, everyWritten);
+    ++work;
+    fileItem(n, item, state.passWritten);
   }
-  for (std::size_t n = 0; met < state.filingsInUse && n < state.filings.size(); ++n) {
-    const Filing& f = state.filings[n];
-    if (f.id != 0 && f.epoch != epoch) dropFiling(static_cast<std::uint32_t>(n));
+  for (; state.passMet < state.filingsInUse && state.passFiling < state.filings.size();
+       ++state.passFiling) {
+    const Filing& f = state.filings[state.passFiling];
+    if (spent()) return;
+    if (f.id == 0 || f.epoch == epoch) continue;
+    ++work;
+    dropFiling(static_cast<std::uint32_t>(state.passFiling));
   }
-  state.built = true;
-  state.listRevision = mapDocument().listRevision;
-  state.itemCount = items.size();
+  state.passing = false;
 }
+
+// Whether the filing is of the pass under way or the last one: what it says of its item's place
+// holds (an older one's `at` may name another item, or none).
+bool current(const Filing& f) { return f.epoch == state.epoch; }
 
 // Asks the game where the next share of the unfrozen items stand.
 void refreshShare(double now) {
@@ -404,12 +476,15 @@ void walkTrack(Vec3 from, Vec3 direction, double limit) {
 // track runs straight, so each row of the band it sweeps is one run of squares.
 void collectNearTrack(const Grid& grid, std::int64_t rings) {
   if (grid.empty()) return;
-  auto take = [](const std::vector<std::uint32_t>& members) {
-    for (std::uint32_t n : members) state.candidates.push_back(state.filings[n].at);
+  auto take = [](const Square& square) {
+    if (square.generation != state.squareGeneration) return;
+    for (std::uint32_t n : square.members) {
+      if (current(state.filings[n])) state.candidates.push_back(state.filings[n].at);
+    }
   };
   const double side = 2 * static_cast<double>(rings) + 1;
   if (side * side >= static_cast<double>(grid.size())) {  // more squares than are filed
-    for (const auto& [key, members] : grid) take(members);
+    for (const auto& [key, square] : grid) take(square);
     return;
   }
   auto [lowJ, highJ] = std::minmax_element(state.trackJ.begin(), state.trackJ.end());
@@ -467,26 +542,36 @@ void updatePickIndex(double now) {
   std::vector<std::uint32_t> edited = takeEditedIds(tooMany);
   const MapDocument& document = mapDocument();
   if (!state.built) state.lastUpdate = now;
+  if (state.built && state.generation != document.generation) forgetFilings();
+  state.generation = document.generation;
   if (!state.built || tooMany || state.listRevision != document.listRevision ||
       state.itemCount != document.items.size()) {
-    fileEveryItem(tooMany);
+    // A pass begun again still owes what the one under way was told.
+    startPass(tooMany || (state.passing && state.passWritten));
   }
+  // Edited items the pass has yet to reach are filed by it, as written.
+  if (state.passing && !edited.empty()) state.passWritten = true;
+  if (state.passing) fileShare(now);
   for (std::uint32_t id : edited) {
     if (id == 0 || id >= state.filingOfId.size() || state.filingOfId[id] == noFiling) continue;
     std::uint32_t n = state.filingOfId[id];
+    if (!current(state.filings[n])) continue;
     std::uint32_t at = state.filings[n].at;
     if (at < document.items.size() && document.items[at].id == id) {
       fileItem(n, document.items[at], true);
     }
   }
-  refreshShare(now);
+  // Not while a pass is under way: a filing it has not reached may name an item gone.
+  if (!state.passing) refreshShare(now);
   state.lastUpdate = now;
 }
 
 const std::vector<std::uint32_t>& pickCandidates(Vec3 from, Vec3 direction, double limit,
                                                  double now) {
   state.candidates = state.strays;
-  for (std::uint32_t n : state.loose) state.candidates.push_back(state.filings[n].at);
+  for (std::uint32_t n : state.loose) {
+    if (current(state.filings[n])) state.candidates.push_back(state.filings[n].at);
+  }
   walkTrack(from, direction, limit);
   // A frozen item's box, drifted, reaches no farther than one square from its own.
   collectNearTrack(state.fixed, 1);
@@ -497,6 +582,30 @@ const std::vector<std::uint32_t>& pickCandidates(Vec3 from, Vec3 direction, doub
     collectNearTrack(state.moving, static_cast<std::int64_t>(std::min(rings, 1e6)));
   }
   std::sort(state.candidates.begin(), state.candidates.end());
+  // Every filed item and stray of a pass under way comes before the items it has not reached,
+  // which are looked at as strays: a frozen one by where it was written.
+  if (state.passing) {
+    const std::vector<MapItem>& items = mapDocument().items;
+    // The reach of the few models a map holds many times over, without a search per item.
+    struct Recent {
+      ModelKey key = 0;
+      double reach = -1;
+    } recent[8];
+    for (std::size_t at = state.passItem; at < items.size(); ++at) {
+      const MapItem& item = items[at];
+      if (item.entity.isZero()) continue;  // nothing to pick yet, as in the pick itself
+      if (item.frozen && finite(v3(item.position))) {
+        Recent& r = recent[(item.key * 0x9E3779B97F4A7C15ull) >> 61];
+        if (r.reach < 0 || r.key != item.key) r = Recent{item.key, reachOf(item.key)};
+        const Vec3 place = v3(item.position);
+        if (length(sub(place, from)) > pickSearchRadius + writtenDrift ||
+            !rayPassesNear(place, from, direction, limit, r.reach + writtenDrift)) {
+          continue;
+        }
+      }
+      state.candidates.push_back(static_cast<std::uint32_t>(at));
+    }
+  }
   return state.candidates;
 }
 
@@ -509,7 +618,7 @@ bool mayBeNearRay(std::uint32_t at, Vec3 from, Vec3 direction, double until, dou
     if (item.id >= state.filingOfId.size() || state.filingOfId[item.id] == noFiling) return true;
     const std::uint32_t n = state.filingOfId[item.id];
     const Filing& f = state.filings[n];
-    if (f.at != at || f.known != Known::seen) return true;
+    if (f.at != at || !current(f) || f.known != Known::seen) return true;
     const Sighting& g = state.sightings[n];
     place = g.centre;
     spread = g.radius + fastestUnfrozenSpeed * std::max(0.0, now - g.seen);
@@ -524,7 +633,7 @@ void noteItemSeen(std::uint32_t at, Vec3 position, double now) {
   if (item.id >= state.filingOfId.size() || state.filingOfId[item.id] == noFiling) return;
   std::uint32_t n = state.filingOfId[item.id];
   const Filing& f = state.filings[n];
-  if (f.at != at || f.known == Known::frozen) return;
+  if (f.at != at || !current(f) || f.known == Known::frozen) return;
   // An item known of nothing may have got its entity since it was filed (a creation job's).
   state.sightings[n].entity = item.entity;
   see(n, position, now);

@@ -65,6 +65,9 @@ SnapshotRoomState state;
 // Pages touched a frame while the room grows: 64 KiB, a few dozen page faults.
 constexpr std::size_t roomStep = (64 * 1024) / sizeof(MapSnapshot::Item);
 
+// More room than this to touch is a second's steps or more.
+constexpr std::size_t farBehindBytes = std::size_t{1} << 20;
+
 // Room to grow into, so a map that grows by a few items doesn't start it anew.
 std::size_t roomWanted(std::size_t items) { return items + items / 4; }
 
@@ -139,6 +142,12 @@ void keepSnapshotRoom(std::size_t items) {
   if (room.size() < room.capacity()) {
     room.resize(std::min(room.capacity(), room.size() + roomStep));
   }
+}
+
+bool snapshotRoomFarBehind(std::size_t items) {
+  const std::vector<MapSnapshot::Item>& room = state.room;
+  return state.lent == 0 && room.capacity() < items &&
+         (roomWanted(items) - room.size()) * sizeof(MapSnapshot::Item) > farBehindBytes;
 }
 
 std::size_t snapshotRoom() { return state.room.size(); }

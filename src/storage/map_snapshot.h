@@ -58,6 +58,10 @@ void recycleSnapshot(MapSnapshot&& snapshot);
 // at a time (a few dozen pages), so a snapshot taken later finds its pages touched already.
 void keepSnapshotRoom(std::size_t items);
 
+// Whether the memory kept ready is so far short of a snapshot of `items` items (a map that grew
+// by thousands at once) that its steps would take seconds: then readySnapshotRoom is for it.
+bool snapshotRoomFarBehind(std::size_t items);
+
 // Memory for the snapshot of a map of `items` items, with room to grow and its pages touched:
 // any thread, so a worker that makes a big map (a load) readies its snapshot's memory too.
 std::vector<MapSnapshot::Item> readySnapshotRoom(std::size_t items);

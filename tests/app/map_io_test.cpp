@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../storage/map_fixture.h"
@@ -23,6 +24,7 @@
 #include "platform/os.h"
 #include "storage/export.h"
 #include "storage/map_file.h"
+#include "storage/map_snapshot.h"
 #include "storage/settings.h"
 
 namespace qor {
@@ -71,6 +73,30 @@ TEST(SanitizeMapName, KeepsOnlyWhatAFileNameMayHold) {
     document.mapName = sanitizeMapName(c.typed);
     EXPECT_EQ(testing::XmlCheck::fault(writeMapXml(document)), "") << c.typed;
   }
+}
+
+// A map grown by tens of thousands of items at once has its next snapshot's memory readied;
+// a detach while that is under way waits for it and keeps none of it, as the plug-in resets.
+TEST_F(MapIoTest, AMapGrownByThousandsHasItsSnapshotMemoryReadied) {
+  auto grow = [](std::size_t count) {
+    std::vector<MapItem> items(count);
+    for (MapItem& item : items) {
+      item.id = takeNextId();
+      item.model = std::string(model::crate);
+    }
+    addItems(std::move(items));
+  };
+  grow(50000);
+  for (int frame = 0; frame < 1000000 && snapshotRoom() < 50000; ++frame) {
+    mapIoTick(clockSeconds());
+    std::this_thread::yield();
+  }
+  EXPECT_GE(snapshotRoom(), 50000u);
+  grow(100000);
+  mapIoTick(clockSeconds());
+  resetSnapshotRoom();  // in the order the plug-in resets
+  resetMapIo();
+  EXPECT_EQ(snapshotRoom(), 0u);
 }
 
 TEST_F(MapIoTest, SavingWritesTheMapsFileAndSaysSo) {

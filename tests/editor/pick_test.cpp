@@ -14,6 +14,7 @@
 #include "bridge/entity.h"
 #include "document/map_document.h"
 #include "editor/edits.h"
+#include "editor/map_edits.h"
 #include "world/geometry.h"
 #include "world/native_table.h"
 
@@ -594,6 +595,67 @@ TEST_F(Pick, SparingPickAgreesWithAskingEveryItem) {
   EXPECT_GT(unfrozenHovered, 1500);
   EXPECT_GT(worldHovered, 100);
   EXPECT_LT(spared * 2, everyItem);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// A big map's items are filed over several picks once they come; meanwhile every pick still
+// finds what asking every item finds: an item the filing has not reached, one the game moved
+// away from where the map has it, after items ahead of them went (the rest moved up), and the
+// next map's after the map was cleared; and an item's entity is never taken for the game's.
+TEST_F(Pick, ABigMapIsPickedWhileItsItemsAreFiled) {
+  constexpr int count = 10000;  // more than a pick files
+  auto fill = [&](float y) {
+    for (int i = 0; i < count; ++i) {
+      Vec4 at{static_cast<float>(i % 100) * 3, y + static_cast<float>(i / 100) * 3, 0, 0};
+      placeProp(model::crate, at, 0, false);
+    }
+  };
+  // Picks the item now at `at` from 1.5 m before it, then the same ray asking every item.
+  auto aimAt = [&](std::size_t at) {
+    SCOPED_TRACE(at);
+    const MapItem item = mapDocument().items[at];
+    const Vec4 p = world().find(item.entity)->position;
+    const Vec4 from{p.x, p.y - 1.5f, 0.3f, 0};
+    pickAlongRay(from, ahead, EntityHandle{});
+    const std::uint32_t spared = pick().hoverItemId;
+    pickAlongRayAskingEveryItem(from, ahead, EntityHandle{});
+    EXPECT_EQ(spared, item.id);
+    EXPECT_EQ(pick().hoverItemId, item.id);
+  };
+  fill(10);
+  // One more whose entity the game's ray meets and the editor's box test misses: not the game's.
+  EntityHandle bus = spawn(model::bus, EntityType::vehicle, Vec4{-50, 20, 0, 0});
+  editItem(place(bus, "veh_unknown_to_the_game", ItemKind::vehicle))->key = 0x1234;
+  for (auto pickAlong : {pickAlongRay, pickAlongRayAskingEveryItem}) {
+    pickAlong(Vec4{-49.8f, 0, 0.3f, 0}, ahead, EntityHandle{}, false);
+    EXPECT_TRUE(pick().hitEntity == bus);
+    EXPECT_EQ(pick().hoverItemId, 0u);
+    EXPECT_TRUE(pick().hoverWorldEntity.isZero());
+  }
+  aimAt(count - 1);
+  aimAt(count / 2);
+  // The last item thawed and moved by the game off the place the map has for it.
+  const std::uint32_t last = mapDocument().items.back().id;
+  editItem(last)->frozen = 0;
+  sim::Entity& driven = *world().find(findItem(last)->entity);
+  world().setPosition(driven, Vec4{driven.position.x + 1.5f, driven.position.y + 1.5f, 0, 0});
+  aimAt(count - 1);
+  std::vector<std::uint32_t> front;
+  for (std::size_t i = 0; i < 100; ++i) front.push_back(mapDocument().items[i].id);
+  deleteItems(front);
+  aimAt(count - 101);
+  aimAt(0);
+  clearMap();
+  pickAlongRay(Vec4{0, 0, 0.3f, 0}, ahead, EntityHandle{});
+  EXPECT_EQ(pick().hoverItemId, 0u);
+  fill(-400);
+  aimAt(count - 1);
+  aimAt(0);
 }
 
 }  // namespace
