@@ -1,5 +1,7 @@
 #include "storage/file_work.h"
 
+#include <cstdint>
+
 #include "base/log.h"
 #include "platform/os.h"
 
@@ -11,8 +13,12 @@ struct FileWorkState {
   std::unique_ptr<FileWork> work;
   void* thread = nullptr;
   double startedAt = 0;
+  std::uint64_t startedTick = 0;
 };
 FileWorkState state;
+// Ticks since load: a work is finished no sooner than the tick after the one of its frame, so
+// the frame that starts it always sees it under way, however fast the worker is.
+std::uint64_t ticks = 0;
 
 // The worker's body takes no argument: the work is handed over here before its thread starts.
 std::atomic<FileWork*> handedOver{nullptr};
@@ -42,6 +48,7 @@ bool startFileWork(std::unique_ptr<FileWork> work, double now) {
   state.work = std::move(work);
   state.thread = thread;
   state.startedAt = now;
+  state.startedTick = ticks;
   return true;
 }
 
@@ -58,7 +65,9 @@ void notifyFileWorkBusy() {
 }
 
 void fileWorkTick() {
-  if (!state.work || !state.work->done.load(std::memory_order_acquire)) return;
+  ++ticks;
+  if (!state.work || ticks <= state.startedTick + 1) return;
+  if (!state.work->done.load(std::memory_order_acquire)) return;
   // Done but not yet out of the plug-in's code: the next frame sees it gone.
   if (!os::waitThread(state.thread, 0)) return;
   os::closeThread(state.thread);
@@ -82,6 +91,7 @@ void resetFileWork() {
     os::closeThread(state.thread);
   }
   state = FileWorkState{};
+  ticks = 0;
 }
 
 }  // namespace qor

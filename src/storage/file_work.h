@@ -50,7 +50,8 @@ void runFileWorkHere(FileWork& work);
 // Whether a work is under way.
 bool fileWorkBusy();
 
-// Every frame: a work whose worker is done is finished here, on the script.
+// Every frame: a work whose worker is done is finished here, on the script, at the earliest in
+// the frame after the one that started it.
 void fileWorkTick();
 
 // The status line of a work under way for over a second; empty otherwise.
