@@ -400,12 +400,31 @@ void walkTrack(Vec3 from, Vec3 direction, double limit) {
   }
 }
 
-// The items filed in `grid` within `rings` squares of the track, added to the candidates. The
-// track runs straight, so each row of the band it sweeps is one run of squares.
-void collectNearTrack(const Grid& grid, std::int64_t rings) {
+// The ray a pick asks about, from `from` along `direction` to `limit`.
+struct Ray {
+  Vec3 from, direction;
+  double limit;
+};
+
+// Whether a frozen item, filed where it was written, may be near the ray: mayBeNearRay's test, by
+// the filing alone. A whole-map move leaves tens of thousands of items in the squares a ray
+// crosses; reading each from the map and ordering them all cost the pick more than this.
+bool writtenNearRay(const Filing& f, const Ray& ray) {
+  const Vec3 place = v3(f.written);
+  return length(sub(place, ray.from)) <= pickSearchRadius + writtenDrift &&
+         rayPassesNear(place, ray.from, ray.direction, ray.limit, f.reach + writtenDrift);
+}
+
+// The items filed in `grid` within `rings` squares of the track, added to the candidates; with
+// `ray`, only the frozen ones that may be near it. The track runs straight, so each row of the
+// band it sweeps is one run of squares.
+void collectNearTrack(const Grid& grid, std::int64_t rings, const Ray* ray) {
   if (grid.empty()) return;
-  auto take = [](const std::vector<std::uint32_t>& members) {
-    for (std::uint32_t n : members) state.candidates.push_back(state.filings[n].at);
+  auto take = [ray](const std::vector<std::uint32_t>& members) {
+    for (std::uint32_t n : members) {
+      const Filing& f = state.filings[n];
+      if (!ray || writtenNearRay(f, *ray)) state.candidates.push_back(f.at);
+    }
   };
   const double side = 2 * static_cast<double>(rings) + 1;
   if (side * side >= static_cast<double>(grid.size())) {  // more squares than are filed
@@ -489,12 +508,13 @@ const std::vector<std::uint32_t>& pickCandidates(Vec3 from, Vec3 direction, doub
   for (std::uint32_t n : state.loose) state.candidates.push_back(state.filings[n].at);
   walkTrack(from, direction, limit);
   // A frozen item's box, drifted, reaches no farther than one square from its own.
-  collectNearTrack(state.fixed, 1);
+  const Ray ray{from, direction, limit};
+  collectNearTrack(state.fixed, 1, &ray);
   if (!state.moving.empty()) {
     // An unfrozen one's reaches one square, and as far again as it can have gone since seen.
     double since = std::max(0.0, now - oldestSighting());
     double rings = 1 + std::ceil(fastestUnfrozenSpeed * since / cellSize);
-    collectNearTrack(state.moving, static_cast<std::int64_t>(std::min(rings, 1e6)));
+    collectNearTrack(state.moving, static_cast<std::int64_t>(std::min(rings, 1e6)), nullptr);
   }
   std::sort(state.candidates.begin(), state.candidates.end());
   return state.candidates;
