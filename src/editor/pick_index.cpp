@@ -47,7 +47,7 @@ enum class Shelf : std::uint8_t { off, fixed, moving, loose };
 
 // What the index knows of one item: all a frozen item needs, in one cache line, so a pass over
 // the whole map reads little else.
-struct Filing {
+struct alignas(64) Filing {
   std::uint32_t id = 0;  // 0 while the filing is free
   std::uint32_t at = 0;  // the item's index in the map's items
   std::uint32_t epoch = 0;
