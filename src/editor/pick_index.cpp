@@ -91,6 +91,9 @@ struct IndexState {
   std::vector<std::uint32_t> filingOfId;
   std::vector<Filing> filings;
   std::vector<Sighting> sightings;  // by filing
+  // By filing, for a frozen one: where it was written, and in the fourth lane its reach, rounded
+  // up. The candidates' test reads only this, a quarter of a filing.
+  std::vector<Vec4> frozenAt;
   std::vector<std::uint32_t> freeFilings;
   std::size_t filingsInUse = 0;
   Grid fixed;   // frozen items
@@ -180,6 +183,12 @@ void reshelve(std::uint32_t n) {
 
 // --- what the index knows ---
 
+void noteFrozenAt(std::uint32_t n) {
+  const Filing& f = state.filings[n];
+  state.frozenAt[n] = Vec4{f.written.x, f.written.y, f.written.z,
+                           std::nextafter(static_cast<float>(f.reach), HUGE_VALF)};
+}
+
 void setKnown(Filing& f, Known known) {
   if (f.known == Known::seen) --state.seenCount;
   if (known == Known::seen) ++state.seenCount;
@@ -233,6 +242,7 @@ void fileItem(std::uint32_t n, const MapItem& item, bool written) {
   if (item.frozen) {  // whatever its entity, it stands where it was written
     setKnown(f, Known::frozen);
     f.written = item.position;
+    noteFrozenAt(n);
     reshelve(n);
     return;
   }
@@ -270,6 +280,7 @@ std::uint32_t filingFor(std::uint32_t id) {
     n = static_cast<std::uint32_t>(state.filings.size());
     state.filings.emplace_back();
     state.sightings.emplace_back();
+    state.frozenAt.emplace_back();
   } else {
     n = state.freeFilings.back();
     state.freeFilings.pop_back();
@@ -318,6 +329,7 @@ void fileEveryItem(bool everyWritten) {
       // A frozen item still in its square, the common case of a move of many: nothing to refile.
       const Vec4& p = item.position;
       f.written = p;
+      state.frozenAt[n] = Vec4{p.x, p.y, p.z, state.frozenAt[n].w};
       if (std::isfinite(p.z) && std::fabs(p.x) < farthestFiled && std::fabs(p.y) < farthestFiled &&
           cellKey(cellIndex(p.x), cellIndex(p.y)) == f.cell) {
         continue;
@@ -406,13 +418,14 @@ struct Ray {
   double limit;
 };
 
-// Whether a frozen item, filed where it was written, may be near the ray: mayBeNearRay's test, by
-// the filing alone. A whole-map move leaves tens of thousands of items in the squares a ray
-// crosses; reading each from the map and ordering them all cost the pick more than this.
-bool writtenNearRay(const Filing& f, const Ray& ray) {
-  const Vec3 place = v3(f.written);
+// Whether the frozen item of filing `n` may be near the ray: mayBeNearRay's test, by frozenAt
+// alone. A whole-map move leaves tens of thousands of items in the squares a ray crosses;
+// reading each from the map and ordering them all cost the pick more than this.
+bool writtenNearRay(std::uint32_t n, const Ray& ray) {
+  const Vec4 at = state.frozenAt[n];
+  const Vec3 place{at.x, at.y, at.z};
   return length(sub(place, ray.from)) <= pickSearchRadius + writtenDrift &&
-         rayPassesNear(place, ray.from, ray.direction, ray.limit, f.reach + writtenDrift);
+         rayPassesNear(place, ray.from, ray.direction, ray.limit, at.w + writtenDrift);
 }
 
 // The items filed in `grid` within `rings` squares of the track, added to the candidates; with
@@ -422,8 +435,7 @@ void collectNearTrack(const Grid& grid, std::int64_t rings, const Ray* ray) {
   if (grid.empty()) return;
   auto take = [ray](const std::vector<std::uint32_t>& members) {
     for (std::uint32_t n : members) {
-      const Filing& f = state.filings[n];
-      if (!ray || writtenNearRay(f, *ray)) state.candidates.push_back(f.at);
+      if (!ray || writtenNearRay(n, *ray)) state.candidates.push_back(state.filings[n].at);
     }
   };
   const double side = 2 * static_cast<double>(rings) + 1;
