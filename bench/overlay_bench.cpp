@@ -1,9 +1,11 @@
-// The overlay's frame with 100, 1,000 and 10,000 selected items in view: crates, benches and
-// buses spread over a disc 15 m across, seen from 30 m away through the fly camera; the status
-// column and the keyboard's help bar. drawOverlay runs on a script of the simulated host once a
-// frame, after the poll and the pick, as the frame tick runs it. Reports the time of one
-// drawOverlay call (overlay_us, the world's answers included) and without the world's answers to
-// its natives (plugin_us), the natives it calls and the host's draw calls it makes.
+// The overlay's frame with 100, 1,000, 10,000 and 100,000 selected items in view: crates,
+// benches and buses spread over a disc 15 m across, seen from 30 m away through the fly camera;
+// the status column and the keyboard's help bar. drawOverlay runs on a script of the simulated
+// host once a frame, after the poll and the pick, as the frame tick runs it. Reports the time of
+// one drawOverlay call (overlay_us, the world's answers included) and without the world's answers
+// to its natives (plugin_us), the natives it calls and the host's draw calls it makes. Past
+// 20,000 selected the nearest are chosen every 4th frame: that figure is the mean of a frame
+// that chooses and three that draw the chosen.
 //
 //   build/linux/bin/qor_overlay_bench
 
@@ -105,7 +107,7 @@ void DrawOverlaySelected(benchmark::State& state) {
   scriptUnregister(&overlayModule);
   qor::resetPlugin();
 }
-BENCHMARK(DrawOverlaySelected)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawOverlaySelected)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

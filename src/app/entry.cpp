@@ -24,6 +24,7 @@
 #include "editor/undo.h"
 #include "input/input.h"
 #include "input/keyboard.h"
+#include "overlay/overlay.h"
 #include "platform/host.h"
 #include "platform/os.h"
 #include "storage/catalogue.h"
@@ -118,6 +119,7 @@ void resetPlugin() {
   resetEdits();
   resetUndo();
   resetPick();
+  resetOverlay();
   resetCamera();
   resetEntity();
   resetCreation();

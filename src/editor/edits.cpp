@@ -308,6 +308,7 @@ void changeSelected(double now, Change change) {
   const std::vector<std::uint32_t>& selection = mapDocument().selection;
   if (selection.empty()) return;
   UndoStep& step = moveStepAt(now);
+  roomForMoved(step, selection.size());
   for (std::uint32_t id : selection) {
     MapItem* item = editItem(id);
     if (!item) continue;
@@ -431,6 +432,7 @@ void moveItemsTo(double now, const std::vector<std::uint32_t>& ids,
                  const std::vector<Vec4>& positions) {
   if (ids.empty()) return;
   UndoStep& step = moveStepAt(now);
+  roomForMoved(step, std::min(ids.size(), positions.size()));
   for (std::size_t i = 0; i < ids.size() && i < positions.size(); ++i) {
     MapItem* item = editItem(ids[i]);
     if (!item) continue;

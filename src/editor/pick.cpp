@@ -103,7 +103,10 @@ std::uint32_t nearestItem(Vec3 from, Vec3 direction, double limit, EntityHandle 
   state.dragged.clear();
   if (dragging) {
     state.dragged = mapDocument().selection;
-    std::sort(state.dragged.begin(), state.dragged.end());
+    // A select-all is in id order already; sorting it again cost a whole-map drag a pass.
+    if (!std::is_sorted(state.dragged.begin(), state.dragged.end())) {
+      std::sort(state.dragged.begin(), state.dragged.end());
+    }
   }
   const std::vector<MapItem>& items = mapDocument().items;
   // Every item in the map's order, or those the index finds near the ray, in the same order: a

@@ -48,7 +48,7 @@ enum class Shelf : std::uint8_t { off, fixed, moving, loose };
 
 // What the index knows of one item: all a frozen item needs, in one cache line, so a pass over
 // the whole map reads little else.
-struct Filing {
+struct alignas(64) Filing {
   std::uint32_t id = 0;  // 0 while the filing is free
   std::uint32_t at = 0;  // the item's index in the map's items
   std::uint32_t epoch = 0;
@@ -106,6 +106,9 @@ struct IndexState {
   std::vector<std::uint32_t> filingOfId;
   std::vector<Filing> filings;
   std::vector<Sighting> sightings;  // by filing
+  // By filing, for a frozen one: where it was written, and in the fourth lane its reach, rounded
+  // up. The candidates' test reads only this, a quarter of a filing.
+  std::vector<Vec4> frozenAt;
   std::vector<std::uint32_t> freeFilings;
   std::size_t filingsInUse = 0;
   std::uint32_t squareGeneration = 0;
@@ -201,6 +204,12 @@ void reshelve(std::uint32_t n) {
 
 // --- what the index knows ---
 
+void noteFrozenAt(std::uint32_t n) {
+  const Filing& f = state.filings[n];
+  state.frozenAt[n] = Vec4{f.written.x, f.written.y, f.written.z,
+                           std::nextafter(static_cast<float>(f.reach), HUGE_VALF)};
+}
+
 void setKnown(Filing& f, Known known) {
   if (f.known == Known::seen) --state.seenCount;
   if (known == Known::seen) ++state.seenCount;
@@ -254,6 +263,7 @@ void fileItem(std::uint32_t n, const MapItem& item, bool written) {
   if (item.frozen) {  // whatever its entity, it stands where it was written
     setKnown(f, Known::frozen);
     f.written = item.position;
+    noteFrozenAt(n);
     reshelve(n);
     return;
   }
@@ -291,6 +301,7 @@ std::uint32_t filingFor(std::uint32_t id) {
     n = static_cast<std::uint32_t>(state.filings.size());
     state.filings.emplace_back();
     state.sightings.emplace_back();
+    state.frozenAt.emplace_back();
   } else {
     n = state.freeFilings.back();
     state.freeFilings.pop_back();
@@ -335,6 +346,7 @@ void forgetFilings() {
   std::fill(state.filingOfId.begin(), state.filingOfId.end(), noFiling);
   state.filings.clear();
   state.sightings.clear();
+  state.frozenAt.clear();
   state.freeFilings.clear();
   state.filingsInUse = 0;
   ++state.squareGeneration;
@@ -383,6 +395,7 @@ void fileShare(double now) {
       // A frozen item still in its square, the common case of a move of many: nothing to refile.
       const Vec4& p = item.position;
       f.written = p;
+      state.frozenAt[n] = Vec4{p.x, p.y, p.z, state.frozenAt[n].w};
       if (std::isfinite(p.z) && std::fabs(p.x) < farthestFiled && std::fabs(p.y) < farthestFiled &&
           cellKey(cellIndex(p.x), cellIndex(p.y)) == f.cell) {
         continue;
@@ -472,14 +485,33 @@ void walkTrack(Vec3 from, Vec3 direction, double limit) {
   }
 }
 
-// The items filed in `grid` within `rings` squares of the track, added to the candidates. The
-// track runs straight, so each row of the band it sweeps is one run of squares.
-void collectNearTrack(const Grid& grid, std::int64_t rings) {
+// The ray a pick asks about, from `from` along `direction` to `limit`.
+struct Ray {
+  Vec3 from, direction;
+  double limit;
+};
+
+// Whether the frozen item of filing `n` may be near the ray: mayBeNearRay's test, by frozenAt
+// alone. A whole-map move leaves tens of thousands of items in the squares a ray crosses;
+// reading each from the map and ordering them all cost the pick more than this.
+bool writtenNearRay(std::uint32_t n, const Ray& ray) {
+  const Vec4 at = state.frozenAt[n];
+  const Vec3 place{at.x, at.y, at.z};
+  return length(sub(place, ray.from)) <= pickSearchRadius + writtenDrift &&
+         rayPassesNear(place, ray.from, ray.direction, ray.limit, at.w + writtenDrift);
+}
+
+// The items filed in `grid` within `rings` squares of the track, added to the candidates; with
+// `ray`, only the frozen ones that may be near it. The track runs straight, so each row of the
+// band it sweeps is one run of squares.
+void collectNearTrack(const Grid& grid, std::int64_t rings, const Ray* ray) {
   if (grid.empty()) return;
-  auto take = [](const Square& square) {
+  auto take = [ray](const Square& square) {
     if (square.generation != state.squareGeneration) return;
     for (std::uint32_t n : square.members) {
-      if (current(state.filings[n])) state.candidates.push_back(state.filings[n].at);
+      if (current(state.filings[n]) && (!ray || writtenNearRay(n, *ray))) {
+        state.candidates.push_back(state.filings[n].at);
+      }
     }
   };
   const double side = 2 * static_cast<double>(rings) + 1;
@@ -574,12 +606,13 @@ const std::vector<std::uint32_t>& pickCandidates(Vec3 from, Vec3 direction, doub
   }
   walkTrack(from, direction, limit);
   // A frozen item's box, drifted, reaches no farther than one square from its own.
-  collectNearTrack(state.fixed, 1);
+  const Ray ray{from, direction, limit};
+  collectNearTrack(state.fixed, 1, &ray);
   if (!state.moving.empty()) {
     // An unfrozen one's reaches one square, and as far again as it can have gone since seen.
     double since = std::max(0.0, now - oldestSighting());
     double rings = 1 + std::ceil(fastestUnfrozenSpeed * since / cellSize);
-    collectNearTrack(state.moving, static_cast<std::int64_t>(std::min(rings, 1e6)));
+    collectNearTrack(state.moving, static_cast<std::int64_t>(std::min(rings, 1e6)), nullptr);
   }
   std::sort(state.candidates.begin(), state.candidates.end());
   // Every filed item and stray of a pass under way comes before the items it has not reached,

@@ -42,7 +42,8 @@ bool rayPassesNear(Vec3 centre, Vec3 from, Vec3 direction, double limit, double 
 void updatePickIndex(double now);
 
 // The items that may lie near the ray from `from` to `from + limit * direction` at `now`, as
-// indexes into the map's items, ascending. Valid until the next call.
+// indexes into the map's items, ascending: a filed frozen item only when mayBeNearRay, with
+// `limit`, would pass it. Valid until the next call.
 const std::vector<std::uint32_t>& pickCandidates(Vec3 from, Vec3 direction, double limit,
                                                  double now);
 

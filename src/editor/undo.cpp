@@ -117,15 +117,31 @@ UndoStep& moveStepAt(double now) {
   return state.steps.back();
 }
 
-void noteMoved(UndoStep& step, const MapItem& item) {
-  if (!state.movedIds.insert(item.id)) return;
-  std::size_t before = step.places.capacity();
-  step.places.push_back(ItemPlace{item.id, item.position, item.rotation});
+namespace {
+
+// The step's places grew from `before` room: the newest step's bytes count it.
+void countGrowth(const UndoStep& step, std::size_t before) {
   if (step.places.capacity() != before && &step == &state.steps.back()) {
     std::size_t grown = (step.places.capacity() - before) * sizeof(ItemPlace);
     state.bytes.back() += grown;
     state.totalBytes += grown;
   }
+}
+
+}  // namespace
+
+void noteMoved(UndoStep& step, const MapItem& item) {
+  if (!state.movedIds.insert(item.id)) return;
+  std::size_t before = step.places.capacity();
+  step.places.push_back(ItemPlace{item.id, item.position, item.rotation});
+  countGrowth(step, before);
+}
+
+void roomForMoved(UndoStep& step, std::size_t count) {
+  if (!step.places.empty()) return;
+  std::size_t before = step.places.capacity();
+  step.places.reserve(count);
+  countGrowth(step, before);
 }
 
 bool closeMoveStepIfIdle(double now) {

@@ -76,6 +76,9 @@ UndoStep* openMoveStep();
 UndoStep& moveStepAt(double now);
 // Adds the place an item had before the burst touched it, once per id and burst.
 void noteMoved(UndoStep& step, const MapItem& item);
+// Room for the places of `count` items in a move step that holds none yet: the first frame of a
+// select-all burst notes every item, and growing step by step copied them over and over.
+void roomForMoved(UndoStep& step, std::size_t count);
 // Ends an open move step once `now` is more than 0.4 s after the last move; true when it ended one.
 bool closeMoveStepIfIdle(double now);
 // Ends an open move step at once (each snap to ground is its own step).

@@ -386,6 +386,33 @@ struct Scratch {
 };
 Scratch scratch;
 
+// A selection far past what the budget can show: the pass over all of it costs more than the rest
+// of the overlay, so which of its items get boxes and marks (the nearest) is chosen every few
+// frames; between, the chosen are drawn where they now are, and the box around the others moves
+// with them. A smaller selection is chosen afresh every frame.
+constexpr std::size_t chooseSparselyFrom = 5 * drawBudget;  // selected items
+constexpr int chooseEvery = 4;                              // frames
+
+// What the last choice of a big selection found.
+struct Choice {
+  std::vector<std::uint32_t> selection;  // as it was then: a change chooses again
+  std::uint64_t listRevision = 0;
+  int framesLeft = 0;  // frames it still serves
+  std::size_t ordered = 0;  // the nearest it was asked for
+  std::vector<std::uint32_t> ids;  // the chosen, nearest first
+  std::vector<Vec4> placedAt;      // their places then
+  // Around the items in view past the chosen, as they were then; none when there were none.
+  bool hasRest = false;
+  Vec4 restLow, restHigh;
+};
+Choice choice;
+
+bool choiceServes(std::size_t ordered) {
+  const MapDocument& doc = mapDocument();
+  return choice.framesLeft > 0 && choice.ordered == ordered &&
+         choice.listRevision == doc.listRevision && choice.selection == doc.selection;
+}
+
 int bandOf(float distance) {
   float band = distance * bandsPerMetre;
   return band < distanceBands - 1 ? static_cast<int>(band) : distanceBands - 1;
@@ -432,12 +459,94 @@ const std::vector<Candidate>& selectionInView(const Frame& frame, std::size_t or
   return found;
 }
 
+// The selected items to draw and, past them, the bounds of the others in view: chosen afresh, or
+// the last choice at the items' places now. `ordered` as for selectionInView.
+struct SelectionView {
+  const std::vector<Candidate>* items;
+  bool hasRest = false;  // bounds of items not in `items`
+  Vec4 restLow, restHigh;
+};
+
+SelectionView chooseSelection(const Frame& frame, std::size_t ordered) {
+  const MapDocument& doc = mapDocument();
+  if (doc.selection.size() < chooseSparselyFrom) {
+    const std::vector<Candidate>& all = selectionInView(frame, ordered);
+    return SelectionView{&all, false, {}, {}};
+  }
+  std::vector<Candidate>& found = scratch.inView;
+  if (!choiceServes(ordered)) {
+    selectionInView(frame, ordered);
+    choice.selection = doc.selection;
+    choice.listRevision = doc.listRevision;
+    choice.framesLeft = chooseEvery;
+    choice.ordered = ordered;
+    std::size_t kept = std::min(ordered, found.size());
+    choice.ids.clear();
+    choice.placedAt.clear();
+    for (std::size_t i = 0; i < kept; ++i) {
+      choice.ids.push_back(found[i].id);
+      choice.placedAt.push_back(found[i].position);
+    }
+    choice.hasRest = kept < found.size();
+    if (choice.hasRest) {
+      Vec4 low = found[kept].position, high = low;
+      for (std::size_t i = kept; i < found.size(); ++i) {
+        Vec4 p = found[i].position;
+        float r = found[i].reach;
+        low = Vec4{std::min(low.x, p.x - r), std::min(low.y, p.y - r), std::min(low.z, p.z - r),
+                   0};
+        high = Vec4{std::max(high.x, p.x + r), std::max(high.y, p.y + r),
+                    std::max(high.z, p.z + r), 0};
+      }
+      choice.restLow = low;
+      choice.restHigh = high;
+    }
+    // This frame draws the whole list, as a small selection's does.
+    --choice.framesLeft;
+    return SelectionView{&found, false, {}, {}};
+  }
+  --choice.framesLeft;
+  found.clear();
+  ReachTable reaches;
+  double shiftX = 0, shiftY = 0, shiftZ = 0;
+  for (std::size_t i = 0; i < choice.ids.size(); ++i) {
+    const MapItem* item = findItem(choice.ids[i]);
+    if (!item || item->entity.isZero()) continue;
+    found.push_back(Candidate{distance(item->position, frame.cameraPoint), item->id, item,
+                              reaches.of(item->key), item->position});
+    shiftX += item->position.x - choice.placedAt[i].x;
+    shiftY += item->position.y - choice.placedAt[i].y;
+    shiftZ += item->position.z - choice.placedAt[i].z;
+  }
+  SelectionView view{&found, choice.hasRest, choice.restLow, choice.restHigh};
+  if (view.hasRest && !found.empty()) {
+    // A move shifts every item alike; a turn's others are near enough for the frames till the
+    // next choice.
+    auto n = static_cast<double>(found.size());
+    Vec4 shift{static_cast<float>(shiftX / n), static_cast<float>(shiftY / n),
+               static_cast<float>(shiftZ / n), 0};
+    view.restLow = Vec4{view.restLow.x + shift.x, view.restLow.y + shift.y,
+                        view.restLow.z + shift.z, 0};
+    view.restHigh = Vec4{view.restHigh.x + shift.x, view.restHigh.y + shift.y,
+                         view.restHigh.z + shift.z, 0};
+  }
+  return view;
+}
+
 // One dotted box along the world's axes around the items of `rest`, each edge cut where it
 // passes behind the camera; nothing when it would take more than `available` draws. The draws
 // it took.
-int groupBox(Frame& frame, const Candidate* rest, std::size_t count, int available) {
-  Vec4 low = rest[0].position;
-  Vec4 high = low;
+int groupBox(Frame& frame, const SelectionView& view, std::size_t from, int available) {
+  const Candidate* rest = view.items->data() + from;
+  const std::size_t count = view.items->size() - from;
+  Vec4 low = count > 0 ? rest[0].position : view.restLow;
+  Vec4 high = count > 0 ? low : view.restHigh;
+  if (view.hasRest) {
+    low = Vec4{std::min(low.x, view.restLow.x), std::min(low.y, view.restLow.y),
+               std::min(low.z, view.restLow.z), 0};
+    high = Vec4{std::max(high.x, view.restHigh.x), std::max(high.y, view.restHigh.y),
+                std::max(high.z, view.restHigh.z), 0};
+  }
   for (std::size_t i = 0; i < count; ++i) {
     Vec4 p = rest[i].position;
     float r = rest[i].reach;
@@ -490,8 +599,9 @@ void selectionBoxes(Frame& frame, int reserve) {
   // Each box read costs natives; no more reads than boxes of the fewest dots could fit.
   int readsLeft = share / (12 * 3);
   // Past the boxes read, no more marks than draws: the order of the rest doesn't matter.
-  const std::vector<Candidate>& inView =
-      selectionInView(frame, static_cast<std::size_t>(readsLeft) + static_cast<std::size_t>(share));
+  const SelectionView view =
+      chooseSelection(frame, static_cast<std::size_t>(readsLeft) + static_cast<std::size_t>(share));
+  const std::vector<Candidate>& inView = *view.items;
   std::size_t next = 0;
   for (; next < inView.size() && readsLeft > 0; ++next, --readsLeft) {
     const MapItem& item = *inView[next].item;
@@ -502,7 +612,7 @@ void selectionBoxes(Frame& frame, int reserve) {
     if (outlineDots(frame.screen, outline) > frame.drawsLeft - reserve - keep) break;
     drawOutline(frame, outline, highlightColour);
   }
-  if (next == inView.size()) return;
+  if (next == inView.size() && !view.hasRest) return;
   int available = frame.drawsLeft - reserve;
   std::vector<ScreenPoint>& marks = scratch.marks;
   marks.clear();
@@ -512,8 +622,8 @@ void selectionBoxes(Frame& frame, int reserve) {
     ScreenPoint p;
     if (project(frame, inView[i].position, p) && onScreen(p)) marks.push_back(p);
   }
-  if (static_cast<int>(marks.size()) > available) {
-    available -= groupBox(frame, &inView[next], inView.size() - next, available);
+  if (static_cast<int>(marks.size()) > available || view.hasRest) {
+    available -= groupBox(frame, view, next, available);
   }
   const Screen& s = frame.screen;
   for (std::size_t i = 0; i < marks.size() && static_cast<int>(i) < available; ++i) {
@@ -668,5 +778,7 @@ void drawDottedLine(ScreenPoint from, ScreenPoint to, std::uint32_t colour) {
   Frame frame{currentScreen(), View{}, Vec4{}};
   dottedLine(frame, from, to, colour);
 }
+
+void resetOverlay() { choice = Choice{}; }
 
 }  // namespace qor

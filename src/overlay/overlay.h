@@ -6,8 +6,9 @@
 // its nearest items' boxes in full and the rest as marks, and a box reads only its entity's
 // position and rotation from the game. A draw that would reach into the menu's panel or the entry
 // box, as the menu drew them this frame, is left out: what the player reads or types stays clear.
-// The overlay keeps no state (only room for its lists): each frame it reads the pick, placement,
-// document, camera, menu, input and settings as they are.
+// Each frame it reads the pick, placement, document, camera, menu, input and settings as they
+// are; only a selection far past what the budget shows keeps, for a few frames, which of its
+// items it draws.
 
 #include <cstdint>
 
@@ -23,6 +24,8 @@ struct ScreenPoint {
 
 // The whole overlay for this frame.
 void drawOverlay();
+// Forgets the big selection's last choice.
+void resetOverlay();
 
 // Projects the world point `point` through the camera the screen shows: the fly camera's pose
 // and the fov setting in fly camera mode, else the game's rendered camera. False when the point

@@ -16,6 +16,7 @@
 #include "bridge/entity.h"
 #include "camera/camera.h"
 #include "document/map_document.h"
+#include "editor/edits.h"
 #include "editor/pick.h"
 #include "editor/placement.h"
 #include "editor/selection.h"
@@ -765,6 +766,64 @@ TEST_F(Overlay, ABigSelectionStaysWithinTheDrawBudget) {
       }
     }
     for (EntityHandle e : nearestFirst) world().find(e)->position.z = -500;
+  }
+}
+
+// Guards against a selection far past the budget drawn where it was: it chooses its nearest items
+// only every few frames, and on every frame of a move, chosen or not, each mark stands on a
+// crate's place now and the box around the rest reaches the farthest crates as they now are.
+TEST_F(Overlay, ABigSelectionMovedIsDrawnWhereItIsEveryFrame) {
+  const Vec4 camera{0, -30, 12, 0};
+  constexpr std::size_t count = 24000;
+  std::vector<EntityHandle> crates = selectDisc(count, camera);
+  Vec4 min, max;
+  inFrame([&] { ASSERT_TRUE(modelBounds(key(model::crate), min, max)); });
+  const float reach =
+      std::hypot(std::max(-min.x, max.x), std::max(-min.y, max.y), std::max(-min.z, max.z));
+  drawFrame();
+  for (int frame = 1; frame <= 6; ++frame) {
+    SCOPED_TRACE(frame);
+    inFrame([&] { moveSelectionBy(frame, Vec4{0.4f, 0.1f, 0, 0}); });
+    std::vector<ScreenPoint> places(count);
+    float lowX = 1e9f, highX = -1e9f, highY = -1e9f;
+    inFrame([&] {
+      for (std::size_t i = 0; i < count; ++i) {
+        Vec4 at = world().find(crates[i])->position;
+        ASSERT_TRUE(worldToScreen(at, places[i]));
+        lowX = std::min(lowX, at.x - reach);
+        highX = std::max(highX, at.x + reach);
+        highY = std::max(highY, at.y + reach);
+      }
+    });
+    std::sort(places.begin(), places.end(),
+              [](ScreenPoint a, ScreenPoint b) { return a.x < b.x; });
+    ScreenPoint groupCorners[4];
+    inFrame([&] {
+      const Vec4 far[] = {{lowX, highY, -reach, 0}, {highX, highY, -reach, 0},
+                          {lowX, highY, reach, 0}, {highX, highY, reach, 0}};
+      for (int i = 0; i < 4; ++i) ASSERT_TRUE(worldToScreen(far[i], groupCorners[i]));
+    });
+
+    drawFrame();
+    EXPECT_LE(drawCalls(), 4000u);
+    std::size_t marks = 0, astray = 0;
+    for (const sim::DrawRect& r : rectsOf(ui::highlightColour)) {
+      if (std::abs(r.width - 4 * px) > 1e-6f || std::abs(r.height - 4 * py) > 1e-6f) continue;
+      ++marks;
+      ScreenPoint centre{r.x + 2 * px, r.y + 2 * py};
+      auto from = std::lower_bound(places.begin(), places.end(), centre.x - 1e-4f,
+                                   [](ScreenPoint p, float x) { return p.x < x; });
+      bool onOne = false;
+      for (auto it = from; it != places.end() && it->x < centre.x + 1e-4f && !onOne; ++it) {
+        onOne = std::abs(it->y - centre.y) < 1e-4f;
+      }
+      if (!onOne) ++astray;
+    }
+    EXPECT_GT(marks, 1000u);
+    EXPECT_EQ(astray, 0u) << "marks where no crate is now";
+    for (const ScreenPoint& p : groupCorners) {
+      EXPECT_TRUE(dotAt(ui::highlightColour, p.x, p.y)) << p.x << " " << p.y;
+    }
   }
 }
 
