@@ -352,6 +352,19 @@ void numberItems(std::vector<MapItem>& items, NumberedItems& numbered, std::uint
   }
 }
 
+// Clears the map; a big map's entities go over the next frames (mapIoTick), as deleting tens of
+// thousands at once would stall the frame.
+void clearMapOverFrames() {
+  std::vector<EntityHandle> old = clearMapLeavingEntities();
+  if (old.size() <= inFrameItems) {
+    for (EntityHandle entity : old) deleteOrLeaveBehind(entity);
+  } else if (state.doomed.empty()) {
+    state.doomed = std::move(old);
+  } else {
+    state.doomed.insert(state.doomed.end(), old.begin(), old.end());
+  }
+}
+
 // Puts what a Load read into the map: the body of loadMap once the file is read.
 void applyLoad(const std::string& fileName, const std::u16string& path, MapFileRead read,
                MapFileContents& contents, NumberedItems& numbered) {
@@ -365,15 +378,7 @@ void applyLoad(const std::string& fileName, const std::u16string& path, MapFileR
     notify("couldn't read %s", fileName.c_str());
     return;
   }
-  // A big map's entities go over the next frames; the new ones are made meanwhile.
-  std::vector<EntityHandle> old = clearMapLeavingEntities();
-  if (old.size() <= inFrameItems) {
-    for (EntityHandle entity : old) deleteOrLeaveBehind(entity);
-  } else if (state.doomed.empty()) {
-    state.doomed = std::move(old);
-  } else {
-    state.doomed.insert(state.doomed.end(), old.begin(), old.end());
-  }
+  clearMapOverFrames();  // the new map's entities are made meanwhile
   // The autosave's file is nobody's name: its root line keeps the name of the map it saved.
   bool autosave = isAutosaveFile(fileName);
   std::string wanted = autosave ? contents.name : fileName.substr(0, fileName.rfind('.'));
@@ -512,7 +517,7 @@ void newMap() {
     return;
   }
   state.armed = false;
-  clearMap();
+  clearMapOverFrames();
   setMapName("untitled");
   setMapFile({});
   notify("new map");

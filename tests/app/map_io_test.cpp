@@ -394,6 +394,30 @@ TEST_F(MapIoTest, NewMapWantsASecondPressWithinThreeSeconds) {
   EXPECT_EQ(notifications().back(), "QOR Map Editor: press New Map again to clear 0 items");
 }
 
+// New Map over a big map leaves the frame its entities: they go over the frames after, counted
+// as still to delete meanwhile, and none is left.
+TEST_F(MapIoTest, NewMapDeletesABigMapsEntitiesOverTheFramesAfter) {
+  constexpr std::size_t count = 3000;
+  std::vector<MapItem> items;
+  for (std::size_t i = 0; i < count; ++i) {
+    items.push_back(item(model::crate, ItemKind::prop, {static_cast<float>(i), 0, 0}));
+  }
+  write("Maps/big.xml", mapText("big", items));
+  loadMap("big.xml");
+  finishFileWork();
+  runJobs();
+  ASSERT_EQ(entitiesOf(model::crate), count);
+  newMap();
+  newMap();
+  EXPECT_TRUE(mapDocument().items.empty());
+  EXPECT_EQ(entitiesOf(model::crate), count) << "none deleted within New Map's frame";
+  EXPECT_EQ(entitiesToDelete(), count);
+  int frames = 0;
+  for (; frames < 1000 && entitiesToDelete() > 0; ++frames) mapIoTick(clockSeconds());
+  EXPECT_GT(frames, 1) << "over more than one frame";
+  EXPECT_EQ(entitiesOf(model::crate), 0u);
+}
+
 // The previous map's creation jobs, still waiting or halfway through making their entity when
 // another map is loaded or a new one started, must leave nothing of that map in the world or the
 // document.
