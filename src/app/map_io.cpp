@@ -213,6 +213,7 @@ bool replaceConfirmed(const std::string& file) {
 void resetMapIo() { state = MapIoState{}; }
 
 std::size_t entitiesToDelete() { return state.doomed.size(); }
+const std::vector<EntityHandle>& entitiesBeingDeleted() { return state.doomed; }
 
 std::string mapSaveFile() {
   const MapDocument& document = mapDocument();
