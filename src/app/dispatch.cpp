@@ -1,5 +1,6 @@
 #include "app/dispatch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -47,19 +48,20 @@ bool clickPressed(ClickSource& source) {
 }
 
 // Only the game's own objects are taken over or hidden. An autoloaded map's entities are that
-// map's (an unload would delete one under the item), and one left behind is the editor's own,
-// waiting to be deleted (undoing its taking over would give it to the world for good). One a
-// creation made or is about to receive is given to its item, ghost or map when the job script
-// runs. Why the editor leaves `entity` alone, or null when it is the game's own.
+// map's (an unload would delete one under the item), and one left behind, or of a big map a Load
+// replaced, is the editor's own, waiting to be deleted (under the item, or, undone, given to the
+// world for good). One a creation made or is about to receive is given to its item, ghost or map
+// when the job script runs. Why the editor leaves `entity` alone, or null when it is the game's.
 const char* notTheGames(EntityHandle entity) {
   if (isCreationEntity(entity)) return "that one is still being made: try again in a moment";
-  for (const EntityHandle& autoloaded : autoloadState().entities) {
-    if (autoloaded == entity) {
-      return "that belongs to an autoloaded map: load that map to change it (Map File > Load)";
-    }
+  auto among = [entity](const std::vector<EntityHandle>& entities) {
+    return std::find(entities.begin(), entities.end(), entity) != entities.end();
+  };
+  if (among(autoloadState().entities)) {
+    return "that belongs to an autoloaded map: load that map to change it (Map File > Load)";
   }
-  for (const EntityHandle& left : leftBehindEntities()) {
-    if (left == entity) return "that one was deleted and the game still holds it: it goes soon";
+  if (among(leftBehindEntities()) || among(entitiesBeingDeleted())) {
+    return "that one was deleted and the game still holds it: it goes soon";
   }
   return nullptr;
 }

@@ -267,6 +267,7 @@ void resetMapIo() {
 }
 
 std::size_t entitiesToDelete() { return state.doomed.size(); }
+const std::vector<EntityHandle>& entitiesBeingDeleted() { return state.doomed; }
 
 std::string mapSaveFile() {
   const MapDocument& document = mapDocument();

@@ -12,6 +12,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/game_types.h"
 
 namespace qor {
 
@@ -60,8 +63,9 @@ void loadMap(const std::string& fileName);
 
 // Every frame: deletes the next of the old map's entities within the frame's share.
 void mapIoTick(double now);
-// The old map's entities still to delete.
+// The old map's entities still to delete, by count and themselves.
 std::size_t entitiesToDelete();
+const std::vector<EntityHandle>& entitiesBeingDeleted();
 
 // New Map: the first press asks for a second one within 3 seconds, the second clears the map and
 // names it "untitled", without a file. Autoloaded maps stay.

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "../editor/fence_model.h"
 #include "editor_fixture.h"
 #include "host/input_devices.h"
 #include "app/autoload.h"
+#include "app/map_io.h"
 #include "base/job_queue.h"
 #include "base/version.h"
 #include "bridge/creation.h"
@@ -207,6 +210,44 @@ TEST_F(Dispatch, AClickLeavesAnEntityLeftBehindToBeDeleted) {
   host().keyUp(keyShift);
   EXPECT_EQ(notified("hid world object"), 0u);
   EXPECT_EQ(notified("that one was deleted and the game still holds it"), 2u);
+}
+
+// Guards against an entity of the map a Load replaced being taken over by a click while a big
+// map's old entities are deleted over the frames after the load: the new item lost its entity
+// when that one's turn to be deleted came.
+TEST_F(Dispatch, AClickLeavesAnEntityOfTheReplacedMapToBeDeleted) {
+  const Vec4 eye = cameraPosition();
+  const float yaw = cameraYaw(), pitch = cameraPitch();
+  std::vector<MapItem> crates;
+  for (std::size_t i = 0; i < 3 * inFrameItems; ++i) {
+    crates.push_back(item(model::crate, ItemKind::prop, {eye.x + 200, eye.y - 200, 0}));
+  }
+  write("Maps/big.xml", mapText("big", crates));
+  write("Maps/empty.xml", mapText("empty", {}));
+  loadMap("big.xml");
+  finishFileWork();
+  runJobs();
+  ASSERT_EQ(mapDocument().items.size(), crates.size());
+  loadMap("empty.xml");
+  ASSERT_FALSE(entitiesBeingDeleted().empty()) << "a map this big goes over frames";
+  const EntityHandle old = entitiesBeingDeleted().front();  // the last to go
+  setCameraPose(eye, yaw, pitch);
+  host().runFrame();
+  world().setPosition(*world().find(old), pick().hitPosition);
+  host().runFrame();
+  ASSERT_TRUE(pick().hoverWorldEntity == old) << "the crosshair is on it";
+  press(keyF);
+  EXPECT_TRUE(mapDocument().items.empty());
+  host().keyDown(keyShift);
+  press(keyDelete);
+  host().keyUp(keyShift);
+  EXPECT_TRUE(mapDocument().hiddenObjects.empty());
+  EXPECT_EQ(notified("that one was deleted and the game still holds it"), 2u);
+  ASSERT_NE(std::find(entitiesBeingDeleted().begin(), entitiesBeingDeleted().end(), old),
+            entitiesBeingDeleted().end())
+      << "it was still to be deleted at both presses";
+  for (int i = 0; i < 100 && !entitiesBeingDeleted().empty(); ++i) host().runFrame();
+  EXPECT_FALSE(world().exists(old));
 }
 
 // The plug-in's own order of scripts: the main script's frame, then the job script; on build

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/autoload.h"
+#include "app/map_io.h"
 #include "bridge/creation.h"
 #include "bridge/entity.h"
 #include "base/world_extent.h"
@@ -14,6 +15,7 @@
 #include "editor/edits.h"
 #include "host/host.h"
 #include "storage/catalogue.h"
+#include "storage/file_work.h"
 #include "storage/files.h"
 #include "storage/map_file.h"
 #include "world/world.h"
@@ -99,23 +101,29 @@ void Checker::logged(const std::string& text) {
 
 void Checker::checkSaved(const std::u16string& path, const std::string& what) {
   if (!saveFault_.empty()) return;
-  const qor::MapDocument& doc = qor::mapDocument();
   qor::MapFileContents file;
   if (!qor::readMapFile(path, file)) {
     saveFault_ = "the " + what + " can't be read back: " + qor::toUtf8(path);
     return;
   }
+  std::string fault = unlike(file, qor::mapDocument(), what);
+  // Written on the worker, it holds the map as it stood when the save was asked for, which the
+  // editor went on changing meanwhile (and then leaves unsaved).
+  if (!fault.empty() && unlike(file, beforeWork_, what).empty()) fault.clear();
+  saveFault_ = fault;
+}
+
+std::string Checker::unlike(const qor::MapFileContents& file, const qor::MapDocument& doc,
+                            const std::string& what) {
   qor::MapFileContents expected;
   qor::readMapText(qor::writeMapXml(doc), expected);
   if (file.name != doc.mapName) {
-    saveFault_ = "the " + what + " names the map \"" + file.name + "\", the document \"" +
-                 doc.mapName + "\"";
-    return;
+    return "the " + what + " names the map \"" + file.name + "\", the document \"" +
+           doc.mapName + "\"";
   }
   if (file.items.size() != doc.items.size()) {
-    saveFault_ = "the " + what + " holds " + std::to_string(file.items.size()) +
-                 " items, the document " + std::to_string(doc.items.size());
-    return;
+    return "the " + what + " holds " + std::to_string(file.items.size()) +
+           " items, the document " + std::to_string(doc.items.size());
   }
   for (std::size_t i = 0; i < doc.items.size(); ++i) {
     const qor::MapItem& a = file.items[i];
@@ -124,22 +132,20 @@ void Checker::checkSaved(const std::u16string& path, const std::string& what) {
         a.kind != b.kind || !near(a.position, b.position) || !near(a.rotation, b.rotation) ||
         a.frozen != b.frozen || a.collision != b.collision || a.visible != b.visible ||
         a.invincible != b.invincible) {
-      saveFault_ = "the " + what + "'s item " + std::to_string(i) + " (" + a.model +
-                   ") reads back unlike #" + std::to_string(b.id) + " (" + b.model + ")";
-      return;
+      return "the " + what + "'s item " + std::to_string(i) + " (" + a.model +
+             ") reads back unlike #" + std::to_string(b.id) + " (" + b.model + ")";
     }
   }
   if (file.hides.size() != expected.hides.size()) {
-    saveFault_ = "the " + what + " holds " + std::to_string(file.hides.size()) +
-                 " hides, the document writes " + std::to_string(expected.hides.size());
-    return;
+    return "the " + what + " holds " + std::to_string(file.hides.size()) +
+           " hides, the document writes " + std::to_string(expected.hides.size());
   }
   for (std::size_t i = 0; i < file.hides.size(); ++i) {
     if (!sameHide(file.hides[i], expected.hides[i])) {
-      saveFault_ = "the " + what + "'s hide " + std::to_string(i) + " reads back otherwise";
-      return;
+      return "the " + what + "'s hide " + std::to_string(i) + " reads back otherwise";
     }
   }
+  return {};
 }
 
 std::string Checker::takeSaveFault() { return std::exchange(saveFault_, {}); }
@@ -149,6 +155,16 @@ std::string Checker::check() {
   const sim::World& world = sim::host().world();
   if (doc.nextId < lastNextId_) return "nextId went back to " + std::to_string(doc.nextId);
   lastNextId_ = doc.nextId;
+  if (!qor::fileWorkBusy() &&
+      (doc.revision != beforeWork_.revision || doc.changes != beforeWork_.changes ||
+       doc.generation != beforeWork_.generation || doc.items.size() != beforeWork_.items.size())) {
+    beforeWork_.items = doc.items;
+    beforeWork_.hiddenObjects = doc.hiddenObjects;
+    beforeWork_.mapName = doc.mapName;
+    beforeWork_.revision = doc.revision;
+    beforeWork_.changes = doc.changes;
+    beforeWork_.generation = doc.generation;
+  }
   if (doc.items.size() > mostItems_) mostItems_ = doc.items.size();
 
   std::set<std::uint32_t> ids;
@@ -211,6 +227,8 @@ std::string Checker::check() {
   for (EntityHandle e : qor::autoloadState().entities) owned.insert(handleOf(e));
   for (EntityHandle e : qor::heldCreationEntities()) owned.insert(handleOf(e));
   for (EntityHandle e : qor::leftBehindEntities()) owned.insert(handleOf(e));
+  // A big map's entities that a Load took out of the map go over the next frames.
+  for (EntityHandle e : qor::entitiesBeingDeleted()) owned.insert(handleOf(e));
   for (const sim::Entity* e : world.entities()) {
     // The editor keeps every entity it makes; the game's own and the players are not its.
     if (!e->kept || e->placedByGame || e->player || gameMade_.count(handleOf(e->handle))) continue;
@@ -218,7 +236,7 @@ std::string Checker::check() {
     auto before = owners_.find(handleOf(e->handle));
     return "entity " + hex(e->handle) + " (model " + std::to_string(e->model) +
            ") was made by the editor and is no item's, no preview, not autoloaded, not left " +
-           "behind" +
+           "behind, not being deleted" +
            (e->refusesDelete || refusingModels_.count(e->model) ? " (refuses delete)" : "") +
            "; a frame before it was " +
            (before == owners_.end() ? std::string("nobody's") : before->second) +
@@ -240,6 +258,7 @@ std::string Checker::check() {
   for (EntityHandle e : qor::heldCreationEntities()) owners_[handleOf(e)] = "a creation's";
   for (EntityHandle e : qor::autoloadState().entities) owners_[handleOf(e)] = "autoloaded";
   for (EntityHandle e : qor::leftBehindEntities()) owners_[handleOf(e)] = "left behind";
+  for (EntityHandle e : qor::entitiesBeingDeleted()) owners_[handleOf(e)] = "being deleted";
   ++checks_;
   unkept_.clear();
   for (const sim::Entity* e : world.entities()) {

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "document/map_document.h"
 #include "history_checks.h"
 #include "platform/game_types.h"
+#include "storage/map_file.h"
 
 namespace monkey {
 
@@ -46,6 +48,9 @@ class Checker {
 
  private:
   void checkSaved(const std::u16string& path, const std::string& what);
+  // Where `file` reads back unlike `doc`; empty when it holds just that map.
+  static std::string unlike(const qor::MapFileContents& file, const qor::MapDocument& doc,
+                            const std::string& what);
 
   std::vector<ModelKey> keys_;
   std::vector<std::string> names_;
@@ -58,6 +63,9 @@ class Checker {
   std::set<std::pair<std::uint64_t, std::uint64_t>> unkept_;    // at the last check
   std::set<std::pair<std::uint64_t, std::uint64_t>> gameMade_;  // never the editor's
   std::string saveFault_;
+  // The map as the last frame with no file work under way left it: a save on the file worker
+  // holds the map as it was asked for, and the editor may change it before the save ends.
+  qor::MapDocument beforeWork_;
   std::uint64_t saves_ = 0, loads_ = 0, autoloads_ = 0, newMaps_ = 0;
   Told told_;
   Sightings seen_;
