@@ -491,14 +491,21 @@ struct Ray {
   double limit;
 };
 
+// Whether a box within `reach` of `place`, `place` itself known to within `spread`, may lie near
+// the ray and within the pick's search: the one test every way of judging a candidate ends in.
+bool placeNearRay(Vec3 place, double reach, double spread, Vec3 from, Vec3 direction,
+                  double limit) {
+  return length(sub(place, from)) <= pickSearchRadius + spread &&
+         rayPassesNear(place, from, direction, limit, reach + spread);
+}
+
 // Whether the frozen item of filing `n` may be near the ray: mayBeNearRay's test, by frozenAt
 // alone. A whole-map move leaves tens of thousands of items in the squares a ray crosses;
 // reading each from the map and ordering them all cost the pick more than this.
 bool writtenNearRay(std::uint32_t n, const Ray& ray) {
   const Vec4 at = state.frozenAt[n];
-  const Vec3 place{at.x, at.y, at.z};
-  return length(sub(place, ray.from)) <= pickSearchRadius + writtenDrift &&
-         rayPassesNear(place, ray.from, ray.direction, ray.limit, at.w + writtenDrift);
+  return placeNearRay(Vec3{at.x, at.y, at.z}, at.w, writtenDrift, ray.from, ray.direction,
+                      ray.limit);
 }
 
 // The items filed in `grid` within `rings` squares of the track, added to the candidates; with
@@ -630,9 +637,7 @@ const std::vector<std::uint32_t>& pickCandidates(Vec3 from, Vec3 direction, doub
       if (item.frozen && finite(v3(item.position))) {
         Recent& r = recent[(item.key * 0x9E3779B97F4A7C15ull) >> 61];
         if (r.reach < 0 || r.key != item.key) r = Recent{item.key, reachOf(item.key)};
-        const Vec3 place = v3(item.position);
-        if (length(sub(place, from)) > pickSearchRadius + writtenDrift ||
-            !rayPassesNear(place, from, direction, limit, r.reach + writtenDrift)) {
+        if (!placeNearRay(v3(item.position), r.reach, writtenDrift, from, direction, limit)) {
           continue;
         }
       }
@@ -657,8 +662,7 @@ bool mayBeNearRay(std::uint32_t at, Vec3 from, Vec3 direction, double until, dou
     spread = g.radius + fastestUnfrozenSpeed * std::max(0.0, now - g.seen);
   }
   if (!finite(place)) return true;
-  return length(sub(place, from)) <= pickSearchRadius + spread &&
-         rayPassesNear(place, from, direction, until, reach + spread);
+  return placeNearRay(place, reach, spread, from, direction, until);
 }
 
 void noteItemSeen(std::uint32_t at, Vec3 position, double now) {

@@ -467,6 +467,21 @@ struct SelectionView {
   Vec4 restLow, restHigh;
 };
 
+// The bounds `low` to `high` grown to take in the box from `lo` to `hi`.
+void include(Vec4& low, Vec4& high, Vec4 lo, Vec4 hi) {
+  low = Vec4{std::min(low.x, lo.x), std::min(low.y, lo.y), std::min(low.z, lo.z), 0};
+  high = Vec4{std::max(high.x, hi.x), std::max(high.y, hi.y), std::max(high.z, hi.z), 0};
+}
+
+// The same for each of `count` candidates' reach around its place.
+void includeReaches(Vec4& low, Vec4& high, const Candidate* candidates, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Vec4 p = candidates[i].position;
+    const float r = candidates[i].reach;
+    include(low, high, Vec4{p.x - r, p.y - r, p.z - r, 0}, Vec4{p.x + r, p.y + r, p.z + r, 0});
+  }
+}
+
 SelectionView chooseSelection(const Frame& frame, std::size_t ordered) {
   const MapDocument& doc = mapDocument();
   if (doc.selection.size() < chooseSparselyFrom) {
@@ -489,17 +504,8 @@ SelectionView chooseSelection(const Frame& frame, std::size_t ordered) {
     }
     choice.hasRest = kept < found.size();
     if (choice.hasRest) {
-      Vec4 low = found[kept].position, high = low;
-      for (std::size_t i = kept; i < found.size(); ++i) {
-        Vec4 p = found[i].position;
-        float r = found[i].reach;
-        low = Vec4{std::min(low.x, p.x - r), std::min(low.y, p.y - r), std::min(low.z, p.z - r),
-                   0};
-        high = Vec4{std::max(high.x, p.x + r), std::max(high.y, p.y + r),
-                    std::max(high.z, p.z + r), 0};
-      }
-      choice.restLow = low;
-      choice.restHigh = high;
+      choice.restLow = choice.restHigh = found[kept].position;
+      includeReaches(choice.restLow, choice.restHigh, found.data() + kept, found.size() - kept);
     }
     // This frame draws the whole list, as a small selection's does.
     --choice.framesLeft;
@@ -541,19 +547,8 @@ int groupBox(Frame& frame, const SelectionView& view, std::size_t from, int avai
   const std::size_t count = view.items->size() - from;
   Vec4 low = count > 0 ? rest[0].position : view.restLow;
   Vec4 high = count > 0 ? low : view.restHigh;
-  if (view.hasRest) {
-    low = Vec4{std::min(low.x, view.restLow.x), std::min(low.y, view.restLow.y),
-               std::min(low.z, view.restLow.z), 0};
-    high = Vec4{std::max(high.x, view.restHigh.x), std::max(high.y, view.restHigh.y),
-                std::max(high.z, view.restHigh.z), 0};
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    Vec4 p = rest[i].position;
-    float r = rest[i].reach;
-    low = Vec4{std::min(low.x, p.x - r), std::min(low.y, p.y - r), std::min(low.z, p.z - r), 0};
-    high = Vec4{std::max(high.x, p.x + r), std::max(high.y, p.y + r), std::max(high.z, p.z + r),
-                0};
-  }
+  if (view.hasRest) include(low, high, view.restLow, view.restHigh);
+  includeReaches(low, high, rest, count);
   CameraPoint corners[8];
   for (int i = 0; i < 8; ++i) {
     Vec4 corner{(i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y, (i & 4) ? high.z : low.z, 0};
